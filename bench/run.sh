@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs every benchmark executable of a build and keeps its JSON beside the console output.
+set -euo pipefail
+build=${1:?usage: bench/run.sh BUILD_DIR}
+out="$build/bench-results"
+mkdir -p "$out"
+shopt -s nullglob
+for exe in "$build"/bin/bench/*; do
+  [ -x "$exe" ] || continue
+  name=$(basename "$exe")
+  echo "== $name"
+  "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json
+done
