@@ -4,58 +4,12 @@
 #include <array>
 #include <cstddef>
 
+#include "pixel/format_rows.h"
+
 namespace {
 
-struct NamedFormat {
-  std::string_view name;
-  FormatDesc desc;
-};
-
-constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
-  return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
-         std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
-}
-
-constexpr std::size_t kListedCount = 29;
-
-// The order matters: it is the last tie-break of ChooseFormat.
-// Luminance rows state luminance as equal R/G/B; bump rows put Q/W/V/U in A/R/G/B.
-constexpr std::array<NamedFormat, kListedCount + 1> kFormats = {{
-    //  name          code                         class  bpp  L  A  R  G   B  subst search
-    {"R8G8B8",     {20,                           0,     24,  0, 0, 8, 8,  8,  0,    1}},
-    {"A8R8G8B8",   {21,                           0,     32,  0, 8, 8, 8,  8,  1,    1}},
-    {"X8R8G8B8",   {22,                           0,     32,  0, 0, 8, 8,  8,  1,    1}},
-    {"R5G6B5",     {23,                           0,     16,  0, 0, 5, 6,  5,  1,    1}},
-    {"X1R5G5B5",   {24,                           0,     16,  0, 0, 5, 5,  5,  1,    1}},
-    {"A8P8",       {40,                           1,     16,  0, 8, 8, 8,  8,  1,    1}},
-    {"P8",         {41,                           1,      8,  0, 8, 8, 8,  8,  1,    1}},
-    {"A1R5G5B5",   {25,                           0,     16,  0, 1, 5, 5,  5,  1,    1}},
-    {"A4R4G4B4",   {26,                           0,     16,  0, 4, 4, 4,  4,  1,    1}},
-    {"R3G3B2",     {27,                           0,      8,  0, 0, 3, 3,  2,  1,    1}},
-    {"A8",         {28,                           0,      8,  0, 8, 0, 0,  0,  1,    1}},
-    {"A8R3G3B2",   {29,                           0,     16,  0, 8, 3, 3,  2,  1,    1}},
-    {"X4R4G4B4",   {30,                           0,     16,  0, 0, 4, 4,  4,  1,    1}},
-    {"L8",         {50,                           2,      8,  0, 0, 8, 8,  8,  1,    1}},
-    {"A8L8",       {51,                           2,     16,  0, 8, 8, 8,  8,  1,    1}},
-    {"A4L4",       {52,                           2,      8,  0, 4, 4, 4,  4,  1,    1}},
-    {"V8U8",       {60,                           3,     16,  0, 0, 0, 8,  8,  1,    1}},
-    {"L6V5U5",     {61,                           3,     16,  6, 0, 0, 5,  5,  1,    1}},
-    {"X8L8V8U8",   {62,                           3,     32,  8, 0, 0, 8,  8,  1,    1}},
-    {"Q8W8V8U8",   {63,                           3,     32,  0, 8, 8, 8,  8,  1,    1}},
-    {"V16U16",     {64,                           3,     32,  0, 0, 0, 16, 16, 1,    1}},
-    {"W11V11U10",  {65,                           3,     32,  0, 0, 11, 11, 10, 1,   1}},
-    {"UYVY",       {FourCC('U', 'Y', 'V', 'Y'),   0,     16,  0, 0, 8, 8,  8,  0,    1}},
-    {"YUY2",       {FourCC('Y', 'U', 'Y', '2'),   0,     16,  0, 0, 8, 8,  8,  0,    1}},
-    {"DXT1",       {FourCC('D', 'X', 'T', '1'),   0,     16,  0, 1, 5, 6,  5,  0,    1}},
-    {"DXT2",       {FourCC('D', 'X', 'T', '2'),   0,     16,  0, 4, 5, 6,  5,  0,    1}},
-    {"DXT3",       {FourCC('D', 'X', 'T', '3'),   0,     16,  0, 4, 5, 6,  5,  0,    1}},
-    {"DXT4",       {FourCC('D', 'X', 'T', '4'),   0,     16,  0, 3, 5, 6,  5,  0,    1}},
-    {"DXT5",       {FourCC('D', 'X', 'T', '5'),   0,     16,  0, 3, 5, 6,  5,  0,    1}},
-    // End row: what an unlisted format reads as; outside the searched range.
-    {"",           {0,                            0,     32,  0, 8, 8, 8,  8,  0,    0}},
-}};
-static_assert(kFormats.size() == kListedCount + 1, "29 listed rows and the end row");
-static_assert(kFormats[kListedCount].desc.code == 0 && kFormats[kListedCount].desc.searchable == 0);
+using format_rows::kFormats;
+using format_rows::kListedCount;
 
 // The descriptors as a plain array, so ListedFormatsBegin/End can hand out a FormatDesc range.
 constexpr std::array<FormatDesc, kListedCount + 1> MakeDescs() {

@@ -1,0 +1,34 @@
+// Little-endian pixel loads and stores of 1 to 4 bytes, and the encoders' float-to-field step.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "pixel memory is little-endian");
+
+namespace pixel_io {
+
+template <std::uint32_t Bytes>
+inline std::uint32_t Load(const std::uint8_t* p) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, p, Bytes);
+  return v;
+}
+
+template <std::uint32_t Bytes>
+inline void Store(std::uint8_t* p, std::uint32_t v) {
+  std::memcpy(p, &v, Bytes);
+}
+
+// Truncates v toward zero into [lo, hi]. The C++ float-to-int conversion already truncates, so
+// no switch of the processor's rounding mode is needed. Values inside the field's range come out
+// exactly as plain truncation gives them; values beyond it (and NaN) are pinned to the nearest
+// end instead of spilling into the neighbouring fields.
+inline std::int32_t TruncToField(float v, float lo, float hi) {
+  v = v > lo ? v : lo;  // NaN fails the test and becomes lo
+  v = v < hi ? v : hi;
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace pixel_io

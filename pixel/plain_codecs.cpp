@@ -1,0 +1,187 @@
+// The plain codecs: one class template instantiated from each row of the layout table, so every
+// format's field positions and scales are compile-time constants in its row loops.
+#include "pixel/plain_codecs.h"
+
+#include <cfloat>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#include "pixel/format_rows.h"
+#include "pixel/pixel_io.h"
+#include "pixel/plain_layouts.h"
+
+namespace {
+
+using plain_layouts::Field;
+using plain_layouts::Kind;
+using plain_layouts::Layout;
+
+constexpr std::uint32_t FieldMask(const Field& f) { return f.bits >= 32 ? ~0u : (1u << f.bits) - 1u; }
+
+template <Field F>
+inline float DecodeField(std::uint32_t pixel, float fill) {
+  if constexpr (F.bits == 0) {
+    return fill;
+  } else if constexpr (F.isSigned) {
+    // Move the field to the top, then shift back arithmetically to extend the sign.
+    const auto n = static_cast<std::int32_t>(pixel << (32 - F.shift - F.bits)) >> (32 - F.bits);
+    return float(n) * F.decodeScale;
+  } else {
+    return float((pixel >> F.shift) & FieldMask(F)) * F.decodeScale;
+  }
+}
+
+template <Field F>
+inline std::uint32_t EncodeField(float c, float d) {
+  if constexpr (F.bits == 0) {
+    return 0;
+  } else {
+    constexpr float lo = F.isSigned ? -float(1u << (F.bits - 1)) : 0.0f;
+    constexpr float hi = F.isSigned ? float((1u << (F.bits - 1)) - 1) : float(FieldMask(F));
+    std::int32_t q = pixel_io::TruncToField(c * F.encodeScale + d, lo, hi);
+    if constexpr (F.evenOnly) q &= ~1;
+    return (static_cast<std::uint32_t>(q) & FieldMask(F)) << F.shift;
+  }
+}
+
+std::uint8_t* RowStart(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
+  return c.bits + std::ptrdiff_t(y) * c.rowPitch + std::ptrdiff_t(z) * c.slicePitch;
+}
+
+// The dither offsets of row y in slice z; pixel x takes entry x & 3.
+const float* DitherRow(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
+  return c.ditherTable + (y & 3) * 8 + (z & 3);
+}
+
+// Luminance weights, summed in this order.
+inline float Luminance(const ColorValue& c) { return 0.2125f * c.r + 0.0721f * c.b + 0.7154f * c.g; }
+
+template <std::size_t I>
+class PackedCodec final : public PixelCodec {
+  static constexpr const Layout& L = plain_layouts::kLayouts[I];
+  static constexpr const FormatDesc& kRow = format_rows::Row(L.code);
+  static constexpr std::uint32_t kBytes = kRow.bitsPerPixel / 8;
+  static constexpr bool kBump = kRow.formatClass == kClassBump;
+
+ public:
+  explicit PackedCodec(const PixelBox& box)
+      : PixelCodec(box, kRow.bitsPerPixel, kBump ? CodecMode::Signed : CodecMode::Color) {}
+
+  void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
+    const std::uint8_t* src = RowStart(*this, y, z);
+    for (std::uint32_t x = 0; x < width; ++x) out[x] = Decode(pixel_io::Load<kBytes>(src + x * kBytes));
+    if constexpr (!kBump) {
+      if (colorKeyed) ApplyColorKey(*this, out);
+    }
+  }
+
+  void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
+    std::uint8_t* dst = RowStart(*this, y, z);
+    const float* dither = DitherRow(*this, y, z);
+    for (std::uint32_t x = 0; x < width; ++x)
+      pixel_io::Store<kBytes>(dst + x * kBytes, Encode(in[x], dither[x & 3]));
+  }
+
+  static ColorValue Decode(std::uint32_t p) {
+    if constexpr (L.kind == Kind::Luminance) {
+      const float lum = DecodeField<L.r>(p, 0);
+      return ColorValue{lum, lum, lum, DecodeField<L.a>(p, L.fill.a)};
+    } else {
+      return ColorValue{DecodeField<L.r>(p, L.fill.r), DecodeField<L.g>(p, L.fill.g),
+                        DecodeField<L.b>(p, L.fill.b), DecodeField<L.a>(p, L.fill.a)};
+    }
+  }
+
+  static std::uint32_t Encode(const ColorValue& c, float d) {
+    if constexpr (L.kind == Kind::Luminance) {
+      return EncodeField<L.r>(Luminance(c), d) | EncodeField<L.a>(c.a, d);
+    } else {
+      return EncodeField<L.r>(c.r, d) | EncodeField<L.g>(c.g, d) | EncodeField<L.b>(c.b, d) |
+             EncodeField<L.a>(c.a, d);
+    }
+  }
+};
+
+// A8P8 (alpha beside the index) and P8: colours come from the palette, encoding searches it.
+template <std::uint32_t Code>
+class PaletteCodec final : public PixelCodec {
+  static constexpr bool kAlphaByte = Code == D3DFMT_A8P8;
+  static constexpr std::uint32_t kBits = format_rows::Row(Code).bitsPerPixel;
+  static constexpr std::uint32_t kBytes = kBits / 8;
+
+ public:
+  explicit PaletteCodec(const PixelBox& box) : PixelCodec(box, kBits, CodecMode::Palette) {}
+
+  void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
+    const std::uint8_t* src = RowStart(*this, y, z);
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t p = pixel_io::Load<kBytes>(src + x * kBytes);
+      out[x] = palette[p & 0xFFu];
+      if constexpr (kAlphaByte) out[x].a = float(p >> 8) * kInv255;
+    }
+    if (colorKeyed) ApplyColorKey(*this, out);
+  }
+
+  void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
+    std::uint8_t* dst = RowStart(*this, y, z);
+    const float* dither = DitherRow(*this, y, z);
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint32_t p = Nearest(in[x]);
+      if constexpr (kAlphaByte)
+        p |= std::uint32_t(pixel_io::TruncToField(in[x].a * 255.0f + dither[x & 3], 0, 255)) << 8;
+      pixel_io::Store<kBytes>(dst + x * kBytes, p);
+    }
+  }
+
+ private:
+  // First entry of least squared distance; A8P8 measures colour only, P8 alpha too.
+  std::uint32_t Nearest(const ColorValue& c) const {
+    float best = FLT_MAX;
+    std::uint32_t index = 0;
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      const ColorValue& e = palette[i];
+      const float dr = c.r - e.r, dg = c.g - e.g, db = c.b - e.b;
+      float dist = dr * dr + dg * dg + db * db;
+      if constexpr (!kAlphaByte) {
+        const float da = c.a - e.a;
+        dist = dist + da * da;
+      }
+      if (dist < best) {
+        best = dist;
+        index = i;
+      }
+    }
+    return index;
+  }
+};
+
+template <class Codec>
+std::unique_ptr<PixelCodec> Make(const PixelBox& box) {
+  return std::unique_ptr<PixelCodec>(new (std::nothrow) Codec(box));
+}
+
+struct MakerEntry {
+  std::uint32_t code;
+  CodecMaker make;
+};
+
+template <std::size_t... I>
+constexpr auto PackedMakers(std::index_sequence<I...>) {
+  return std::array<MakerEntry, sizeof...(I) + 2>{{
+      {plain_layouts::kLayouts[I].code, &Make<PackedCodec<I>>}...,
+      {D3DFMT_A8P8, &Make<PaletteCodec<D3DFMT_A8P8>>},
+      {D3DFMT_P8, &Make<PaletteCodec<D3DFMT_P8>>},
+  }};
+}
+
+constexpr auto kMakers = PackedMakers(std::make_index_sequence<plain_layouts::kLayouts.size()>());
+static_assert(kMakers.size() == 22, "22 plain formats");
+
+}  // namespace
+
+CodecMaker PlainCodecMaker(std::uint32_t code) {
+  for (const MakerEntry& e : kMakers)
+    if (e.code == code) return e.make;
+  return nullptr;
+}
