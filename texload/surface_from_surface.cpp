@@ -1,0 +1,50 @@
+#include "texload/surface_from_surface.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+#include "pixel/convert_surface.h"
+
+namespace {
+
+// Formats stored in 4x4 blocks or pixel pairs are locked whole and addressed in surface
+// coordinates, since a lock cannot start inside a block.
+constexpr D3DFORMAT kWholeLockFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4,
+                                           D3DFMT_DXT5, D3DFMT_YUY2, D3DFMT_UYVY};
+
+bool LocksWhole(D3DFORMAT format) { return std::ranges::find(kWholeLockFormats, format) != std::end(kWholeLockFormats); }
+
+bool LiesInside(const RECT& r, const D3DSURFACE_DESC& desc) {
+  return r.left >= 0 && r.top >= 0 && std::int64_t{r.right} <= std::int64_t{desc.Width} &&
+         std::int64_t{r.bottom} <= std::int64_t{desc.Height} && r.left <= r.right && r.top <= r.bottom;
+}
+
+}  // namespace
+
+HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPalette,
+                                  const RECT* dstRect, IDirect3DSurface8* srcSurface,
+                                  const PALETTEENTRY* srcPalette, const RECT* srcRect, FilterMode filter,
+                                  D3DCOLOR colorKey) {
+  if (dstSurface == nullptr || srcSurface == nullptr) return D3DERR_INVALIDCALL;
+  D3DSURFACE_DESC desc{};
+  HRESULT hr = srcSurface->GetDesc(&desc);
+  if (FAILED(hr)) return hr;
+
+  RECT rect{0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+  if (srcRect != nullptr) {
+    if (!LiesInside(*srcRect, desc)) return D3DERR_INVALIDCALL;
+    rect = *srcRect;
+  }
+
+  const bool whole = LocksWhole(desc.Format);
+  D3DLOCKED_RECT locked{};
+  hr = srcSurface->LockRect(&locked, whole ? nullptr : &rect, D3DLOCK_READONLY);
+  if (FAILED(hr)) return hr;
+  if (!whole) rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+
+  hr = ConvertSurface(dstSurface, dstPalette, dstRect, locked.pBits, desc.Format,
+                      static_cast<std::uint32_t>(locked.Pitch), srcPalette, &rect, filter, colorKey);
+  srcSurface->UnlockRect();
+  return FAILED(hr) ? hr : S_OK;
+}

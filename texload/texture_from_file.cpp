@@ -1,0 +1,163 @@
+#include "texload/texture_from_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "pixel/convert_surface.h"
+#include "texload/com_ref.h"
+#include "texload/fill_mip_levels.h"
+#include "texload/mapped_file.h"
+#include "texload/texture_format_rules.h"
+#include "texload/texture_request.h"
+
+namespace {
+
+inline constexpr UINT kDefault = 0xFFFFFFFFu;
+inline constexpr PALETTEENTRY kOpaqueWhite{0xFF, 0xFF, 0xFF, 0xFF};
+inline constexpr PALETTEENTRY kTransparentBlack{0, 0, 0, 0};
+
+using Palette = std::array<PALETTEENTRY, 256>;
+
+bool SameEntry(const PALETTEENTRY& a, const PALETTEENTRY& b) {
+  return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue && a.peFlags == b.peFlags;
+}
+
+// A8R8G8B8 to the palette's byte order: red, green, blue, alpha.
+PALETTEENTRY AsPaletteEntry(D3DCOLOR color) {
+  return PALETTEENTRY{static_cast<BYTE>(color >> 16), static_cast<BYTE>(color >> 8), static_cast<BYTE>(color),
+                      static_cast<BYTE>(color >> 24)};
+}
+
+// Fills the working palette and returns the colour key the conversions still have to apply:
+// a palettized image takes the key by clearing its matching entries, so none is left.
+D3DCOLOR BuildWorkingPalette(const LoadedImage& image, D3DCOLOR colorKey, Palette& working) {
+  if (image.palette == nullptr) {
+    working.fill(kOpaqueWhite);
+    return colorKey;
+  }
+  const PALETTEENTRY key = AsPaletteEntry(colorKey);
+  std::transform(image.palette, image.palette + working.size(), working.begin(),
+                 [&](const PALETTEENTRY& entry) { return SameEntry(entry, key) ? kTransparentBlack : entry; });
+  return 0;
+}
+
+bool HasTranslucentEntry(const Palette& palette) {
+  return std::ranges::any_of(palette, [](const PALETTEENTRY& e) { return e.peFlags != 0xFF; });
+}
+
+// Without a place for the palette a palettized texture could not be used, so it becomes RGB.
+// The working palette decides, so entries cleared by the colour key keep their transparency.
+D3DFORMAT FormatWithoutPalettePlace(D3DFORMAT format, const Palette& working) {
+  if (format == D3DFMT_A8P8) return D3DFMT_A8R8G8B8;
+  if (format == D3DFMT_P8) return HasTranslucentEntry(working) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+  return format;
+}
+
+UINT ChainLength(const LoadedImage& image) {
+  UINT count = 0;
+  for (const LoadedImage* level = &image; level != nullptr; level = level->nextLevel) ++count;
+  return count;
+}
+
+// Writes the whole of level `level` of target from an image level.
+HRESULT FillLevelFromImage(IDirect3DTexture8* target, UINT level, const LoadedImage& source,
+                           const PALETTEENTRY* dstPalette, const Palette& working, FilterMode filter,
+                           D3DCOLOR colorKey) {
+  ComRef<IDirect3DSurface8> surface;
+  HRESULT hr = target->GetSurfaceLevel(level, surface.Out());
+  if (FAILED(hr)) return hr;
+  const RECT rect{source.left, source.top, source.right, source.bottom};
+  return ConvertSurface(surface.Get(), dstPalette, nullptr, source.pixels, static_cast<std::uint32_t>(source.format),
+                        source.pitch, working.data(), &rect, filter, colorKey);
+}
+
+struct FillPlan {
+  const PALETTEENTRY* dstPalette;
+  const Palette& working;
+  FilterMode filter;
+  FilterMode mipFilter;
+  D3DCOLOR colorKey;
+  bool deriveFromLevels;
+};
+
+// Levels the image supplies first; the rest from texture levels already filled, or each
+// straight from the last image level used.
+HRESULT FillLevels(IDirect3DTexture8* target, UINT levels, const LoadedImage& image, const FillPlan& plan) {
+  const UINT fromImage = std::min(ChainLength(image), levels);
+  const LoadedImage* last = &image;
+  const LoadedImage* source = &image;
+  for (UINT i = 0; i < fromImage; ++i, source = source->nextLevel) {
+    HRESULT hr = FillLevelFromImage(target, i, *source, plan.dstPalette, plan.working, plan.filter, plan.colorKey);
+    if (FAILED(hr)) return hr;
+    last = source;
+  }
+  if (fromImage == levels) return S_OK;
+  if (plan.deriveFromLevels) return FillMipLevels(target, plan.working.data(), fromImage - 1, plan.mipFilter);
+  for (UINT i = fromImage; i < levels; ++i) {
+    HRESULT hr = FillLevelFromImage(target, i, *last, plan.dstPalette, plan.working, plan.mipFilter, plan.colorKey);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT LoadTextureFromFile(IDirect3DDevice8* device, LPCSTR fileName, UINT width, UINT height, UINT levels,
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, FilterMode filter, FilterMode mipFilter,
+                            D3DCOLOR colorKey, ImageInfo* info, PALETTEENTRY* palette,
+                            IDirect3DTexture8** texture) {
+  MappedFile file;
+  HRESULT hr = file.MapFileToMemory(fileName, false);
+  if (SUCCEEDED(hr)) {
+    hr = LoadTextureFromMemory(device, file.view, file.size, width, height, levels, usage, format, pool, filter,
+                               mipFilter, colorKey, info, palette, texture);
+  }
+  if (file.IsFileOpen()) file.UnmapFile();
+  return hr;
+}
+
+HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size, UINT width, UINT height,
+                              UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, FilterMode filter,
+                              FilterMode mipFilter, D3DCOLOR colorKey, ImageInfo* info, PALETTEENTRY* palette,
+                              IDirect3DTexture8** texture) {
+  if (device == nullptr || data == nullptr || size == 0 || texture == nullptr) return D3DERR_INVALIDCALL;
+  LoadedImage image;
+  HRESULT hr = image.ReadImage(data, size, info);
+  if (FAILED(hr)) return hr;
+
+  if (width == 0 || width == kDefault) width = static_cast<UINT>(image.right);
+  if (height == 0 || height == kDefault) height = static_cast<UINT>(image.bottom);
+  const auto imageFormat = static_cast<D3DFORMAT>(image.format);
+  if (format == D3DFMT_UNKNOWN) format = DeriveTextureFormat(imageFormat, colorKey != 0);
+  if (filter == FilterDefault) filter = DefaultImageFilter(imageFormat);
+  if (mipFilter == FilterDefault) mipFilter = DefaultMipFilter(imageFormat);
+  const bool deriveFromLevels = FilterSelector(filter) == FilterSelNone ||
+                                FilterSelector(mipFilter) == FilterSelPoint ||
+                                FilterSelector(mipFilter) == FilterSelBox;
+
+  Palette working;
+  colorKey = BuildWorkingPalette(image, colorKey, working);
+  if (palette != nullptr) {
+    std::ranges::copy(working, palette);
+  } else {
+    format = FormatWithoutPalettePlace(format, working);
+  }
+
+  if (FAILED(hr = ResolveTextureRequest(device, &width, &height, &levels, usage, &format, pool))) return hr;
+  ComRef<IDirect3DTexture8> created;
+  if (FAILED(hr = device->CreateTexture(width, height, levels, usage, format, pool, created.Out()))) return hr;
+  // A default-pool texture cannot be locked, so it is filled through a system-memory twin.
+  ComRef<IDirect3DTexture8> twin;
+  if (pool == D3DPOOL_DEFAULT &&
+      FAILED(hr = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_SYSTEMMEM, twin.Out()))) {
+    return hr;
+  }
+  IDirect3DTexture8* target = twin ? twin.Get() : created.Get();
+
+  const FillPlan plan{palette, working, filter, mipFilter, colorKey, deriveFromLevels};
+  if (FAILED(hr = FillLevels(target, levels, image, plan))) return hr;
+  if (twin && FAILED(hr = device->UpdateTexture(twin.Get(), created.Get()))) return hr;
+  *texture = created.Detach();
+  return S_OK;
+}
