@@ -2,13 +2,13 @@
 #include <array>
 #include <limits>
 
+#include "dxt/dxt_codec.h"
 #include "pixel/pixel_codec.h"
 #include "pixel/plain_codecs.h"
+#include "pixel/yuv_codec.h"
 #include "platform/d3d8.h"
 
 namespace {
-
-std::unique_ptr<PixelCodec> NoCodecYet(const PixelBox&) { return nullptr; }
 
 struct BlockMaker {
   std::uint32_t code;
@@ -17,13 +17,13 @@ struct BlockMaker {
 
 // Formats whose pixels come in pairs (YUV) or 4x4 blocks (DXT).
 constexpr std::array<BlockMaker, 7> kBlockMakers = {{
-    {D3DFMT_UYVY, &NoCodecYet},
-    {D3DFMT_YUY2, &NoCodecYet},
-    {D3DFMT_DXT1, &NoCodecYet},
-    {D3DFMT_DXT2, &NoCodecYet},
-    {D3DFMT_DXT3, &NoCodecYet},
-    {D3DFMT_DXT4, &NoCodecYet},
-    {D3DFMT_DXT5, &NoCodecYet},
+    {D3DFMT_UYVY, &MakeYuvCodec},
+    {D3DFMT_YUY2, &MakeYuvCodec},
+    {D3DFMT_DXT1, &MakeDxtCodec},
+    {D3DFMT_DXT2, &MakeDxtCodec},
+    {D3DFMT_DXT3, &MakeDxtCodec},
+    {D3DFMT_DXT4, &MakeDxtCodec},
+    {D3DFMT_DXT5, &MakeDxtCodec},
 }};
 
 // An inverted work box would give a wrapped-around width; a row wider than 2^31 bytes cannot be

@@ -1,0 +1,41 @@
+// BoxConverter: one conversion between a source and a destination PixelBox. ConvertBox makes a
+// codec per side and tries the conversion paths in a fixed order, cheapest first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "pixel/filter_mode.h"
+#include "pixel/pixel_box.h"
+#include "pixel/pixel_codec.h"
+#include "platform/win32.h"
+
+class BoxConverter {
+ public:
+  // S_OK, E_FAIL or D3DERR_INVALIDCALL. Writes dst.dither; the boxes' memory stays the caller's.
+  HRESULT ConvertBox(PixelBox& dst, const PixelBox& src, FilterMode filter);
+
+  // Conversion paths. Each returns >= 0 after writing the whole destination box, or a negative
+  // value when it does not apply (nothing written) or runs out of memory.
+  HRESULT CopyRaw();
+  HRESULT CopyBlocks();
+  HRESULT ConvertSameSize();
+  HRESULT ResampleNone();
+  HRESULT ResamplePoint();
+  HRESULT ResampleBox2D();
+  HRESULT ResampleBox3D();
+  HRESULT ResampleLinear2D();
+  HRESULT ResampleLinear3D();
+
+  // Integer 2:1 box on the packed pixels of the source; E_NOTIMPL for a format without a routine.
+  HRESULT HalveRaw();
+
+  // Both codecs, owned; null outside ConvertBox unless a caller sets them (the tests do).
+  std::unique_ptr<PixelCodec> srcCodec;
+  std::unique_ptr<PixelCodec> dstCodec;
+  FilterMode filter = 0;
+
+ private:
+  bool SameSize() const;
+  bool BothColorKind() const;
+};

@@ -1,0 +1,90 @@
+// ConvertSurface: locks the destination, describes both sides as PixelBoxes and runs ConvertBox.
+#include "pixel/convert_surface.h"
+
+#include <array>
+#include <algorithm>
+
+#include "pixel/box_converter.h"
+#include "pixel/format_table.h"
+
+namespace {
+
+// Formats locked whole: their codecs read and write whole pairs or blocks in surface coordinates.
+constexpr std::array<std::uint32_t, 7> kWholeSurfaceLock = {
+    D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5, D3DFMT_YUY2, D3DFMT_UYVY,
+};
+
+bool LocksWholeSurface(std::uint32_t format) {
+  return std::find(kWholeSurfaceLock.begin(), kWholeSurfaceLock.end(), format) != kWholeSurfaceLock.end();
+}
+
+FilterMode ResolveDefaultFilter(FilterMode filter, std::uint32_t srcFormat) {
+  if (filter != FilterDefault) return filter;
+  return LookupFormat(srcFormat).formatClass == kClassBump ? (FilterSelPoint | FilterDither)
+                                                           : (FilterSelTent | FilterDither);
+}
+
+bool IsInsideSurface(const RECT& r, const D3DSURFACE_DESC& desc) {
+  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
+         std::uint32_t(r.right) <= desc.Width && std::uint32_t(r.bottom) <= desc.Height;
+}
+
+// The caller promises a source rectangle inside its memory; an inverted or negative one would
+// still make every codec run off its buffer, so it is refused here.
+bool IsOrderedRect(const RECT& r) { return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom; }
+
+}  // namespace
+
+HRESULT ConvertSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPalette, const RECT* dstRect,
+                       const void* srcMemory, std::uint32_t srcFormat, std::uint32_t srcPitch,
+                       const PALETTEENTRY* srcPalette, const RECT* srcRect, FilterMode filter,
+                       D3DCOLOR colorKey) {
+  if (!dstSurface || !srcMemory || !srcRect) return D3DERR_INVALIDCALL;
+  if (!IsOrderedRect(*srcRect)) return D3DERR_INVALIDCALL;
+  filter = ResolveDefaultFilter(filter, srcFormat);
+
+  D3DSURFACE_DESC desc{};
+  dstSurface->GetDesc(&desc);
+  RECT rect{0, 0, LONG(desc.Width), LONG(desc.Height)};
+  if (dstRect) {
+    rect = *dstRect;
+    if (!IsInsideSurface(rect, desc)) return D3DERR_INVALIDCALL;
+  }
+
+  D3DLOCKED_RECT locked{};
+  const bool whole = LocksWholeSurface(desc.Format);
+  const HRESULT lockResult = dstSurface->LockRect(&locked, whole ? nullptr : &rect, 0);
+  if (FAILED(lockResult)) return lockResult;
+  if (!whole) rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
+
+  PixelBox dst;
+  dst.bits = locked.pBits;
+  dst.format = desc.Format;
+  dst.rowPitch = std::uint32_t(locked.Pitch);
+  dst.extentRight = desc.Width;
+  dst.extentBottom = desc.Height;
+  dst.extentBack = 1;
+  dst.left = std::uint32_t(rect.left);
+  dst.top = std::uint32_t(rect.top);
+  dst.right = std::uint32_t(rect.right);
+  dst.bottom = std::uint32_t(rect.bottom);
+  dst.back = 1;
+  dst.palette = dstPalette;
+
+  PixelBox src;
+  src.bits = const_cast<void*>(srcMemory);  // the source side is only ever decoded
+  src.format = srcFormat;
+  src.rowPitch = srcPitch;
+  src.left = std::uint32_t(srcRect->left);
+  src.top = std::uint32_t(srcRect->top);
+  src.right = std::uint32_t(srcRect->right);
+  src.bottom = std::uint32_t(srcRect->bottom);
+  src.back = 1;
+  src.colorKey = colorKey;
+  src.palette = srcPalette;
+
+  BoxConverter converter;
+  const HRESULT result = converter.ConvertBox(dst, src, filter);
+  dstSurface->UnlockRect();
+  return FAILED(result) ? result : S_OK;
+}

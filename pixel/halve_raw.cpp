@@ -1,0 +1,119 @@
+// HalveRaw: the integer 2:1 box on packed pixels. Each format's channels are split into two
+// groups of alternate fields, so that every field has at least two free bits above it within its
+// group; four pixels of a group are then summed with plain additions, and (sum + 2) >> 2 is taken
+// for all fields of the group at once. The groups come from the codecs' layout table.
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "pixel/box_converter.h"
+#include "pixel/format_rows.h"
+#include "pixel/pixel_io.h"
+#include "pixel/plain_layouts.h"
+
+namespace {
+
+using plain_layouts::Field;
+using plain_layouts::Layout;
+
+struct Group {
+  std::uint32_t shift = 0;  // lowest bit of the group; the group is summed shifted down by it
+  std::uint32_t mask = 0;   // the group's fields, shifted down
+  std::uint32_t round = 0;  // 2 in the unit of every field, shifted down
+};
+
+struct Groups {
+  Group group[2];
+};
+
+constexpr Groups MakeGroups(const Layout& l) {
+  std::array<Field, 4> fields{l.r, l.g, l.b, l.a};
+  // Present fields in ascending bit order.
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    for (std::size_t j = i + 1; j < fields.size(); ++j)
+      if (fields[j].bits != 0 && (fields[i].bits == 0 || fields[j].shift < fields[i].shift))
+        std::swap(fields[i], fields[j]);
+  Groups g{};
+  std::uint32_t end[2] = {0, 0};  // first bit above the last field's sum, per group
+  bool started[2] = {false, false};
+  std::size_t n = 0;
+  for (const Field& f : fields) {
+    if (f.bits == 0) continue;
+    Group& grp = g.group[n % 2];
+    if (!started[n % 2]) {
+      grp.shift = f.shift;
+      started[n % 2] = true;
+    } else if (f.shift < end[n % 2]) {
+      throw "fields of one group too close for a four-pixel sum";
+    }
+    const std::uint32_t s = f.shift - grp.shift;
+    grp.mask |= ((1u << f.bits) - 1u) << s;
+    grp.round |= 2u << s;
+    end[n % 2] = f.shift + f.bits + 2;
+    if (s + f.bits + 2 > 32) throw "group sum does not fit in 32 bits";
+    ++n;
+  }
+  return g;
+}
+
+inline std::uint32_t Average(const Group& g, std::uint32_t p0, std::uint32_t p1, std::uint32_t p2,
+                             std::uint32_t p3) {
+  const std::uint32_t sum = ((p0 >> g.shift) & g.mask) + ((p1 >> g.shift) & g.mask) +
+                            ((p2 >> g.shift) & g.mask) + ((p3 >> g.shift) & g.mask);
+  return (((sum + g.round) >> 2) & g.mask) << g.shift;
+}
+
+using HalveRoutine = void (*)(const PixelCodec& src, PixelCodec& dst);
+
+template <std::size_t I>
+void HalveFormat(const PixelCodec& src, PixelCodec& dst) {
+  constexpr const Layout& L = plain_layouts::kLayouts[I];
+  constexpr std::uint32_t kBytes = format_rows::Row(L.code).bitsPerPixel / 8;
+  constexpr Groups G = MakeGroups(L);
+  for (std::uint32_t i = 0; i < dst.height; ++i) {
+    const std::uint8_t* row0 = src.bits + std::ptrdiff_t(2 * i) * src.rowPitch;
+    const std::uint8_t* row1 = row0 + src.rowPitch;
+    std::uint8_t* out = dst.bits + std::ptrdiff_t(i) * dst.rowPitch;
+    for (std::uint32_t j = 0; j < dst.width; ++j) {
+      const std::uint32_t a = pixel_io::Load<kBytes>(row0 + 2 * j * kBytes);
+      const std::uint32_t b = pixel_io::Load<kBytes>(row0 + (2 * j + 1) * kBytes);
+      const std::uint32_t c = pixel_io::Load<kBytes>(row1 + 2 * j * kBytes);
+      const std::uint32_t d = pixel_io::Load<kBytes>(row1 + (2 * j + 1) * kBytes);
+      // Bits outside both groups (X bits) come out as 0.
+      const std::uint32_t v =
+          Average(G.group[0], a, b, c, d) | Average(G.group[1], a, b, c, d);
+      pixel_io::Store<kBytes>(out + j * kBytes, v);
+    }
+  }
+}
+
+struct RoutineEntry {
+  std::uint32_t code;
+  HalveRoutine halve;  // null: no integer route
+};
+
+template <std::size_t I>
+constexpr HalveRoutine RoutineFor() {
+  if constexpr (plain_layouts::kLayouts[I].halvable) return &HalveFormat<I>;
+  return nullptr;
+}
+
+template <std::size_t... I>
+constexpr auto MakeRoutines(std::index_sequence<I...>) {
+  return std::array<RoutineEntry, sizeof...(I)>{
+      {{plain_layouts::kLayouts[I].code, RoutineFor<I>()}...}};
+}
+
+constexpr auto kRoutines = MakeRoutines(std::make_index_sequence<plain_layouts::kLayouts.size()>());
+
+}  // namespace
+
+HRESULT BoxConverter::HalveRaw() {
+  for (const RoutineEntry& e : kRoutines) {
+    if (e.code == dstCodec->format && e.halve) {
+      e.halve(*srcCodec, *dstCodec);
+      return S_OK;
+    }
+  }
+  return E_NOTIMPL;
+}
