@@ -1,0 +1,130 @@
+// DDS textures, decoded in place.
+//
+// Accepts: plain textures and complete cube maps (all six faces), each face with its mip chain,
+// in DXT1 to DXT5 (by FourCC, whatever the flags say) or the six RGB layouts of kRgbFormats.
+// Every level record points straight into the caller's bytes; nothing is copied.
+// Refuses: a missing magic or a short header, partial cube maps, other pixel formats, a width or
+// height of 0 or above 2^31 - 1, pitches beyond 32 bits, and levels the data does not hold.
+// Bytes after the last level are ignored. Only these header fields are read: height, width,
+// mip count, pixel format flags, FourCC, bit count, green and alpha masks, second caps word.
+#include <new>
+
+#include "imageio/image_memory.h"
+#include "imageio/readers.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
+constexpr std::uint32_t kSurfaceDataOffset = 128;
+constexpr std::uint32_t kCubeFaceBits = 0xFC00;
+constexpr std::uint32_t kFlagsRgb = 0x40;
+constexpr std::uint32_t kFlagsRgbAlpha = 0x41;
+constexpr std::uint32_t kAnyMask = 0xFFFFFFFFu;  // the rule does not look at this mask
+
+struct RgbFormatRule {
+  std::uint32_t flags, bitCount, greenMask, alphaMask;
+  D3DFORMAT format;
+};
+
+// First matching rule wins.
+constexpr RgbFormatRule kRgbFormats[] = {
+    // flags          bits  green     alpha       format
+    {kFlagsRgbAlpha, 32, kAnyMask, 0xFF000000, D3DFMT_A8R8G8B8},
+    {kFlagsRgb, 32, kAnyMask, kAnyMask, D3DFMT_X8R8G8B8},
+    {kFlagsRgb, 16, 0x7E0, kAnyMask, D3DFMT_R5G6B5},
+    {kFlagsRgb, 16, 0x3E0, kAnyMask, D3DFMT_X1R5G5B5},
+    {kFlagsRgbAlpha, 16, kAnyMask, 0x8000, D3DFMT_A1R5G5B5},
+    {kFlagsRgbAlpha, 16, kAnyMask, 0xF000, D3DFMT_A4R4G4B4},
+};
+
+constexpr D3DFORMAT kFourCcFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
+
+// Pixels per side of one storage unit (4 for DXT blocks) and the unit's bytes.
+struct LevelLayout {
+  std::uint32_t unitSide;
+  std::uint32_t unitBytes;
+};
+
+struct FormatLayout {
+  D3DFORMAT format;
+  LevelLayout layout;
+};
+
+constexpr FormatLayout kLayouts[] = {
+    {D3DFMT_DXT1, {4, 8}},      {D3DFMT_DXT2, {4, 16}},     {D3DFMT_DXT3, {4, 16}}, {D3DFMT_DXT4, {4, 16}},
+    {D3DFMT_DXT5, {4, 16}},     {D3DFMT_A8R8G8B8, {1, 4}}, {D3DFMT_X8R8G8B8, {1, 4}},
+};
+
+// The 16-bit layouts are not listed: two bytes per pixel.
+LevelLayout LayoutOf(std::uint32_t format) {
+  for (const FormatLayout& row : kLayouts)
+    if (row.format == format) return row.layout;
+  return {1, 2};
+}
+
+bool Matches(std::uint32_t rule, std::uint32_t value) { return rule == kAnyMask || rule == value; }
+
+std::uint32_t ChooseDdsFormat(const std::uint8_t* header) {
+  const std::uint32_t flags = ReadLE32(header + 80), fourCc = ReadLE32(header + 84),
+                      bitCount = ReadLE32(header + 88), greenMask = ReadLE32(header + 96),
+                      alphaMask = ReadLE32(header + 104);
+  for (D3DFORMAT code : kFourCcFormats)
+    if (fourCc == code) return code;
+  for (const RgbFormatRule& rule : kRgbFormats)
+    if (rule.flags == flags && rule.bitCount == bitCount && Matches(rule.greenMask, greenMask) &&
+        Matches(rule.alphaMask, alphaMask))
+      return rule.format;
+  return 0;
+}
+
+}  // namespace
+
+HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
+  if (size < kSurfaceDataOffset || ReadLE32(data) != kDdsMagic) return E_FAIL;
+  const std::uint32_t height = ReadLE32(data + 12), width = ReadLE32(data + 16);
+  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return E_FAIL;
+  image.left = image.top = 0;
+  image.right = static_cast<std::int32_t>(width);
+  image.bottom = static_cast<std::int32_t>(height);
+
+  const std::uint32_t cubeBits = ReadLE32(data + 112) & kCubeFaceBits;
+  if (cubeBits != 0 && cubeBits != kCubeFaceBits) return E_FAIL;
+  const std::uint32_t faces = cubeBits == 0 ? 1 : 6;
+  const std::uint32_t mipCount = ReadLE32(data + 28);
+  const std::uint32_t levels = mipCount == 0 ? 1 : mipCount;
+  const std::uint32_t format = ChooseDdsFormat(data);
+  if (format == 0) return E_FAIL;
+  const LevelLayout layout = LayoutOf(format);
+
+  std::uint32_t offset = kSurfaceDataOffset;
+  LoadedImage* faceHead = nullptr;
+  for (std::uint32_t face = 0; face < faces; ++face) {
+    std::uint32_t w = width, h = height;
+    LoadedImage* previousLevel = nullptr;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+      LoadedImage* record = &image;
+      if (face > 0 || level > 0) {
+        record = new (std::nothrow) LoadedImage;
+        if (record == nullptr) return E_OUTOFMEMORY;
+        // Linked at once, so the chain owns it on every later way out.
+        (level == 0 ? faceHead->nextFace : previousLevel->nextLevel) = record;
+      }
+      if (level == 0) faceHead = record;
+      previousLevel = record;
+
+      const std::uint64_t units = (std::uint64_t{w} + layout.unitSide - 1) / layout.unitSide;
+      const std::uint64_t unitRows = (std::uint64_t{h} + layout.unitSide - 1) / layout.unitSide;
+      const std::optional<std::uint32_t> pitch = CheckedPitch(units * layout.unitBytes, 1);
+      if (!pitch) return E_FAIL;
+      record->format = static_cast<std::int32_t>(format);
+      PointIntoData(*record, data + offset, w, h, *pitch);
+      const std::uint64_t levelBytes = std::uint64_t{*pitch} * unitRows;
+      if (levelBytes > size - offset) return E_FAIL;
+      offset += static_cast<std::uint32_t>(levelBytes);
+      w = w > 1 ? w / 2 : 1;
+      h = h > 1 ? h / 2 : 1;
+    }
+  }
+  return S_OK;
+}

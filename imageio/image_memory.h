@@ -1,0 +1,41 @@
+// Checked sizes and the allocations readers attach to a record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "imageio/loaded_image.h"
+
+// Largest pixel buffer a reader allocates: 1 GiB, a 16384 x 16384 X8R8G8B8 image. Anything
+// larger could not be held by the 32-bit programs the record was designed for.
+inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
+
+inline std::uint16_t ReadLE16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+inline std::uint32_t ReadLE32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline void StoreLE32(std::uint8_t* p, std::uint32_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  p[2] = static_cast<std::uint8_t>(value >> 16);
+  p[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+// rowBytes rounded up to a multiple of `align`, or nullopt when it leaves 32 bits.
+std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t align);
+
+// Sets the rectangle (0, 0, width, height) and pitch, then allocates pitch x height bytes as
+// the record's owned pixels. E_FAIL when the size is above kMaxImageBytes, E_OUTOFMEMORY when
+// the allocation fails. The buffer is not cleared.
+HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch);
+
+// Allocates the record's owned 256-entry palette with every entry opaque white (0xFF bytes).
+HRESULT AllocateWhitePalette(LoadedImage& image);
+
+// Sets the rectangle and pitch of a record whose pixels stay in the caller's bytes (not owned).
+void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width,
+                   std::uint32_t height, std::uint32_t pitch);

@@ -1,0 +1,134 @@
+// JPEG through libjpeg.
+//
+// Accepts: whatever libjpeg decodes with its default settings into one component (to L8) or
+// three (to X8R8G8B8, bytes blue, green, red, 0): baseline, progressive, any subsampling.
+// Refuses: data without a JPEG header, four-component (CMYK, YCCK) files, library errors of any
+// kind, and images above kMaxImageBytes (libjpeg's own working memory is held to the same limit).
+// The memory source hands the whole block over again when the decoder asks for more, so a file
+// cut short inside its scan data reads on from the block's first byte. Library messages and
+// warnings are never shown.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+
+#include <jpeglib.h>
+
+#include "imageio/image_memory.h"
+#include "imageio/readers.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+struct JpegMemorySource {
+  jpeg_source_mgr pub;
+  const JOCTET* start;
+  std::uint32_t size;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
+  (*cinfo->err->output_message)(cinfo);
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void JpegIgnoreMessage(j_common_ptr) {}
+void JpegSourceNoOp(j_decompress_ptr) {}
+
+boolean JpegFillInput(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<JpegMemorySource*>(cinfo->src);
+  source->pub.next_input_byte = source->start;
+  source->pub.bytes_in_buffer = source->size;
+  return TRUE;
+}
+
+// A skip past the end of the block stops at its end; the next read starts the block again.
+void JpegSkipInput(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = cinfo->src;
+  const std::size_t step = static_cast<unsigned long>(count) < source->bytes_in_buffer
+                               ? static_cast<std::size_t>(count)
+                               : source->bytes_in_buffer;
+  source->next_input_byte += step;
+  source->bytes_in_buffer -= step;
+}
+
+void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data, std::uint32_t size) {
+  auto* source = static_cast<JpegMemorySource*>(
+      (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
+  source->pub.init_source = JpegSourceNoOp;
+  source->pub.fill_input_buffer = JpegFillInput;
+  source->pub.skip_input_data = JpegSkipInput;
+  source->pub.resync_to_restart = jpeg_resync_to_restart;
+  source->pub.term_source = JpegSourceNoOp;
+  source->pub.next_input_byte = nullptr;
+  source->pub.bytes_in_buffer = 0;  // the first read calls JpegFillInput
+  source->start = data;
+  source->size = size;
+  cinfo.src = &source->pub;
+}
+
+// Red, green, blue samples to bytes blue, green, red, 0.
+void StoreRgbRowAsX8R8G8B8(const JSAMPLE* rgb, std::uint8_t* out, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += 4) {
+    out[0] = rgb[2];
+    out[1] = rgb[1];
+    out[2] = rgb[0];
+    out[3] = 0;
+  }
+}
+
+// Every libjpeg call of one read. Library errors leave through JpegErrorExit to the recovery
+// point in ReadJpeg; the pixel buffer is attached to the record as soon as it exists.
+HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
+  jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+  InstallMemorySource(cinfo, data, size);
+  jpeg_read_header(&cinfo, TRUE);
+  jpeg_start_decompress(&cinfo);
+
+  const std::uint32_t width = cinfo.output_width, height = cinfo.output_height;
+  const bool grey = cinfo.output_components == 1;
+  if (!grey && cinfo.output_components != 3) return E_FAIL;
+  image.format = grey ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
+  const std::uint32_t pitch = grey ? width : width * 4;  // libjpeg keeps dimensions below 65536
+  const HRESULT hr = AllocatePixels(image, width, height, pitch);
+  if (FAILED(hr)) return hr;
+  JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                 width * static_cast<JDIMENSION>(cinfo.output_components), 1);
+  if (buffer == nullptr) return E_OUTOFMEMORY;
+  while (cinfo.output_scanline < height) {
+    std::uint8_t* row = image.pixels + std::size_t{cinfo.output_scanline} * pitch;
+    if (grey) {  // grey samples already have the output layout: decode straight into the row
+      JSAMPROW target = row;
+      jpeg_read_scanlines(&cinfo, &target, 1);
+    } else {
+      jpeg_read_scanlines(&cinfo, buffer, 1);
+      StoreRgbRowAsX8R8G8B8(buffer[0], row, width);
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadJpeg(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
+  // Both structures live here, outside the frame the library jumps from; nothing in this frame
+  // changes between setjmp and a jump, so no local needs to be volatile.
+  jpeg_decompress_struct cinfo{};
+  JpegErrorManager errors{};
+  cinfo.err = jpeg_std_error(&errors.pub);
+  errors.pub.error_exit = JpegErrorExit;
+  errors.pub.output_message = JpegIgnoreMessage;
+  if (setjmp(errors.jump) != 0) {
+    jpeg_destroy_decompress(&cinfo);
+    return E_FAIL;
+  }
+  const HRESULT hr = DecodeJpeg(cinfo, image, data, size);
+  jpeg_destroy_decompress(&cinfo);
+  return hr;
+}

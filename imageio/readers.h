@@ -1,0 +1,17 @@
+// The seven readers of the chain. Each takes a whole file in data[0 .. size-1] (the caller's
+// bytes, which records may point into) and fills the record: S_OK when it accepted and decoded
+// the bytes, a negative code otherwise. A failing reader may leave the record half filled;
+// LoadedImage::Reset cleans up after it.
+#pragma once
+
+#include <cstdint>
+
+#include "imageio/loaded_image.h"
+
+HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+HRESULT ReadJpeg(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+HRESULT ReadPng(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
