@@ -1,0 +1,333 @@
+// The DXT surface codec through CreatePixelCodec and ConvertBox: block-row cache, write-back
+// points, premultiplication, replication of tiny surfaces and partial boxes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "dxt/block_codec.h"
+#include "pixel/box_converter.h"
+#include "pixel/pixel_codec.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+std::uint32_t BlockBytesOf(std::uint32_t format) { return format == D3DFMT_DXT1 ? kColorBlockBytes : kAlphaBlockBytes; }
+
+// A DXT surface in memory with its block rows packed.
+struct DxtSurface {
+  std::uint32_t format, width, height, pitch;
+  std::vector<std::uint8_t> bytes;
+  DxtSurface(std::uint32_t f, std::uint32_t w, std::uint32_t h, std::uint8_t fill = 0)
+      : format(f), width(w), height(h), pitch((w + 3) / 4 * BlockBytesOf(f)), bytes(std::size_t(pitch) * ((h + 3) / 4), fill) {}
+
+  // Destination box over the whole surface with the given work box.
+  PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
+    PixelBox b;
+    b.bits = bytes.data();
+    b.format = format;
+    b.rowPitch = pitch;
+    b.extentRight = width;
+    b.extentBottom = height;
+    b.extentBack = 1;
+    b.left = left, b.top = top, b.right = right, b.bottom = bottom, b.back = 1;
+    return b;
+  }
+  PixelBox Whole() { return Box(0, 0, width, height); }
+
+  const std::uint8_t* Block(std::uint32_t bx, std::uint32_t by) const {
+    return bytes.data() + std::size_t(by) * pitch + std::size_t(bx) * BlockBytesOf(format);
+  }
+};
+
+void EncodeAll(PixelCodec& codec, const std::vector<ColorValue>& pixels) {
+  for (std::uint32_t y = 0; y < codec.height; ++y) codec.EncodeRow(y, 0, pixels.data() + std::size_t(y) * codec.width);
+}
+
+std::vector<ColorValue> DecodeAll(DxtSurface& s) {
+  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(s.Whole());
+  std::vector<ColorValue> out(std::size_t(s.width) * s.height);
+  for (std::uint32_t y = 0; y < s.height; ++y) codec->DecodeRow(y, 0, out.data() + std::size_t(y) * s.width);
+  return out;
+}
+
+std::uint32_t ToArgb(const ColorValue& c) {
+  auto q = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
+  return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
+}
+
+// A smooth image, opaque enough for every format to keep its colour.
+ColorValue Smooth(std::uint32_t x, std::uint32_t y) {
+  return ColorValue{float(x * 5) / 255.0f, float(y * 9) / 255.0f, float((x + 2 * y) * 3) / 255.0f, float(200 + x) / 255.0f};
+}
+
+ColorValue Pattern(std::uint32_t x, std::uint32_t y) {
+  return ColorValue{float((x * 37 + y * 11) & 255) / 255.0f, float((y * 23) & 255) / 255.0f,
+                    float((x * y + 90) & 255) / 255.0f, float((x * 9 + y * 5) & 255) / 255.0f};
+}
+
+// Tiny surfaces are padded by repeating their pixels: 1x1 fills the block with one pixel,
+// 2x2 repeats two columns and two rows, 8x2 repeats rows only.
+struct ReplicationCase {
+  std::uint32_t format, width, height;
+};
+class Replication : public testing::TestWithParam<ReplicationCase> {};
+
+TEST_P(Replication, PadsTheBlockFromItsValidPart) {
+  const ReplicationCase k = GetParam();
+  DxtSurface surface(k.format, k.width, k.height, 0xCD);
+  std::vector<ColorValue> pixels;
+  for (std::uint32_t y = 0; y < k.height; ++y)
+    for (std::uint32_t x = 0; x < k.width; ++x) pixels.push_back(Pattern(x * 50, y * 70));
+  EncodeAll(*CreatePixelCodec(surface.Whole()), pixels);
+
+  const std::uint32_t columnMask = k.width == 1 ? 0 : k.width == 2 ? 1 : 3;
+  const std::uint32_t rowMask = k.height == 1 ? 0 : k.height == 2 ? 1 : 3;
+  for (std::uint32_t bx = 0; bx < (k.width + 3) / 4; ++bx) {
+    BlockPixels expected;
+    for (std::uint32_t i = 0; i < 4; ++i)
+      for (std::uint32_t j = 0; j < 4; ++j)
+        expected.argb[4 * i + j] = ToArgb(pixels[(i & rowMask) * k.width + bx * 4 + (j & columnMask)]);
+    std::uint8_t block[16];
+    if (k.format == D3DFMT_DXT1) {
+      CompressBlockDXT1(expected, block);
+    } else {
+      CompressBlockInterpolatedAlpha(expected, block);
+    }
+    EXPECT_EQ(0, std::memcmp(block, surface.Block(bx, 0), BlockBytesOf(k.format))) << "block " << bx;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TinySurfaces, Replication,
+                         testing::Values(ReplicationCase{D3DFMT_DXT1, 1, 1}, ReplicationCase{D3DFMT_DXT5, 1, 1},
+                                         ReplicationCase{D3DFMT_DXT5, 2, 2}, ReplicationCase{D3DFMT_DXT1, 8, 2},
+                                         ReplicationCase{D3DFMT_DXT5, 8, 2}, ReplicationCase{D3DFMT_DXT5, 1, 4}));
+
+TEST(DxtCodec, Dxt1AlphaBelowHalfDecodesTransparentBlack) {
+  DxtSurface surface(D3DFMT_DXT1, 4, 4);
+  std::vector<ColorValue> pixels(16, ColorValue{0.2f, 0.6f, 0.4f, 1.0f});
+  pixels[5].a = 127.4f / 255.0f;  // 127.9 truncates to 127: transparent
+  pixels[6].a = 127.6f / 255.0f;  // 128.1: opaque
+  EncodeAll(*CreatePixelCodec(surface.Whole()), pixels);
+  const std::vector<ColorValue> decoded = DecodeAll(surface);
+  EXPECT_EQ(ToArgb(decoded[5]), 0u);
+  EXPECT_EQ(decoded[6].a, 1.0f);
+  EXPECT_GT(decoded[6].g, 0.5f);
+}
+
+TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
+  // DXT2 block: alpha nibble 8 (136) everywhere except pixel 1 (0); colour indices pick white
+  // (index 0), black (index 1) and a 565 grey below the alpha (color1 = 0x4208, 66).
+  const std::uint8_t block[16] = {0x08, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
+                                  0xFF, 0xFF, 0x08, 0x42, 0b00010100, 0, 0, 0};
+  DxtSurface surface(D3DFMT_DXT2, 4, 4);
+  std::memcpy(surface.bytes.data(), block, 16);
+  const std::vector<ColorValue> decoded = DecodeAll(surface);
+  EXPECT_EQ(decoded[0].r, 1.0f) << "255 >= 136 decodes as full colour";
+  EXPECT_EQ(decoded[0].a, 136 * kInv255);
+  EXPECT_EQ(decoded[1].r, 0.0f) << "alpha 0 gives black";
+  EXPECT_EQ(decoded[1].a, 0.0f);
+  EXPECT_EQ(decoded[2].g, (65 * kInv255) / (136 * kInv255));  // 0x4208 expands to (66, 65, 66)
+  EXPECT_EQ(decoded[2].r, (66 * kInv255) / (136 * kInv255));
+}
+
+TEST(DxtCodec, PremultipliedFormatsMultiplyColourOnEncode) {
+  for (std::uint32_t format : {D3DFMT_DXT2, D3DFMT_DXT4}) {
+    DxtSurface surface(format, 4, 4);
+    EncodeAll(*CreatePixelCodec(surface.Whole()), std::vector<ColorValue>(16, ColorValue{1.0f, 0.5f, 0.0f, 0.5f}));
+    BlockPixels out;
+    if (format == D3DFMT_DXT2) {
+      DecompressBlockExplicitAlpha(surface.Block(0, 0), out);
+    } else {
+      DecompressBlockInterpolatedAlpha(surface.Block(0, 0), out);
+    }
+    // Stored colour is (128, 64, 0) quantised to 565.
+    EXPECT_EQ(out.argb[0] & 0xFFFFFFu, Expand565(QuantizeTo565(0x804000u))) << std::hex << format;
+  }
+}
+
+TEST(DxtCodec, UnpremultipliedFormatsKeepColourOfTransparentPixels) {
+  for (std::uint32_t format : {D3DFMT_DXT3, D3DFMT_DXT5}) {
+    DxtSurface surface(format, 4, 4);
+    EncodeAll(*CreatePixelCodec(surface.Whole()), std::vector<ColorValue>(16, ColorValue{1.0f, 0.0f, 0.0f, 0.0f}));
+    const std::vector<ColorValue> decoded = DecodeAll(surface);
+    EXPECT_EQ(decoded[7].r, 1.0f);
+    EXPECT_EQ(decoded[7].a, 0.0f);
+  }
+}
+
+// Black surface, white written into a box that cuts blocks in both directions: pixels outside
+// the box stay black, those inside become white, blocks outside are not rewritten.
+struct PartialCase {
+  std::uint32_t left, top, right, bottom;
+};
+class PartialBox : public testing::TestWithParam<PartialCase> {};
+
+TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
+  const PartialCase k = GetParam();
+  for (std::uint32_t format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    DxtSurface surface(format, 12, 10);
+    EncodeAll(*CreatePixelCodec(surface.Whole()), std::vector<ColorValue>(120, ColorValue{0, 0, 0, 1}));
+    const std::vector<std::uint8_t> before = surface.bytes;
+    {
+      std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Box(k.left, k.top, k.right, k.bottom));
+      EncodeAll(*codec, std::vector<ColorValue>(std::size_t(codec->width) * codec->height, ColorValue{1, 1, 1, 1}));
+    }
+    const std::vector<ColorValue> decoded = DecodeAll(surface);
+    for (std::uint32_t y = 0; y < 10; ++y) {
+      for (std::uint32_t x = 0; x < 12; ++x) {
+        const bool inside = x >= k.left && x < k.right && y >= k.top && y < k.bottom;
+        EXPECT_EQ(ToArgb(decoded[y * 12 + x]), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+      }
+    }
+    for (std::uint32_t by = 0; by < 3; ++by) {
+      for (std::uint32_t bx = 0; bx < 3; ++bx) {
+        const bool touched = bx * 4 < k.right && bx * 4 + 4 > k.left && by * 4 < k.bottom && by * 4 + 4 > k.top;
+        const std::size_t offset = std::size_t(surface.Block(bx, by) - surface.bytes.data());
+        if (!touched) {
+          EXPECT_EQ(0, std::memcmp(surface.Block(bx, by), before.data() + offset, BlockBytesOf(format))) << bx << "," << by;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, PartialBox,
+                         testing::Values(PartialCase{2, 0, 6, 8}, PartialCase{0, 2, 12, 6}, PartialCase{3, 1, 9, 7},
+                                         PartialCase{5, 5, 6, 6}, PartialCase{0, 8, 12, 10}));
+
+TEST(DxtCodec, EightRowsAreWrittenAsTwoBlockRowsTheSecondAtDestruction) {
+  DxtSurface surface(D3DFMT_DXT1, 8, 8, 0xAB);
+  const std::vector<std::uint8_t> untouched = surface.bytes;
+  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Whole());
+  const std::vector<ColorValue> row(8, ColorValue{0.5f, 0.25f, 1.0f, 1.0f});
+  for (std::uint32_t y = 0; y < 4; ++y) codec->EncodeRow(y, 0, row.data());
+  EXPECT_EQ(surface.bytes, untouched) << "nothing is written inside the first block row";
+  codec->EncodeRow(4, 0, row.data());
+  EXPECT_NE(0, std::memcmp(surface.Block(0, 0), untouched.data(), 8)) << "row 4 writes block row 0";
+  EXPECT_EQ(0, std::memcmp(surface.Block(0, 1), untouched.data() + surface.pitch, surface.pitch));
+  for (std::uint32_t y = 5; y < 8; ++y) codec->EncodeRow(y, 0, row.data());
+  EXPECT_EQ(0, std::memcmp(surface.Block(0, 1), untouched.data() + surface.pitch, surface.pitch));
+  codec.reset();
+  EXPECT_EQ(0, std::memcmp(surface.Block(0, 1), surface.Block(0, 0), surface.pitch)) << "destruction writes block row 1";
+}
+
+TEST(DxtCodec, DecodeOfAnUnwrittenBlockRowReturnsTheCachedValues) {
+  DxtSurface surface(D3DFMT_DXT5, 8, 4);
+  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Whole());
+  std::vector<ColorValue> row(8);
+  for (std::uint32_t x = 0; x < 8; ++x) row[x] = ColorValue{x / 7.0f, 0.123f, 0.987f, 0.3f};
+  codec->EncodeRow(2, 0, row.data());
+  std::vector<ColorValue> back(8);
+  codec->DecodeRow(2, 0, back.data());
+  EXPECT_EQ(0, std::memcmp(row.data(), back.data(), sizeof(ColorValue) * 8)) << "exact floats, not quantised";
+}
+
+TEST(DxtCodec, KeyedSourceTurnsMatchingPixelsTransparent) {
+  DxtSurface surface(D3DFMT_DXT1, 4, 4);
+  std::vector<ColorValue> pixels(16, ColorValue{1, 1, 1, 1});
+  for (int i = 0; i < 8; ++i) pixels[i] = ColorValue{0, 0, 0, 1};
+  EncodeAll(*CreatePixelCodec(surface.Whole()), pixels);
+  PixelBox keyed = surface.Whole();
+  keyed.colorKey = 0xFF000000u;
+  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(keyed);
+  ColorValue out[4];
+  codec->DecodeRow(0, 0, out);
+  EXPECT_EQ(ToArgb(out[0]), 0u);
+  codec->DecodeRow(3, 0, out);
+  EXPECT_EQ(ToArgb(out[0]), 0xFFFFFFFFu);
+}
+
+// A8R8G8B8 memory of a synthetic image, as a conversion source.
+struct ArgbImage {
+  std::uint32_t width, height;
+  std::vector<std::uint32_t> pixels;
+  ArgbImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), pixels(std::size_t(w) * h) {
+    for (std::uint32_t y = 0; y < h; ++y)
+      for (std::uint32_t x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ToArgb(Smooth(x, y));
+  }
+  PixelBox Box() {
+    PixelBox b;
+    b.bits = pixels.data();
+    b.format = D3DFMT_A8R8G8B8;
+    b.rowPitch = width * 4;
+    b.right = width, b.bottom = height, b.back = 1;
+    return b;
+  }
+};
+
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Golden hashes of a 37 x 21 image converted into each DXT format (partial blocks at the
+// right and bottom edges included).
+struct GoldenCase {
+  std::uint32_t format;
+  std::uint64_t hash;
+};
+class ConvertIntoDxt : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(ConvertIntoDxt, MatchesGoldenHashAndDecodesClose) {
+  ArgbImage image(37, 21);
+  DxtSurface surface(GetParam().format, 37, 21);
+  PixelBox dst = surface.Whole();
+  BoxConverter converter;
+  ASSERT_EQ(converter.ConvertBox(dst, image.Box(), FilterSelNone), S_OK);
+  EXPECT_EQ(Fnv1a(surface.bytes), GetParam().hash) << std::hex << GetParam().format;
+  const std::vector<ColorValue> decoded = DecodeAll(surface);
+  double error = 0;
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const ColorValue want = Smooth(std::uint32_t(i % 37), std::uint32_t(i / 37));
+    error += std::fabs(decoded[i].r - want.r) + std::fabs(decoded[i].g - want.g) + std::fabs(decoded[i].b - want.b);
+  }
+  EXPECT_LT(error / (3.0 * decoded.size()), 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ConvertIntoDxt,
+                         testing::Values(GoldenCase{D3DFMT_DXT1, 3040807360013688940ull}, GoldenCase{D3DFMT_DXT2, 9855295735735849699ull},
+                                         GoldenCase{D3DFMT_DXT3, 2095670321639160654ull},
+                                         GoldenCase{D3DFMT_DXT4, 16123630514973018191ull},
+                                         GoldenCase{D3DFMT_DXT5, 17671650281410388294ull}));
+
+TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs) {
+  DxtSurface source(D3DFMT_DXT1, 8, 8);
+  {
+    ArgbImage image(8, 8);
+    PixelBox dst = source.Whole();
+    ASSERT_EQ(BoxConverter().ConvertBox(dst, image.Box(), FilterSelNone), S_OK);
+  }
+  DxtSurface copy(D3DFMT_DXT1, 8, 8, 0x5A);
+  PixelBox src = source.Whole();
+  src.extentRight = src.extentBottom = src.extentBack = 0;
+  PixelBox dst = copy.Whole();
+  ASSERT_EQ(BoxConverter().ConvertBox(dst, src, FilterSelNone), S_OK);
+  EXPECT_EQ(copy.bytes, source.bytes);
+
+  DxtSurface shifted(D3DFMT_DXT1, 8, 8);
+  src = source.Box(2, 0, 6, 4);
+  PixelBox dstShifted = shifted.Box(2, 0, 6, 4);
+  ASSERT_EQ(BoxConverter().ConvertBox(dstShifted, src, FilterSelNone), S_OK);
+  const std::vector<ColorValue> a = DecodeAll(source), b = DecodeAll(shifted);
+  for (std::uint32_t y = 0; y < 4; ++y)
+    for (std::uint32_t x = 2; x < 6; ++x)
+      EXPECT_LE(std::fabs(a[y * 8 + x].g - b[y * 8 + x].g), 0.1f) << x << "," << y;
+}
+
+TEST(DxtCodec, EmptyBoxAndUnknownFormat) {
+  DxtSurface surface(D3DFMT_DXT5, 8, 8, 0x11);
+  const std::vector<std::uint8_t> before = surface.bytes;
+  CreatePixelCodec(surface.Box(4, 4, 4, 4)).reset();
+  EXPECT_EQ(surface.bytes, before);
+  PixelBox bogus = surface.Whole();
+  bogus.format = 0x36545844;  // 'DXT6'
+  EXPECT_EQ(CreatePixelCodec(bogus), nullptr);
+}
+
+}  // namespace
