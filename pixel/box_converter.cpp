@@ -1,8 +1,6 @@
 // ConvertBox: validation, codec creation and the ordered list of conversion paths.
 #include "pixel/box_converter.h"
 
-#include <array>
-
 #include "platform/d3d8.h"
 
 namespace {
@@ -10,7 +8,7 @@ namespace {
 using Path = HRESULT (BoxConverter::*)();
 
 // Cheapest first; the first path that returns a non-negative value ends the search.
-constexpr std::array<Path, 9> kPaths = {
+constexpr Path kPaths[] = {
     &BoxConverter::CopyRaw,          &BoxConverter::ConvertSameSize,  &BoxConverter::ResampleNone,
     &BoxConverter::ResamplePoint,    &BoxConverter::ResampleBox2D,    &BoxConverter::ResampleBox3D,
     &BoxConverter::ResampleLinear2D, &BoxConverter::ResampleLinear3D,
