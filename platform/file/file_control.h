@@ -1,0 +1,16 @@
+// Observation and control of the file stand-in for tests.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace platformfile {
+
+// File and mapping handles open now, and views mapped now (for leak checks).
+int OpenHandles();
+int MappedViews();
+
+// The platform GetVersionExA reports: VER_PLATFORM_WIN32_NT (the default, Windows XP) or
+// VER_PLATFORM_WIN32_WINDOWS (Windows 98), so both ways of opening a wide name can be tested.
+void ReportPlatform(DWORD platformId);
+
+}  // namespace platformfile

@@ -1,0 +1,85 @@
+// The control state behind soft_config.h and soft_hooks.h. One thread, as the whole system.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/softdevice/soft_config.h"
+#include "platform/softdevice/soft_hooks.h"
+
+namespace softdevice {
+namespace {
+
+struct ArmedFault {
+  bool armed = false;
+  FaultSpec spec;
+  unsigned passed = 0;  // matching calls let through so far
+};
+
+struct ControlState {
+  const DeviceProfile* selected = nullptr;
+  std::array<ArmedFault, static_cast<size_t>(Fault::Count)> faults{};
+  std::array<unsigned, static_cast<size_t>(Call::Count)> calls{};
+  std::vector<D3DFORMAT> deviceTypeQueries;
+};
+
+ControlState& State() {
+  static ControlState state;
+  return state;
+}
+
+long g_liveObjects = 0;
+
+const DeviceProfile* FindProfile(std::string_view name) {
+  for (const DeviceProfile& profile : Profiles())
+    if (profile.name == name) return &profile;
+  return nullptr;
+}
+
+}  // namespace
+
+bool SelectProfile(std::string_view name) {
+  const DeviceProfile* profile = FindProfile(name);
+  if (profile) State().selected = profile;
+  return profile != nullptr;
+}
+
+const DeviceProfile& ActiveProfile() {
+  if (State().selected) return *State().selected;
+  const char* fromEnv = std::getenv("PLENVORA_DEVICE");
+  if (fromEnv && *fromEnv) {
+    if (const DeviceProfile* profile = FindProfile(fromEnv)) return *profile;
+    std::fprintf(stderr, "plenvora: unknown PLENVORA_DEVICE '%s', using %s\n", fromEnv,
+                 std::string(Profiles().front().name).c_str());
+  }
+  return Profiles().front();
+}
+
+void InjectFault(Fault where, FaultSpec spec) {
+  State().faults[static_cast<size_t>(where)] = ArmedFault{true, spec, 0};
+}
+
+bool ShouldFail(Fault where, HRESULT* code, D3DFORMAT format) {
+  ArmedFault& fault = State().faults[static_cast<size_t>(where)];
+  if (!fault.armed) return false;
+  if (fault.spec.format != D3DFMT_UNKNOWN && fault.spec.format != format) return false;
+  if (fault.passed < fault.spec.skip) {
+    ++fault.passed;
+    return false;
+  }
+  *code = fault.spec.code;
+  return true;
+}
+
+void CountCall(Call call) { ++State().calls[static_cast<size_t>(call)]; }
+unsigned CallCount(Call call) { return State().calls[static_cast<size_t>(call)]; }
+
+void RecordDeviceTypeQuery(D3DFORMAT backBufferFormat) { State().deviceTypeQueries.push_back(backBufferFormat); }
+std::vector<D3DFORMAT> DeviceTypeQueries() { return State().deviceTypeQueries; }
+
+LiveObject::LiveObject() { ++g_liveObjects; }
+LiveObject::~LiveObject() { --g_liveObjects; }
+long LiveObjects() { return g_liveObjects; }
+
+void Reset() { State() = ControlState{}; }
+
+}  // namespace softdevice

@@ -1,0 +1,92 @@
+#include "platform/softdevice/soft_surface.h"
+
+namespace softdevice {
+
+SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format,
+                         D3DRESOURCETYPE type, DWORD usage, D3DPOOL pool, bool lockable)
+    : owner_(owner),
+      layout_(layout),
+      format_(format),
+      type_(type),
+      usage_(usage),
+      pool_(pool),
+      lockable_(lockable),
+      bits_(new std::uint8_t[layout.bytes]()) {}
+
+SoftSurface::~SoftSurface() = default;
+
+HRESULT SoftSurface::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_INVALIDARG;
+  *object = nullptr;
+  if (riid != IID_IUnknown) return E_NOINTERFACE;
+  AddRef();
+  *object = static_cast<IUnknown*>(this);
+  return S_OK;
+}
+
+ULONG SoftSurface::AddRef() {
+  if (refs_++ == 0) owner_.SurfaceInUse();
+  return refs_;
+}
+
+ULONG SoftSurface::Release() {
+  if (refs_ == 0) return 0;  // an unbalanced Release is ignored rather than corrupting the owner
+  if (--refs_ > 0) return refs_;
+  owner_.SurfaceIdle();  // may destroy this surface together with its owner
+  return 0;
+}
+
+HRESULT SoftSurface::GetDevice(IDirect3DDevice8** device) {
+  if (!device) return D3DERR_INVALIDCALL;
+  return owner_.OwnerDevice(device);
+}
+
+HRESULT SoftSurface::GetDesc(D3DSURFACE_DESC* desc) {
+  if (!desc) return D3DERR_INVALIDCALL;
+  *desc = D3DSURFACE_DESC{format_, type_, usage_, pool_, static_cast<UINT>(layout_.bytes),
+                          D3DMULTISAMPLE_NONE, layout_.width, layout_.height};
+  return S_OK;
+}
+
+// Inside the surface, not inverted, and on storage-unit boundaries (4x4 blocks for DXT,
+// pixel pairs for YUV) except where an edge meets the surface's own edge.
+bool SoftSurface::RectFits(const RECT& rect) const {
+  if (rect.left < 0 || rect.top < 0 || rect.left > rect.right || rect.top > rect.bottom) return false;
+  const auto right = static_cast<UINT>(rect.right), bottom = static_cast<UINT>(rect.bottom);
+  if (right > layout_.width || bottom > layout_.height) return false;
+  const auto endsOnGrid = [](UINT value, UINT step, UINT edge) { return value % step == 0 || value == edge; };
+  return static_cast<UINT>(rect.left) % layout_.blockWidth == 0 &&
+         static_cast<UINT>(rect.top) % layout_.blockHeight == 0 && endsOnGrid(right, layout_.blockWidth, layout_.width) &&
+         endsOnGrid(bottom, layout_.blockHeight, layout_.height);
+}
+
+HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
+  if (rect && !RectFits(*rect)) return D3DERR_INVALIDCALL;
+  HRESULT injected;
+  if (ShouldFail(Fault::LockRect, &injected)) return injected;
+  std::uint8_t* start = bits_.get();
+  if (rect) {
+    const std::uint64_t row = static_cast<UINT>(rect->top) / layout_.blockHeight;
+    const std::uint64_t unit = static_cast<UINT>(rect->left) / layout_.blockWidth;
+    start += row * static_cast<std::uint64_t>(layout_.pitch) + unit * layout_.blockBytes;
+  }
+  locked->Pitch = layout_.pitch;
+  locked->pBits = start;
+  locked_ = true;
+  lockedReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
+  return S_OK;
+}
+
+HRESULT SoftSurface::UnlockRect() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  if (!lockedReadOnly_) owner_.SurfaceWritten();
+  return S_OK;
+}
+
+RasterSurface SoftSurface::AsRasterSurface() const {
+  return RasterSurface{bits_.get(), layout_.pitch, layout_.width, layout_.height, format_};
+}
+
+}  // namespace softdevice

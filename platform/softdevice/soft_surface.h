@@ -1,0 +1,66 @@
+// A surface of the software device: pixel memory with a lock, owned by a texture level or
+// by the device's swap chain.
+#pragma once
+
+#include <memory>
+
+#include "platform/d3d8.h"
+#include "platform/softdevice/rasterizer.h"
+#include "platform/softdevice/soft_hooks.h"
+#include "platform/softdevice/surface_layout.h"
+
+namespace softdevice {
+
+// The object a surface belongs to. While a surface has references it keeps its owner alive.
+class SurfaceOwner {
+ public:
+  virtual void SurfaceInUse() = 0;   // the surface's count went from 0 to 1
+  virtual void SurfaceIdle() = 0;    // the surface's count went back to 0 (may destroy the owner)
+  virtual void SurfaceWritten() = 0; // a writing lock ended
+  // *device receives one reference, or the call fails once the device is gone.
+  virtual HRESULT OwnerDevice(IDirect3DDevice8** device) = 0;
+
+ protected:
+  ~SurfaceOwner() = default;
+};
+
+class SoftSurface final : public IDirect3DSurface8 {
+ public:
+  // Memory is zero-filled. Throws std::bad_alloc when it cannot be had.
+  SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type,
+              DWORD usage, D3DPOOL pool, bool lockable);
+  ~SoftSurface();
+
+  HRESULT QueryInterface(REFIID riid, void** object) override;
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT GetDevice(IDirect3DDevice8** device) override;
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+  HRESULT UnlockRect() override;
+
+  const SurfaceLayout& Layout() const { return layout_; }
+  D3DFORMAT Format() const { return format_; }
+  std::uint8_t* Bits() { return bits_.get(); }
+  const std::uint8_t* Bits() const { return bits_.get(); }
+  bool Locked() const { return locked_; }
+  RasterSurface AsRasterSurface() const;
+
+ private:
+  bool RectFits(const RECT& rect) const;
+
+  LiveObject live_;
+  SurfaceOwner& owner_;
+  SurfaceLayout layout_;
+  D3DFORMAT format_;
+  D3DRESOURCETYPE type_;
+  DWORD usage_;
+  D3DPOOL pool_;
+  bool lockable_;
+  std::unique_ptr<std::uint8_t[]> bits_;
+  ULONG refs_ = 0;
+  bool locked_ = false;
+  bool lockedReadOnly_ = false;
+};
+
+}  // namespace softdevice
