@@ -1,0 +1,45 @@
+// Any bytes through the whole reader chain; then every byte of every level and face and of the
+// palette is read, so a record that points outside its memory shows up under AddressSanitizer.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "imageio/loaded_image.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+bool IsBlockFormat(std::int32_t format) {
+  const auto code = static_cast<std::uint32_t>(format);
+  return code >= D3DFMT_DXT1 && code <= D3DFMT_DXT5 && (code & 0xFFFFFFu) == (D3DFMT_DXT1 & 0xFFFFFFu);
+}
+
+std::uint32_t Touch(const std::uint8_t* bytes, std::uint64_t count) {
+  std::uint32_t sum = 0;
+  for (std::uint64_t i = 0; i < count; ++i) sum += bytes[i];
+  return sum;
+}
+
+std::uint32_t TouchLevel(const LoadedImage& level) {
+  const std::uint64_t height = static_cast<std::uint64_t>(level.bottom);
+  const std::uint64_t rows = IsBlockFormat(level.format) ? (height + 3) / 4 : height;
+  std::uint32_t sum = Touch(level.pixels, rows * level.pitch);
+  if (level.palette != nullptr) sum += Touch(reinterpret_cast<const std::uint8_t*>(level.palette), 256 * 4);
+  return sum;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || size > 0xFFFFFFFFu) return 0;  // the loader never passes empty data
+  // A private copy, so reads past the input's end are caught even where the fuzzer's buffer is larger.
+  std::vector<std::uint8_t> bytes(data, data + size);
+  LoadedImage image;
+  ImageInfo info;
+  if (image.ReadImage(bytes.data(), static_cast<std::uint32_t>(size), &info) != S_OK) return 0;
+  volatile std::uint32_t sink = 0;
+  for (const LoadedImage* face = &image; face != nullptr; face = face->nextFace)
+    for (const LoadedImage* level = face; level != nullptr; level = level->nextLevel) sink = sink + TouchLevel(*level);
+  return 0;
+}

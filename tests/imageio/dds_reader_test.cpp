@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "imageio/readers.h"
+#include "platform/d3d8.h"
+#include "tests/imageio/image_bytes.h"
+
+namespace {
+
+struct DdsSpec {
+  std::uint32_t width, height, mipCount;
+  std::uint32_t fourCc = 0;
+  std::uint32_t flags = 0x4;
+  std::uint32_t bitCount = 0;
+  std::uint32_t greenMask = 0;
+  std::uint32_t alphaMask = 0;
+  std::uint32_t caps2 = 0;
+};
+
+// The header, followed by `dataBytes` bytes that count up (so every level's first byte differs).
+Bytes MakeDds(const DdsSpec& s, std::size_t dataBytes) {
+  Bytes b;
+  Put32(b, 0x20534444);
+  Put32(b, 124);
+  Put32(b, 0x1007);
+  Put32(b, s.height);
+  Put32(b, s.width);
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, s.mipCount);
+  b.resize(76, 0);
+  Put32(b, 32);  // pixel format size
+  Put32(b, s.flags);
+  Put32(b, s.fourCc);
+  Put32(b, s.bitCount);
+  Put32(b, 0);
+  Put32(b, s.greenMask);
+  Put32(b, 0);
+  Put32(b, s.alphaMask);
+  Put32(b, 0x1000);
+  Put32(b, s.caps2);
+  b.resize(128, 0);
+  for (std::size_t i = 0; i < dataBytes; ++i) Put8(b, static_cast<std::uint32_t>(i * 7));
+  return b;
+}
+
+HRESULT Read(LoadedImage& image, const Bytes& data) {
+  return ReadDds(image, data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
+TEST(DdsReader, Dxt1MipChainOf256PointsIntoTheData) {
+  const std::uint32_t pitches[] = {512, 256, 128, 64, 32, 16, 8, 8, 8};
+  const std::uint32_t blockRows[] = {64, 32, 16, 8, 4, 2, 1, 1, 1};
+  std::size_t total = 0;
+  for (int i = 0; i < 9; ++i) total += std::size_t{pitches[i]} * blockRows[i];
+  const Bytes file = MakeDds({256, 256, 9, D3DFMT_DXT1}, total);
+  LoadedImage image;
+  ASSERT_EQ(Read(image, file), S_OK);
+  std::size_t offset = 128;
+  int level = 0;
+  for (const LoadedImage* r = &image; r != nullptr; r = r->nextLevel, ++level) {
+    ASSERT_LT(level, 9);
+    EXPECT_EQ(r->format, static_cast<std::int32_t>(D3DFMT_DXT1));
+    EXPECT_EQ(r->right, 256 >> level);
+    EXPECT_EQ(r->pitch, pitches[level]);
+    EXPECT_EQ(r->pixels, file.data() + offset);
+    EXPECT_EQ(r->ownsPixels, 0u);
+    EXPECT_EQ(r->nextFace, nullptr);
+    offset += std::size_t{pitches[level]} * blockRows[level];
+  }
+  EXPECT_EQ(level, 9);
+}
+
+TEST(DdsReader, NonSquareChainHalvesEachSideDownToOne) {
+  const std::pair<int, int> sizes[] = {{64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}};
+  std::size_t total = 0;
+  for (auto [w, h] : sizes) total += std::size_t(w) * h * 2;
+  const Bytes file = MakeDds({64, 16, 7, 0, 0x40, 16, 0x7E0}, total);
+  LoadedImage image;
+  ASSERT_EQ(Read(image, file), S_OK);
+  const LoadedImage* r = &image;
+  for (auto [w, h] : sizes) {
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->format, static_cast<std::int32_t>(D3DFMT_R5G6B5));
+    EXPECT_EQ(r->right, w);
+    EXPECT_EQ(r->bottom, h);
+    EXPECT_EQ(r->pitch, static_cast<std::uint32_t>(w * 2));
+    r = r->nextLevel;
+  }
+  EXPECT_EQ(r, nullptr);
+}
+
+TEST(DdsReader, CubeMapChainsSixFacesOfThreeLevels) {
+  const std::size_t faceBytes = (16 * 16 + 8 * 8 + 4 * 4) * 4;
+  const Bytes file = MakeDds({16, 16, 3, 0, 0x41, 32, 0xFF00, 0xFF000000, 0xFE00}, 6 * faceBytes);
+  LoadedImage image;
+  ImageInfo info;
+  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
+  EXPECT_EQ(info.mipLevels, 3u);
+  EXPECT_EQ(info.depth, 1u);
+  EXPECT_EQ(info.width, 16u);
+  EXPECT_EQ(info.format, static_cast<std::int32_t>(D3DFMT_A8R8G8B8));
+  int faces = 0, records = 0;
+  for (const LoadedImage* face = &image; face != nullptr; face = face->nextFace, ++faces) {
+    EXPECT_EQ(face->pixels, file.data() + 128 + faces * faceBytes);
+    for (const LoadedImage* level = face; level != nullptr; level = level->nextLevel) ++records;
+  }
+  EXPECT_EQ(faces, 6);
+  EXPECT_EQ(records, 18);
+}
+
+TEST(DdsReader, ThousandsOfLevelsAreFreedWithoutDeepRecursion) {
+  // 1 x 1 DXT1 levels of 8 bytes each: the record chain is as long as the data allows.
+  const std::uint32_t levels = 200000;
+  const Bytes file = MakeDds({1, 1, levels, D3DFMT_DXT1}, std::size_t{levels} * 8);
+  LoadedImage image;
+  ImageInfo info;
+  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
+  EXPECT_EQ(info.mipLevels, levels);
+}
+
+struct FormatCase {
+  const char* name;
+  DdsSpec spec;
+  std::int32_t format;  // 0: refused
+};
+
+class DdsFormats : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(DdsFormats, ChosenByFourCcFlagsAndMasks) {
+  const FormatCase& c = GetParam();
+  const Bytes file = MakeDds(c.spec, 64 * 4);
+  LoadedImage image;
+  const HRESULT hr = Read(image, file);
+  if (c.format == 0) {
+    EXPECT_EQ(hr, E_FAIL);
+    return;
+  }
+  ASSERT_EQ(hr, S_OK);
+  EXPECT_EQ(image.format, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, DdsFormats,
+    testing::Values(FormatCase{"Dxt3", {8, 8, 1, D3DFMT_DXT3}, static_cast<std::int32_t>(D3DFMT_DXT3)},
+                    FormatCase{"Dxt5WithRgbFlags", {8, 8, 1, D3DFMT_DXT5, 0x40, 32}, static_cast<std::int32_t>(D3DFMT_DXT5)},
+                    FormatCase{"A8R8G8B8", {8, 8, 1, 0, 0x41, 32, 0xFF00, 0xFF000000}, D3DFMT_A8R8G8B8},
+                    FormatCase{"AlphaMaskNotTopByte", {8, 8, 1, 0, 0x41, 32, 0xFF00, 0xFF00}, 0},
+                    FormatCase{"X8R8G8B8", {8, 8, 1, 0, 0x40, 32}, D3DFMT_X8R8G8B8},
+                    FormatCase{"R5G6B5", {8, 8, 1, 0, 0x40, 16, 0x7E0}, D3DFMT_R5G6B5},
+                    FormatCase{"X1R5G5B5", {8, 8, 1, 0, 0x40, 16, 0x3E0}, D3DFMT_X1R5G5B5},
+                    FormatCase{"A1R5G5B5", {8, 8, 1, 0, 0x41, 16, 0x3E0, 0x8000}, D3DFMT_A1R5G5B5},
+                    FormatCase{"A4R4G4B4", {8, 8, 1, 0, 0x41, 16, 0xF0, 0xF000}, D3DFMT_A4R4G4B4},
+                    FormatCase{"Luminance", {8, 8, 1, 0, 0x20000, 8}, 0},
+                    FormatCase{"UnknownFourCc", {8, 8, 1, 0x31495441 /* ATI1 */}, 0},
+                    FormatCase{"PartialCube", {8, 8, 1, D3DFMT_DXT1, 4, 0, 0, 0, 0x0C00}, 0},
+                    FormatCase{"ZeroWidth", {0, 8, 1, D3DFMT_DXT1}, 0},
+                    FormatCase{"ZeroHeightWithEndlessMips", {8, 0, 0xFFFFFFFF, D3DFMT_DXT1}, 0},
+                    FormatCase{"WidthAbove31Bits", {0x80000000u, 1, 1, D3DFMT_DXT1}, 0},
+                    FormatCase{"PitchAbove32Bits", {0x7FFFFFFF, 1, 1, 0, 0x40, 32}, 0},
+                    FormatCase{"EndlessMipsRunOutOfData", {1, 1, 0xFFFFFFFF, D3DFMT_DXT1}, 0}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(DdsReader, OneByteShortOfTheLastLevelIsRefused) {
+  const std::size_t needed = 32 * 32 / 2 + 16 * 16 / 2 + 8 * 8 / 2;  // DXT1: half a byte per pixel
+  LoadedImage exact, shortOne;
+  EXPECT_EQ(Read(exact, MakeDds({32, 32, 3, D3DFMT_DXT1}, needed)), S_OK);
+  EXPECT_EQ(Read(shortOne, MakeDds({32, 32, 3, D3DFMT_DXT1}, needed - 1)), E_FAIL);
+}
+
+TEST(DdsReader, ShortHeaderIsRefused) {
+  Bytes file = MakeDds({4, 4, 1, D3DFMT_DXT1}, 8);
+  file.resize(127);
+  LoadedImage image;
+  EXPECT_EQ(Read(image, file), E_FAIL);
+}
+
+}  // namespace

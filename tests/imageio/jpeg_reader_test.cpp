@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "imageio/readers.h"
+#include "platform/d3d8.h"
+#include "tests/imageio/image_bytes.h"
+
+namespace {
+
+HRESULT Read(LoadedImage& image, const Bytes& data) {
+  return ReadJpeg(image, data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
+TEST(JpegReader, GreyGivesL8WithPitchEqualToWidth) {
+  LoadedImage image;
+  ASSERT_EQ(Read(image, ReadFileBytes(FixturePath("jpeg_grey.jpg"))), S_OK);
+  EXPECT_EQ(image.format, D3DFMT_L8);
+  EXPECT_EQ(image.right, 19);
+  EXPECT_EQ(image.bottom, 11);
+  EXPECT_EQ(image.pitch, 19u);
+  EXPECT_EQ(image.ownsPixels, 1u);
+  EXPECT_EQ(image.palette, nullptr);
+}
+
+TEST(JpegReader, ColourGivesX8R8G8B8WithZeroInEveryFourthByte) {
+  for (const char* name : {"jpeg_colour_420.jpg", "jpeg_colour_444_progressive.jpg"}) {
+    LoadedImage image;
+    ASSERT_EQ(Read(image, ReadFileBytes(FixturePath(name))), S_OK) << name;
+    EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(image.pitch, 19u * 4);
+    for (std::uint32_t i = 3; i < image.pitch * 11; i += 4) ASSERT_EQ(image.pixels[i], 0) << name << " byte " << i;
+  }
+}
+
+TEST(JpegReader, CmykIsRefusedAndTheChainGoesOn) {
+  const Bytes file = ReadFileBytes(FixturePath("jpeg_cmyk.jpg"));
+  LoadedImage direct, chained;
+  EXPECT_EQ(Read(direct, file), E_FAIL);
+  EXPECT_EQ(direct.pixels, nullptr);
+  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+  EXPECT_TRUE(OwnsNothing(chained));
+}
+
+TEST(JpegReader, DataWithoutStartOfImageIsRefused) {
+  LoadedImage image;
+  EXPECT_EQ(Read(image, Text("not a jpeg at all")), E_FAIL);
+  EXPECT_TRUE(OwnsNothing(image));
+}
+
+TEST(JpegReader, MarkerLengthPastTheEndStopsAtTheEndOfTheBlock) {
+  // An APP1 segment claiming 65520 bytes in a 16-byte block: the skip stops at the end, the block
+  // starts over with a second start-of-image marker, and libjpeg refuses that.
+  Bytes file = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xF0};
+  Append(file, Repeat(0x41, 10));
+  LoadedImage image;
+  EXPECT_EQ(Read(image, file), E_FAIL);
+}
+
+TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
+  // The decoder reaches the end inside the scan and is handed the block from its first byte:
+  // the remaining rows decode from the restarted bytes and finishing meets a second start-of-image
+  // marker, which libjpeg refuses. The pixel buffer stays with the record for the chain to free.
+  Bytes file = ReadFileBytes(FixturePath("jpeg_colour_420.jpg"));
+  file.resize(file.size() * 2 / 3);
+  LoadedImage image;
+  EXPECT_EQ(Read(image, file), E_FAIL);
+  LoadedImage chained;
+  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+  EXPECT_TRUE(OwnsNothing(chained));
+}
+
+}  // namespace
