@@ -42,6 +42,8 @@ class SoftRasterizer {
                           D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride);
   // Drops any decoded copy of a texture that is going away.
   void ForgetTexture(const void* identity);
+  // Tests only: fill every triangle with the plain per-pixel loop the fast spans must match bit for bit.
+  void UseReferencePath(bool on);
 
  private:
   struct Impl;
