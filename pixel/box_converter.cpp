@@ -13,6 +13,7 @@ constexpr Path kPaths[] = {
     &BoxConverter::ResamplePoint,    &BoxConverter::ResampleBox2D,    &BoxConverter::ResampleBox3D,
     &BoxConverter::ResampleLinear2D, &BoxConverter::ResampleLinear3D,
     // The tent paths, which serve every request no earlier path took, come last.
+    &BoxConverter::ResampleTent2D,   &BoxConverter::ResampleTent3D,
 };
 
 bool IsValidFilter(FilterMode filter) {

@@ -26,6 +26,8 @@ class BoxConverter {
   HRESULT ResampleBox3D();
   HRESULT ResampleLinear2D();
   HRESULT ResampleLinear3D();
+  HRESULT ResampleTent2D();
+  HRESULT ResampleTent3D();
 
   // Integer 2:1 box on the packed pixels of the source; E_NOTIMPL for a format without a routine.
   HRESULT HalveRaw();

@@ -1,0 +1,141 @@
+// DXT output checked against an independent decoder: blocks written by our conversion pipeline
+// go into a DDS file, Pillow decodes it, and its pixels must equal our own block decoder's.
+// Endpoint colours and all alpha values must agree exactly. The colours interpolated between the
+// endpoints may differ by one step: ours round ((2 p0 + p1 + 1) / 3), Pillow truncates.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dxt/block_codec.h"
+#include "pixel/box_converter.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+// The Debian interpreter carries python3-pil; a PATH python3 may be another installation.
+std::string Python() {
+  std::FILE* f = std::fopen("/usr/bin/python3", "rb");
+  if (f) std::fclose(f);
+  return f ? "/usr/bin/python3" : "python3";
+}
+
+bool HavePillow() { return std::system((Python() + " -c 'import PIL.Image' >/dev/null 2>&1").c_str()) == 0; }
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+}
+
+// A minimal DDS: magic, 124-byte header with a FourCC pixel format, then the blocks.
+std::vector<std::uint8_t> DdsFile(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height,
+                                  const std::vector<std::uint8_t>& blocks) {
+  std::vector<std::uint8_t> f;
+  PutU32(f, 0x20534444);  // "DDS "
+  PutU32(f, 124);
+  PutU32(f, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+  PutU32(f, height);
+  PutU32(f, width);
+  PutU32(f, static_cast<std::uint32_t>(blocks.size()));
+  PutU32(f, 0);                                   // depth
+  PutU32(f, 0);                                   // mip count
+  for (int i = 0; i < 11; ++i) PutU32(f, 0);      // reserved
+  PutU32(f, 32);                                  // pixel format size
+  PutU32(f, 0x4);                                 // FourCC
+  PutU32(f, fourCC);
+  for (int i = 0; i < 5; ++i) PutU32(f, 0);       // bit count and masks
+  PutU32(f, 0x1000);                              // texture
+  for (int i = 0; i < 4; ++i) PutU32(f, 0);       // caps2-4, reserved
+  f.insert(f.end(), blocks.begin(), blocks.end());
+  return f;
+}
+
+struct PillowCase {
+  std::uint32_t format;
+  const char* name;
+};
+class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
+
+TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
+  if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
+  const std::uint32_t format = GetParam().format, w = 32, h = 24;
+  const std::uint32_t blockBytes = format == D3DFMT_DXT1 ? kColorBlockBytes : kAlphaBlockBytes;
+
+  // A source with smooth ramps, hard edges and alpha from opaque to transparent.
+  std::vector<std::uint32_t> argb(w * h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      argb[y * w + x] = ((x * 8 + y * 3) & 255) << 24 | (x * 8) << 16 | ((y * 10) & 255) << 8 | ((x ^ y) * 8 & 255);
+  PixelBox src;
+  src.bits = argb.data();
+  src.format = D3DFMT_A8R8G8B8;
+  src.rowPitch = w * 4;
+  src.right = w, src.bottom = h, src.back = 1;
+  std::vector<std::uint8_t> blocks(std::size_t(w / 4) * (h / 4) * blockBytes);
+  PixelBox dst;
+  dst.bits = blocks.data();
+  dst.format = format;
+  dst.rowPitch = w / 4 * blockBytes;
+  dst.extentRight = w, dst.extentBottom = h, dst.extentBack = 1;
+  dst.right = w, dst.bottom = h, dst.back = 1;
+  ASSERT_EQ(BoxConverter().ConvertBox(dst, src, FilterSelNone), S_OK);
+
+  const std::string dir = testing::TempDir();
+  const std::string dds = dir + "plenvora_" + GetParam().name + ".dds", raw = dir + "plenvora_" + GetParam().name + ".rgba";
+  {
+    const std::vector<std::uint8_t> file = DdsFile(format, w, h, blocks);
+    std::ofstream(dds, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  }
+  const std::string script = "import sys; from PIL import Image; "
+                             "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
+  ASSERT_EQ(std::system((Python() + " -c \"" + script + "\" " + dds + " " + raw).c_str()), 0);
+  std::ifstream in(raw, std::ios::binary);
+  const std::vector<std::uint8_t> pillow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(pillow.size(), std::size_t(w) * h * 4);
+
+  int mismatches = 0;
+  for (std::uint32_t by = 0; by < h / 4; ++by) {
+    for (std::uint32_t bx = 0; bx < w / 4; ++bx) {
+      const std::uint8_t* block = blocks.data() + (std::size_t(by) * (w / 4) + bx) * blockBytes;
+      BlockPixels ours;
+      if (format == D3DFMT_DXT1) {
+        DecompressBlockDXT1(block, ours);
+      } else if (format == D3DFMT_DXT3) {
+        DecompressBlockExplicitAlpha(block, ours);
+      } else {
+        DecompressBlockInterpolatedAlpha(block, ours);
+      }
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        const std::uint32_t x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
+        const std::uint8_t* p = &pillow[(std::size_t(y) * w + x) * 4];
+        const std::uint32_t theirs = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        const std::uint8_t* colorBlock = block + (blockBytes - kColorBlockBytes);
+        const std::uint32_t index = (colorBlock[4 + i / 4] >> (2 * (i & 3))) & 3u;
+        const bool fourColour = (colorBlock[0] | colorBlock[1] << 8) > (colorBlock[2] | colorBlock[3] << 8);
+        const bool interpolated = index == 2 || (index == 3 && fourColour);
+        bool same = (theirs >> 24) == (ours.argb[i] >> 24);
+        for (int c = 0; c < 3; ++c) {
+          const int a = (theirs >> (8 * c)) & 255, b = (ours.argb[i] >> (8 * c)) & 255;
+          same = same && (a == b || (interpolated && std::abs(a - b) == 1));
+        }
+        if (!same && ++mismatches <= 8)
+          ADD_FAILURE() << std::hex << "pixel " << std::dec << x << "," << y << std::hex << " ours " << ours.argb[i]
+                        << " Pillow " << theirs;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  std::remove(dds.c_str());
+  std::remove(raw.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodesInPillow,
+                         testing::Values(PillowCase{D3DFMT_DXT1, "DXT1"}, PillowCase{D3DFMT_DXT3, "DXT3"},
+                                         PillowCase{D3DFMT_DXT5, "DXT5"}),
+                         [](const testing::TestParamInfo<PillowCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
