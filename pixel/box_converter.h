@@ -29,8 +29,11 @@ class BoxConverter {
   HRESULT ResampleTent2D();
   HRESULT ResampleTent3D();
 
-  // Integer 2:1 box on the packed pixels of the source; E_NOTIMPL for a format without a routine.
+  // The two routes of ResampleBox2D, whose conditions the caller has checked: the integer 2:1 box
+  // on packed pixels (E_NOTIMPL for a format without a routine) and the float box through the
+  // codecs (E_OUTOFMEMORY when its rows cannot be allocated).
   HRESULT HalveRaw();
+  HRESULT HalveFloat2D();
 
   // Both codecs, owned; null outside ConvertBox unless a caller sets them (the tests do).
   std::unique_ptr<PixelCodec> srcCodec;

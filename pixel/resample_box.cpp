@@ -37,7 +37,12 @@ HRESULT BoxConverter::ResampleBox2D() {
   const bool integerRoute = !(filter & FilterDither) && s.format == d.format && !s.colorKeyed &&
                             s.width >= 2 && s.height >= 2;
   if (integerRoute && HalveRaw() == S_OK) return S_OK;
+  return HalveFloat2D();
+}
 
+HRESULT BoxConverter::HalveFloat2D() {
+  PixelCodec& s = *srcCodec;
+  PixelCodec& d = *dstCodec;
   RowBuffer out = AllocRow(d.width);
   RowBuffer row0 = AllocRow(s.width);
   RowBuffer row1 = s.height > 1 ? AllocRow(s.width) : nullptr;

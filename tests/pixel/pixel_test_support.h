@@ -1,0 +1,101 @@
+// Small fixtures for the pixel tests: an image in memory, boxes over it, a surface over memory.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "pixel/box_converter.h"
+#include "pixel/format_table.h"
+#include "pixel/pixel_box.h"
+#include "platform/d3d8.h"
+
+// Pixels of one plain format, rows packed with no padding unless a pitch is given.
+struct TestImage {
+  std::uint32_t format, width, height, depth, pitch, slicePitch;
+  std::vector<std::uint8_t> bytes;
+
+  TestImage(std::uint32_t fmt, std::uint32_t w, std::uint32_t h, std::uint32_t d = 1, std::uint32_t extraPitch = 0)
+      : format(fmt), width(w), height(h), depth(d),
+        pitch(w * (LookupFormat(fmt).bitsPerPixel / 8) + extraPitch), slicePitch(pitch * h),
+        bytes(std::size_t(slicePitch) * d + 1, 0) {}
+
+  std::uint32_t BytesPerPixel() const { return LookupFormat(format).bitsPerPixel / 8; }
+  std::uint8_t* At(std::uint32_t x, std::uint32_t y, std::uint32_t z = 0) {
+    return bytes.data() + std::size_t(z) * slicePitch + std::size_t(y) * pitch + std::size_t(x) * BytesPerPixel();
+  }
+  std::uint32_t Get(std::uint32_t x, std::uint32_t y, std::uint32_t z = 0) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, At(x, y, z), BytesPerPixel());
+    return v;
+  }
+  void Set(std::uint32_t x, std::uint32_t y, std::uint32_t v, std::uint32_t z = 0) {
+    std::memcpy(At(x, y, z), &v, BytesPerPixel());
+  }
+  // The whole image as a work box.
+  PixelBox Box(std::uint32_t colorKey = 0, const PALETTEENTRY* palette = nullptr) {
+    PixelBox b;
+    b.bits = bytes.data();
+    b.format = format;
+    b.rowPitch = pitch;
+    b.slicePitch = depth > 1 ? slicePitch : 0;
+    b.right = width;
+    b.bottom = height;
+    b.back = depth;
+    b.colorKey = colorKey;
+    b.palette = palette;
+    return b;
+  }
+};
+
+// A BoxConverter with codecs over two images, for calling one path at a time.
+inline BoxConverter MakeConverter(TestImage& dst, TestImage& src, FilterMode filter, std::uint32_t srcKey = 0) {
+  BoxConverter c;
+  PixelBox d = dst.Box();
+  d.dither = filter & FilterDither;
+  c.dstCodec = CreatePixelCodec(d);
+  c.srcCodec = CreatePixelCodec(src.Box(srcKey));
+  c.filter = filter;
+  return c;
+}
+
+// A surface over a TestImage that records its locks; the lock can be made to fail.
+class MemorySurface final : public IDirect3DSurface8 {
+ public:
+  explicit MemorySurface(TestImage& image) : image_(image) {}
+
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = D3DFORMAT(image_.format);
+    desc->Width = image_.width;
+    desc->Height = image_.height;
+    return S_OK;
+  }
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
+    ++lockCount;
+    if (FAILED(lockResult)) return lockResult;
+    lockedWhole = rect == nullptr;
+    if (rect) lockedRect = *rect;
+    locked->Pitch = INT(image_.pitch);
+    locked->pBits = rect ? image_.At(std::uint32_t(rect->left), std::uint32_t(rect->top)) : image_.At(0, 0);
+    isLocked = true;
+    return S_OK;
+  }
+  HRESULT UnlockRect() override {
+    ++unlockCount;
+    isLocked = false;
+    return S_OK;
+  }
+
+  HRESULT lockResult = S_OK;
+  int lockCount = 0, unlockCount = 0;
+  bool isLocked = false, lockedWhole = false;
+  RECT lockedRect{};
+
+ private:
+  TestImage& image_;
+};
