@@ -5,13 +5,15 @@
 // Refuses: data without a JPEG header, four-component (CMYK, YCCK) files, library errors of any
 // kind, and images above kMaxImageBytes (libjpeg's own working memory is held to the same limit).
 // The memory source hands the whole block over again when the decoder asks for more, so a file
-// cut short inside its scan data reads on from the block's first byte. Library messages and
-// warnings are never shown.
+// cut short inside its scan data reads on from the block's first byte; after kMaxBlockPasses
+// hand-overs the read fails instead, since marker segments can otherwise cycle through the
+// repeated block for ever. Library messages and warnings are never shown.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
@@ -28,7 +30,11 @@ struct JpegMemorySource {
   jpeg_source_mgr pub;
   const JOCTET* start;
   std::uint32_t size;
+  std::uint32_t passes;  // times the block has been handed over
 };
+
+// A decode that is going anywhere meets a marker soon after the block starts again.
+constexpr std::uint32_t kMaxBlockPasses = 4;
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
@@ -40,6 +46,8 @@ void JpegSourceNoOp(j_decompress_ptr) {}
 
 boolean JpegFillInput(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<JpegMemorySource*>(cinfo->src);
+  if (source->passes == kMaxBlockPasses) ERREXIT(cinfo, JERR_INPUT_EOF);
+  ++source->passes;
   source->pub.next_input_byte = source->start;
   source->pub.bytes_in_buffer = source->size;
   return TRUE;
@@ -68,6 +76,7 @@ void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data
   source->pub.bytes_in_buffer = 0;  // the first read calls JpegFillInput
   source->start = data;
   source->size = size;
+  source->passes = 0;
   cinfo.src = &source->pub;
 }
 

@@ -68,4 +68,14 @@ TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
   EXPECT_TRUE(OwnsNothing(chained));
 }
 
+TEST(JpegReader, MarkerSegmentsCyclingThroughTheRestartedBlockEnd) {
+  // Found by fuzzing: a quantisation table running past the end swallows the restarted block's
+  // start-of-image marker, so the header reader met the same segments again and again.
+  const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) +
+                                   "/fuzz/regressions/jpeg_tables_looping_through_the_restarted_block");
+  ASSERT_FALSE(file.empty());
+  LoadedImage image;
+  EXPECT_EQ(Read(image, file), E_FAIL);
+}
+
 }  // namespace
