@@ -44,7 +44,8 @@ ComRef<IDirect3DSurface8> LevelOf(IDirect3DTexture8* texture, UINT level) {
 struct MipCase {
   const char* name;
   FilterMode filter;
-  bool chained;  // each level from the one above; otherwise each from the source level
+  FilterMode meaning;  // the filter the levels are made with
+  bool chained;        // each level from the one above; otherwise each from the source level
 };
 std::ostream& operator<<(std::ostream& out, const MipCase& c) { return out << c.name; }
 
@@ -62,7 +63,7 @@ TEST_P(FillMipLevelsByFilter, MakesEachLevelFromTheRightSource) {
   for (UINT level = 1; level < kLevels; ++level) {
     const UINT from = c.chained ? level - 1 : 0;
     ASSERT_EQ(ConvertSurfaceFromSurface(LevelOf(reference.Get(), level).Get(), nullptr, nullptr,
-                                        LevelOf(reference.Get(), from).Get(), nullptr, nullptr, c.filter, 0),
+                                        LevelOf(reference.Get(), from).Get(), nullptr, nullptr, c.meaning, 0),
               S_OK);
     EXPECT_EQ(ReadLevel32(texture.Get(), level).texels, ReadLevel32(reference.Get(), level).texels)
         << "level " << level;
@@ -70,10 +71,11 @@ TEST_P(FillMipLevelsByFilter, MakesEachLevelFromTheRightSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FillMipLevelsByFilter,
-                         testing::Values(MipCase{"box", FilterSelBox, true}, MipCase{"point", FilterSelPoint, true},
-                                         MipCase{"linear", FilterSelLinear, false},
-                                         MipCase{"tent", FilterSelTent, false},
-                                         MipCase{"default_is_box", FilterDefault, true}),
+                         testing::Values(MipCase{"box", FilterSelBox, FilterSelBox, true},
+                                         MipCase{"point", FilterSelPoint, FilterSelPoint, true},
+                                         MipCase{"linear", FilterSelLinear, FilterSelLinear, false},
+                                         MipCase{"tent", FilterSelTent, FilterSelTent, false},
+                                         MipCase{"default_is_box", FilterDefault, FilterSelBox, true}),
                          [](const testing::TestParamInfo<MipCase>& info) { return std::string(info.param.name); });
 
 TEST(FillMipLevels, StartsBelowTheSourceLevelAndRefusesOneOutsideTheTexture) {

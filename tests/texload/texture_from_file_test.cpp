@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -54,14 +55,18 @@ std::uint32_t Pattern(int x, int y) {
   return static_cast<std::uint32_t>(((x * 37 + y * 11) & 0xFF) << 16 | ((y * 53) & 0xFF) << 8 | ((x ^ y) * 5 & 0xFF));
 }
 
-// Each texel of `lower` is the rounded average of the 2x2 texels above it (one step of rounding).
+// Each texel of `lower` is the rounded average of the texels above it: 2 x 2, or 2 x 1 once
+// the upper level is a single row (one step of rounding allowed).
 void ExpectBoxHalving(const Level32& upper, const Level32& lower) {
+  const UINT rows = std::min<UINT>(upper.height, 2);
   for (UINT y = 0; y < lower.height; ++y) {
     for (UINT x = 0; x < lower.width; ++x) {
       for (int shift : {0, 8, 16}) {
-        const int sum = Channel(upper.at(2 * x, 2 * y), shift) + Channel(upper.at(2 * x + 1, 2 * y), shift) +
-                        Channel(upper.at(2 * x, 2 * y + 1), shift) + Channel(upper.at(2 * x + 1, 2 * y + 1), shift);
-        ASSERT_NEAR(Channel(lower.at(x, y), shift), sum / 4.0, 1.0) << "texel " << x << "," << y;
+        int sum = 0;
+        for (UINT dy = 0; dy < rows; ++dy) {
+          sum += Channel(upper.at(2 * x, 2 * y + dy), shift) + Channel(upper.at(2 * x + 1, 2 * y + dy), shift);
+        }
+        ASSERT_NEAR(Channel(lower.at(x, y), shift), sum / (2.0 * rows), 1.0) << "texel " << x << "," << y;
       }
     }
   }

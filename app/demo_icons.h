@@ -1,0 +1,10 @@
+// The demo's icon group 101: three pictures of our own, drawn by code.
+#pragma once
+
+#include "platform/win32.h"
+
+inline constexpr UINT kDemoIconGroup = 101;
+
+// Registers the group for `module` so that LoadIconA(module, MAKEINTRESOURCEA(101)) finds it.
+// Later calls replace it with the same pictures.
+void RegisterDemoIconGroup(HMODULE module);
