@@ -74,6 +74,8 @@ DWORD RecordSpriteStateBlock(IDirect3DDevice8* device, const D3DCAPS8& caps, boo
   SetRenderStates(device, CanBlendSourceAlpha(caps) ? std::span<const RenderStateRow>(kBlendStates)
                                                     : std::span<const RenderStateRow>(kAlphaTestStates));
   if (saveBindings) {
+    // Every draw sets the blend switch; without the blend rows it must still be saved and restored.
+    if (!CanBlendSourceAlpha(caps)) device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     device->SetTexture(0, nullptr);
     device->SetStreamSource(0, nullptr, 0);
   }
