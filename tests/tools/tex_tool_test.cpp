@@ -1,0 +1,187 @@
+// plenvora-tex run as a user runs it: arguments in, exit status, stdout and stderr out.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "imageio/loaded_image.h"
+#include "platform/d3d8.h"
+#include "tests/imageio/image_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  const Bytes bytes = ReadFileBytes(path.string());
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class TexTool : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("plenvora-tex-test-" + std::to_string(getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the tool with the arguments (each passed single-quoted to the shell).
+  ToolRun Run(const std::vector<std::string>& args) const {
+    std::string command = std::string("'") + PLENVORA_TEX + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir_ / "stdout"), ReadText(dir_ / "stderr")};
+  }
+
+  fs::path dir_;
+};
+
+std::string Fixture(const std::string& name) { return FixturePath(name); }
+
+TEST_F(TexTool, InfoPrintsOneJsonLinePerFile) {
+  const ToolRun run = Run({"info", Fixture("jpeg_colour_420.jpg"), Fixture("dds_dxt5_mips.dds"), Fixture("png_palette_8bit.png")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "{\"file\":\"" + Fixture("jpeg_colour_420.jpg") +
+                "\",\"width\":19,\"height\":11,\"depth\":1,\"mipLevels\":1,\"format\":\"X8R8G8B8\",\"faces\":1}\n"
+                "{\"file\":\"" + Fixture("dds_dxt5_mips.dds") +
+                "\",\"width\":32,\"height\":16,\"depth\":1,\"mipLevels\":4,\"format\":\"DXT5\",\"faces\":1}\n"
+                "{\"file\":\"" + Fixture("png_palette_8bit.png") +
+                "\",\"width\":19,\"height\":11,\"depth\":1,\"mipLevels\":1,\"format\":\"P8\",\"faces\":1}\n");
+}
+
+TEST_F(TexTool, InfoCountsCubeFacesAndEscapesTheName) {
+  Bytes cube;
+  for (std::uint32_t v : {0x20534444u, 124u, 0x1007u, 4u, 4u, 0u, 0u, 1u}) Put32(cube, v);
+  cube.resize(80, 0);
+  Put32(cube, 4);
+  Put32(cube, D3DFMT_DXT1);
+  cube.resize(112, 0);
+  Put32(cube, 0xFE00);
+  cube.resize(128 + 6 * 8, 0);
+  const fs::path path = dir_ / "cube \"map\".dds";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cube.data()), cube.size());
+  const ToolRun run = Run({"info", path.string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("cube \\\"map\\\".dds\",\"width\":4,\"height\":4,\"depth\":1,\"mipLevels\":1,\"format\":\"DXT1\",\"faces\":6}"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(TexTool, InfoReportsEachFailedFileOnOneLineAndExitsOne) {
+  const std::string text = Fixture("make_fixtures.py"), missing = (dir_ / "missing.png").string();
+  const ToolRun run = Run({"info", text, Fixture("jpeg_grey.jpg"), missing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, text + ": The data is invalid.\n" + missing + ": The system cannot find the file specified.\n");
+  EXPECT_NE(run.out.find("\"format\":\"L8\""), std::string::npos);
+}
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* stderrHas;
+};
+
+class TexToolUsage : public TexTool, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(TexToolUsage, ExitStatusAndMessage) {
+  const UsageCase& c = GetParam();
+  const ToolRun run = Run(c.args);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TexToolUsage,
+    testing::Values(UsageCase{"NoCommand", {}, 2, "usage: plenvora-tex COMMAND"},
+                    UsageCase{"UnknownCommand", {"convert-all"}, 2, "unknown command 'convert-all'"},
+                    UsageCase{"InfoWithoutFiles", {"info"}, 2, "plenvora-tex info: no FILE given"},
+                    UsageCase{"InfoUnknownOption", {"info", "--fast", "a.png"}, 2, "unknown option --fast"},
+                    UsageCase{"DecodeOneArgument", {"decode", "a.png"}, 2, "needs exactly one FILE and one OUT.png"},
+                    UsageCase{"DecodeBadLevel", {"decode", "a.png", "b.png", "--level", "-1"}, 2,
+                              "--level takes a whole number from 0, not '-1'"},
+                    UsageCase{"DecodeLevelWithoutValue", {"decode", "a.png", "b.png", "--face"}, 2,
+                              "--face needs a value"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TexTool, HelpListsTheCommands) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"help"}}) {
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("  info "), std::string::npos);
+    EXPECT_NE(run.out.find("  decode "), std::string::npos);
+  }
+  const ToolRun decodeHelp = Run({"decode", "--help"});
+  EXPECT_EQ(decodeHelp.status, 0);
+  EXPECT_NE(decodeHelp.out.find("usage: plenvora-tex decode FILE OUT.png [--level N] [--face N]"), std::string::npos);
+}
+
+// Decoded PNGs read back through our own PNG reader (A8R8G8B8) against Pillow's decode of the input.
+class TexToolDecode : public TexTool, public testing::WithParamInterface<const char*> {};
+
+TEST_P(TexToolDecode, WritesTheImageAsRgba) {
+  const std::string input = GetParam(), output = (dir_ / "out.png").string();
+  const ToolRun run = Run({"decode", Fixture(input), output});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes png = ReadFileBytes(output), reference = ReadFileBytes(Fixture(input + ".rgba"));
+  LoadedImage image;
+  ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), nullptr), S_OK);
+  ASSERT_EQ(image.format, D3DFMT_A8R8G8B8);
+  ASSERT_EQ(std::size_t(image.right) * image.bottom * 4, reference.size());
+  for (std::size_t i = 0; i < reference.size() / 4; ++i) {
+    const std::uint8_t* ours = image.pixels + (i / image.right) * image.pitch + (i % image.right) * 4;
+    ASSERT_EQ((Bytes{ours[2], ours[1], ours[0], ours[3]}), Bytes(reference.begin() + 4 * i, reference.begin() + 4 * i + 4))
+        << "pixel " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TexToolDecode,
+                         testing::Values("png_palette_4bit_trns.png", "jpeg_grey.jpg", "jpeg_colour_420.jpg",
+                                         "png_grey_alpha_8bit.png", "tga_rgba_bottom_rle.tga", "bmp_8bit_rle.bmp",
+                                         "ppm_raw.ppm"));
+
+TEST_F(TexToolDecode, ChosenLevelOfAMipChain) {
+  const std::string output = (dir_ / "level2.png").string();
+  const ToolRun run = Run({"decode", Fixture("dds_dxt1_mips.dds"), output, "--level=2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ImageInfo info;
+  LoadedImage image;
+  const Bytes png = ReadFileBytes(output);
+  ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), &info), S_OK);
+  EXPECT_EQ(info.width, 8u);
+  EXPECT_EQ(info.height, 4u);
+}
+
+TEST_F(TexTool, DecodeFailuresLeaveNoOutputFile) {
+  const std::string output = (dir_ / "out.png").string();
+  const ToolRun noLevel = Run({"decode", Fixture("jpeg_grey.jpg"), output, "--level", "1"});
+  EXPECT_EQ(noLevel.status, 1);
+  EXPECT_EQ(noLevel.err, Fixture("jpeg_grey.jpg") + ": The image has 1 level(s); there is no level 1.\n");
+  const ToolRun noFace = Run({"decode", Fixture("jpeg_grey.jpg"), output, "--face", "6"});
+  EXPECT_EQ(noFace.status, 1);
+  const std::string missing = (dir_ / "nothing.jpg").string();
+  const ToolRun noFile = Run({"decode", missing, output});
+  EXPECT_EQ(noFile.status, 1);
+  EXPECT_EQ(noFile.err, missing + ": The system cannot find the file specified.\n");
+  const std::string badFolder = (dir_ / "no-such-folder" / "out.png").string();
+  const ToolRun noFolder = Run({"decode", Fixture("jpeg_grey.jpg"), badFolder});
+  EXPECT_EQ(noFolder.status, 1);
+  EXPECT_EQ(noFolder.err, badFolder + ": No such file or directory\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // stdout and stderr only
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "tools/command_args.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+std::optional<std::uint32_t> ParseCount(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options) {
+  ParsedArgs parsed;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
+    const std::string_view arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      parsed.positionals.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      continue;
+    }
+    const std::string_view name = arg.substr(0, arg.find('='));
+    const IntegerOption* option = nullptr;
+    for (const IntegerOption& candidate : options)
+      if (candidate.name == name) option = &candidate;
+    if (option == nullptr) {
+      parsed.error = "unknown option " + std::string(name);
+      continue;
+    }
+    std::optional<std::string_view> text;
+    if (name.size() < arg.size()) {
+      text = arg.substr(name.size() + 1);
+    } else if (i + 1 < args.size()) {
+      text = args[++i];
+    }
+    if (!text) {
+      parsed.error = std::string(name) + " needs a value";
+    } else if (const std::optional<std::uint32_t> value = ParseCount(*text)) {
+      *option->value = value;
+    } else {
+      parsed.error = std::string(name) + " takes a whole number from 0, not '" + std::string(*text) + "'";
+    }
+  }
+  return parsed;
+}
+
+int UsageError(const TexCommand& command, std::string_view problem) {
+  std::fprintf(stderr, "plenvora-tex %.*s: %.*s\nusage: plenvora-tex %.*s %.*s\n", static_cast<int>(command.name.size()),
+               command.name.data(), static_cast<int>(problem.size()), problem.data(),
+               static_cast<int>(command.name.size()), command.name.data(), static_cast<int>(command.synopsis.size()),
+               command.synopsis.data());
+  return kExitUsage;
+}
+
+int PrintCommandHelp(const TexCommand& command) {
+  std::printf("usage: plenvora-tex %.*s %.*s\n\n%.*s\n%.*s", static_cast<int>(command.name.size()), command.name.data(),
+              static_cast<int>(command.synopsis.size()), command.synopsis.data(),
+              static_cast<int>(command.summary.size()), command.summary.data(),
+              static_cast<int>(command.details.size()), command.details.data());
+  return kExitOk;
+}

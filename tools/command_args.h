@@ -1,0 +1,30 @@
+// Argument scanning shared by the subcommands: positionals, "--name VALUE" / "--name=VALUE"
+// options with non-negative integer values, "--" ending the options, and usage errors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/tex_command.h"
+
+struct IntegerOption {
+  std::string_view name;  // "--level"
+  std::optional<std::uint32_t>* value;
+};
+
+struct ParsedArgs {
+  std::vector<std::string_view> positionals;
+  bool help = false;
+  std::string error;  // first usage problem, empty when none
+};
+
+ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options);
+
+// Prints "plenvora-tex NAME: problem" and the command's usage line to stderr; returns kExitUsage.
+int UsageError(const TexCommand& command, std::string_view problem);
+// Prints the command's full help to stdout; returns kExitOk.
+int PrintCommandHelp(const TexCommand& command);

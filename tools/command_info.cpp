@@ -1,0 +1,61 @@
+// plenvora-tex info FILE...: one JSON line per readable file, one error line per other file.
+#include <cstdio>
+#include <string>
+
+#include "pixel/format_table.h"
+#include "tools/command_args.h"
+#include "tools/image_source.h"
+#include "tools/result_messages.h"
+
+namespace {
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+std::string FormatLabel(std::int32_t format) {
+  const std::string_view name = FormatName(static_cast<std::uint32_t>(format));
+  if (!name.empty()) return std::string(name);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(format));
+  return hex;
+}
+
+}  // namespace
+
+int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
+  const ParsedArgs parsed = ParseArgs(args, {});
+  if (parsed.help) return PrintCommandHelp(self);
+  if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  if (parsed.positionals.empty()) return UsageError(self, "no FILE given");
+  int status = kExitOk;
+  for (const std::string_view name : parsed.positionals) {
+    const std::string path(name);
+    ImageSource source;
+    const HRESULT hr = source.Open(path);
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), ResultMessage(hr).c_str());
+      status = kExitFailed;
+      continue;
+    }
+    const ImageInfo& info = source.info;
+    std::printf("{\"file\":%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
+                JsonString(path).c_str(), info.width, info.height, info.depth, info.mipLevels,
+                JsonString(FormatLabel(info.format)).c_str(), CountFaces(source.image));
+  }
+  return status;
+}

@@ -1,0 +1,19 @@
+#include "tools/image_source.h"
+
+HRESULT ImageSource::Open(const std::string& path) {
+  const HRESULT mapped = file.MapFileToMemory(path.c_str(), false);
+  if (FAILED(mapped)) return mapped;
+  if (file.size == 0) return LOADERR_INVALIDDATA;  // the readers need at least one byte
+  return image.ReadImage(file.view, file.size, &info);
+}
+
+ImageSource::~ImageSource() {
+  image.Reset();  // records pointing into the view go before the view itself
+  if (file.IsFileOpen()) file.UnmapFile();
+}
+
+std::uint32_t CountFaces(const LoadedImage& image) {
+  std::uint32_t faces = 0;
+  for (const LoadedImage* face = &image; face != nullptr; face = face->nextFace) ++faces;
+  return faces;
+}

@@ -1,0 +1,21 @@
+// An image file mapped into memory and read through the reader chain.
+#pragma once
+
+#include <string>
+
+#include "imageio/loaded_image.h"
+#include "texload/mapped_file.h"
+
+// The image's records may point into the mapping, so both live and die together.
+struct ImageSource {
+  MappedFile file;
+  LoadedImage image;
+  ImageInfo info;
+
+  // Maps the file and reads it: S_OK, the file source's error, or LOADERR_INVALIDDATA.
+  HRESULT Open(const std::string& path);
+  ~ImageSource();
+};
+
+// Records on the face chain of the top record, the top record counted.
+std::uint32_t CountFaces(const LoadedImage& image);
