@@ -15,7 +15,7 @@
 // after an "aborted" box; a box that cannot be created ends it with exit code 10.
 bool AskFullScreen();
 
-class CDemoApp final : public CD3DBaseApp {
+class CDemoApp : public CD3DBaseApp {
  public:
   // Name, size, the full-screen answer (asked here, during static initialisation for theApp),
   // the icon group 101 and the arrow cursor.

@@ -84,8 +84,12 @@ TEST(DemoAnimation, RotationGrowsByOneDegreePerFrameWithoutWrapping) {
   float rotation = 0.0f;
   for (int frame = 1; frame <= 1000; ++frame) {
     rotation = AdvanceRotation(rotation);
-    if (frame == 1) EXPECT_EQ(Bits(rotation), 0x3C8EFA35u);
-    if (frame == 360) EXPECT_EQ(Bits(rotation), 0x40C90FABu);
+    if (frame == 1) {
+      EXPECT_EQ(Bits(rotation), 0x3C8EFA35u);
+    }
+    if (frame == 360) {
+      EXPECT_EQ(Bits(rotation), 0x40C90FABu);
+    }
     ASSERT_NEAR(rotation, frame * 0.0174533, 1e-5 * frame) << frame;
   }
   EXPECT_EQ(Bits(rotation), 0x418BA055u);  // 17.45 radians: never reduced to one turn
@@ -158,7 +162,9 @@ TEST_P(WindowProcTable, ActsAndAnswersAsTheTableSays) {
 
   const LRESULT result = HandleDemoMessage(app, window, c.message, c.wParam, 0);
   EXPECT_EQ(app.quit, c.quits);
-  if (c.quits) EXPECT_EQ(result, 0);
+  if (c.quits) {
+    EXPECT_EQ(result, 0);
+  }
   EXPECT_EQ(platformwindow::LiveWindows(), windows) << "a close request must not destroy the window";
   if (c.activation < 0) {
     EXPECT_TRUE(app.activations.empty());

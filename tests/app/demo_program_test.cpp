@@ -1,5 +1,6 @@
 // The real program, run as the user would: headless with scripted answers (and once more
 // with the SDL window under Xvfb), checked by its exit code, its boxes and its screenshot.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <spawn.h>
@@ -148,11 +149,13 @@ void ExpectLogoAfter(const Screenshot& shot, int frames) {
   for (const Marker& m : {Marker{"red", 48, 48, 0xDC1E1E}, Marker{"yellow", 208, 208, 0xF0DC28},
                           Marker{"tile", 30, 226, 0x1C3070}}) {
     const ScreenPoint p = Place(m.u, m.v, frames);
+    ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < shot.width - 1 && p.y < shot.height - 1) << m.name << " off screen";
     const std::uint32_t got = shot.at(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     EXPECT_TRUE(Near(got, m.rgb, 24)) << m.name << " marker at " << p.x << "," << p.y << ": " << std::hex << got;
   }
   // Turned the other way, the red marker's place shows no red.
   const ScreenPoint mirrored = Place(48, 208, frames);
+  ASSERT_TRUE(mirrored.x >= 0 && mirrored.y >= 0 && mirrored.x < shot.width && mirrored.y < shot.height);
   EXPECT_FALSE(Near(shot.at(int(mirrored.x), int(mirrored.y)), 0xDC1E1E, 60));
 }
 
@@ -179,7 +182,7 @@ TEST_F(DemoProgram, HeadlessRunShowsTheTurningLogo) {
 TEST_F(DemoProgram, SdlWindowUnderXvfbShowsTheSameFrame) {
   const char* display = std::getenv("PLENVORA_XVFB_DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no private X server (PLENVORA_XVFB_DISPLAY unset)";
-  constexpr int kFrames = 50;
+  constexpr int kFrames = 30;
   const fs::path shot = Shot("demo_sdl.png");
   fs::remove(shot);
   const Outcome run = RunDemo(kAssets, {{"PLENVORA_VIDEO", "sdl"},
@@ -207,7 +210,9 @@ TEST_P(DemoProgramExit, EndsWithTheCodeOfTheAnswer) {
   const Outcome run = RunDemo(kAssets, {{"PLENVORA_VIDEO", "headless"}, {"PLENVORA_ANSWER", c.answer},
                                         {"PLENVORA_FRAMES", "3"}, {"PLENVORA_SCREENSHOT", ""}});
   EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
-  if (*c.echoed) EXPECT_NE(run.errors.find(c.echoed), std::string::npos) << run.errors;
+  if (*c.echoed) {
+    EXPECT_NE(run.errors.find(c.echoed), std::string::npos) << run.errors;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, DemoProgramExit,
