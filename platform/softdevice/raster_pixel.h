@@ -56,17 +56,23 @@ struct SamplerState {
   Addressing addressV = Addressing::Clamp;
 };
 
-// Bilinear weights are the 8 bits below the integer part of the texel coordinate.
+// Bilinear weights are the 7 bits below the integer part of the texel coordinate, so every
+// partial sum of the filter fits a signed 16-bit lane.
+inline constexpr int kLinearWeightBits = 7;
+inline constexpr std::uint32_t kLinearWeightOne = 1u << kLinearWeightBits;
+
 inline std::uint32_t LinearWeight(std::int64_t fixed) {
-  return static_cast<std::uint32_t>(fixed >> (kTexelFractionBits - 8)) & 0xFFu;
+  return static_cast<std::uint32_t>(fixed >> (kTexelFractionBits - kLinearWeightBits)) & (kLinearWeightOne - 1);
 }
 inline std::int64_t TexelIndex(std::int64_t fixed) { return fixed >> kTexelFractionBits; }
 
+// Horizontal then vertical, rounded once: (sum of texel * weight + half) / 128^2.
 inline std::uint32_t LerpChannels(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy,
                                   int shift) {
-  const std::uint32_t top = Channel(t00, shift) * (256u - fx) + Channel(t10, shift) * fx;
-  const std::uint32_t bottom = Channel(t01, shift) * (256u - fx) + Channel(t11, shift) * fx;
-  return (top * (256u - fy) + bottom * fy + 32768u) >> 16;
+  const std::uint32_t top = Channel(t00, shift) * (kLinearWeightOne - fx) + Channel(t10, shift) * fx;
+  const std::uint32_t bottom = Channel(t01, shift) * (kLinearWeightOne - fx) + Channel(t11, shift) * fx;
+  return (top * (kLinearWeightOne - fy) + bottom * fy + (1u << (2 * kLinearWeightBits - 1))) >>
+         (2 * kLinearWeightBits);
 }
 
 inline Argb BilinearBlend(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace raster {
 namespace {
 
@@ -32,36 +36,50 @@ bool KernelApplies(const TriangleSetup& tri, const PixelPipeline& p) {
          IsTextureTimesDiffuse(c.alphaOp, c.alphaArg1, c.alphaArg2) && (!p.blend.enabled || IsSourceOver(p.blend));
 }
 
-// Two 16-bit lanes (0x00XX00YY) widened to two 32-bit lanes.
-std::uint64_t Widen(std::uint32_t lanes) {
-  return (static_cast<std::uint64_t>(lanes >> 16) << 32) | (lanes & 0xFFFFu);
+#if defined(__SSE2__)
+// BilinearBlend in 16- and 32-bit lanes: every product and partial sum is the scalar one.
+Argb BilinearBlendLanes(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i upper = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)), _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
+  const __m128i lower = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)), _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
+  const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(kLinearWeightOne - fx)),
+                                        _mm_set1_epi16(static_cast<short>(fx)));
+  const __m128i a = _mm_mullo_epi16(upper, wx), b = _mm_mullo_epi16(lower, wx);
+  const __m128i top = _mm_add_epi16(a, _mm_srli_si128(a, 8));
+  const __m128i bottom = _mm_add_epi16(b, _mm_srli_si128(b, 8));
+  const __m128i wy = _mm_set1_epi32(static_cast<int>((fy << 16) | (kLinearWeightOne - fy)));
+  const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy);
+  const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (2 * kLinearWeightBits - 1))),
+                                         2 * kLinearWeightBits);
+  return static_cast<Argb>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, zero), zero)));
 }
 
-// BilinearBlend with two channels per multiply; same arithmetic lane by lane.
-Argb BilinearBlendPaired(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {
-  const std::uint32_t wx0 = 256u - fx, wy0 = 256u - fy;
-  auto pair = [&](int shift) {
-    const std::uint32_t m = 0x00FF00FFu;
-    const std::uint32_t top = ((t00 >> shift) & m) * wx0 + ((t10 >> shift) & m) * fx;
-    const std::uint32_t bottom = ((t01 >> shift) & m) * wx0 + ((t11 >> shift) & m) * fx;
-    const std::uint64_t v = (Widen(top) * wy0 + Widen(bottom) * fy + 0x0000800000008000ull) >> 16;
-    return static_cast<std::uint32_t>(v & 0xFFu) | (static_cast<std::uint32_t>((v >> 32) & 0xFFu) << 16);
-  };
-  return pair(0) | (pair(8) << 8);
+// Div255Round(src * alpha + dest * (255 - alpha)) per channel; sums stay below 2^16.
+Argb SourceOverLanes(Argb src, Argb dest) {
+  const __m128i zero = _mm_setzero_si128();
+  const std::uint32_t alpha = src >> 24;
+  const __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src)), zero);
+  const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dest)), zero);
+  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, _mm_set1_epi16(static_cast<short>(alpha))),
+                                    _mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - alpha))));
+  // (n + 1 + (n >> 8)) >> 8 is n / 255 for every n below 65535.
+  const __m128i n = _mm_add_epi16(sum, _mm_set1_epi16(127));
+  const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_set1_epi16(1)), _mm_srli_epi16(n, 8)), 8);
+  return static_cast<Argb>(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
 }
-
-// Div255Round on two 16-bit lanes holding sums up to 255 * 255.
-std::uint32_t Div255RoundPaired(std::uint32_t sums) {
-  const std::uint32_t n = sums + 0x007F007Fu;
-  return ((n + 0x00010001u + ((n >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+#else
+Argb BilinearBlendLanes(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {
+  return BilinearBlend(t00, t10, t01, t11, fx, fy);
 }
-
-Argb SourceOverPaired(Argb src, Argb dest) {
-  const std::uint32_t alpha = src >> 24, inverse = 255u - alpha, m = 0x00FF00FFu;
-  const std::uint32_t rb = Div255RoundPaired((src & m) * alpha + (dest & m) * inverse);
-  const std::uint32_t ag = Div255RoundPaired(((src >> 8) & m) * alpha + ((dest >> 8) & m) * inverse);
-  return rb | (ag << 8);
+Argb SourceOverLanes(Argb src, Argb dest) {
+  BlendState over;
+  over.src = {FactorSource::SrcAlpha, false};
+  over.dest = {FactorSource::SrcAlpha, true};
+  return Blend(over, src, dest);
 }
+#endif
 
 Argb ModulateBy(Argb texel, Argb diffuse) {
   return PackArgb(Div255Round(Channel(texel, 24) * Channel(diffuse, 24)),
@@ -83,13 +101,13 @@ void KernelSpan(const PixelPipeline& p, Argb diffuse, std::uint64_t s, std::uint
     const Argb* row0 = texels + std::clamp<std::int64_t>(y, 0, lastY) * width;
     const Argb* row1 = texels + std::clamp<std::int64_t>(y + 1, 0, lastY) * width;
     Argb color =
-        BilinearBlendPaired(row0[x0], row0[x1], row1[x0], row1[x1], LinearWeight(fixedS), LinearWeight(fixedT));
+        BilinearBlendLanes(row0[x0], row0[x1], row1[x0], row1[x1], LinearWeight(fixedS), LinearWeight(fixedT));
     if (!kWhiteDiffuse) color = ModulateBy(color, diffuse);
     if (!PassesAlphaTest(p.alphaTest, color >> 24)) continue;
     if (kBlend) {
       Argb below;
       std::memcpy(&below, dest, 4);
-      color = SourceOverPaired(color, below);
+      color = SourceOverLanes(color, below);
     }
     if (kOpaqueTarget) color |= 0xFF000000u;
     std::memcpy(dest, &color, 4);
