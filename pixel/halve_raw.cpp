@@ -4,6 +4,7 @@
 // for all fields of the group at once. The groups come from the codecs' layout table.
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "pixel/box_converter.h"
@@ -65,25 +66,31 @@ inline std::uint32_t Average(const Group& g, std::uint32_t p0, std::uint32_t p1,
 
 using HalveRoutine = void (*)(const PixelCodec& src, PixelCodec& dst);
 
+template <std::uint32_t Bytes, Groups G>
+void HalveRow(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1, std::uint8_t* __restrict out,
+              std::uint32_t width) {
+  using Word = pixel_io::PixelWord<Bytes>;
+  constexpr Group g0 = G.group[0], g1 = G.group[1];
+  for (std::size_t j = 0; j < width; ++j) {  // size_t: offsets that cannot wrap vectorize
+    Word a, b, c, d;
+    std::memcpy(&a, row0 + 2 * j * Bytes, Bytes);
+    std::memcpy(&b, row0 + (2 * j + 1) * Bytes, Bytes);
+    std::memcpy(&c, row1 + 2 * j * Bytes, Bytes);
+    std::memcpy(&d, row1 + (2 * j + 1) * Bytes, Bytes);
+    // Bits outside both groups (X bits) come out as 0.
+    const Word v = Word(Average(g0, a, b, c, d) | Average(g1, a, b, c, d));
+    std::memcpy(out + j * Bytes, &v, Bytes);
+  }
+}
+
 template <std::size_t I>
 void HalveFormat(const PixelCodec& src, PixelCodec& dst) {
   constexpr const Layout& L = plain_layouts::kLayouts[I];
   constexpr std::uint32_t kBytes = format_rows::Row(L.code).bitsPerPixel / 8;
-  constexpr Groups G = MakeGroups(L);
+  static_assert(kBytes == 1 || kBytes == 2 || kBytes == 4);
   for (std::uint32_t i = 0; i < dst.height; ++i) {
     const std::uint8_t* row0 = src.bits + std::ptrdiff_t(2 * i) * src.rowPitch;
-    const std::uint8_t* row1 = row0 + src.rowPitch;
-    std::uint8_t* out = dst.bits + std::ptrdiff_t(i) * dst.rowPitch;
-    for (std::uint32_t j = 0; j < dst.width; ++j) {
-      const std::uint32_t a = pixel_io::Load<kBytes>(row0 + 2 * j * kBytes);
-      const std::uint32_t b = pixel_io::Load<kBytes>(row0 + (2 * j + 1) * kBytes);
-      const std::uint32_t c = pixel_io::Load<kBytes>(row1 + 2 * j * kBytes);
-      const std::uint32_t d = pixel_io::Load<kBytes>(row1 + (2 * j + 1) * kBytes);
-      // Bits outside both groups (X bits) come out as 0.
-      const std::uint32_t v =
-          Average(G.group[0], a, b, c, d) | Average(G.group[1], a, b, c, d);
-      pixel_io::Store<kBytes>(out + j * kBytes, v);
-    }
+    HalveRow<kBytes, MakeGroups(L)>(row0, row0 + src.rowPitch, dst.bits + std::ptrdiff_t(i) * dst.rowPitch, dst.width);
   }
 }
 

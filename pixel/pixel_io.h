@@ -4,21 +4,29 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 static_assert(std::endian::native == std::endian::little, "pixel memory is little-endian");
 
 namespace pixel_io {
 
+// Pixels of 1, 2 and 4 bytes as unsigned integers of their own width (3-byte pixels use the
+// low bytes of a 32-bit word); exact-width accesses keep the row loops vectorizable.
+template <std::uint32_t Bytes>
+using PixelWord = std::conditional_t<Bytes == 1, std::uint8_t,
+                                     std::conditional_t<Bytes == 2, std::uint16_t, std::uint32_t>>;
+
 template <std::uint32_t Bytes>
 inline std::uint32_t Load(const std::uint8_t* p) {
-  std::uint32_t v = 0;
+  PixelWord<Bytes> v = 0;
   std::memcpy(&v, p, Bytes);
   return v;
 }
 
 template <std::uint32_t Bytes>
 inline void Store(std::uint8_t* p, std::uint32_t v) {
-  std::memcpy(p, &v, Bytes);
+  const auto w = static_cast<PixelWord<Bytes>>(v);
+  std::memcpy(p, &w, Bytes);
 }
 
 // Truncates v toward zero into [lo, hi]. The C++ float-to-int conversion already truncates, so

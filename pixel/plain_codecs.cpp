@@ -2,6 +2,7 @@
 // format's field positions and scales are compile-time constants in its row loops.
 #include "pixel/plain_codecs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 #include <new>
@@ -57,6 +58,8 @@ const float* DitherRow(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
 // Luminance weights, summed in this order.
 inline float Luminance(const ColorValue& c) { return 0.2125f * c.r + 0.0721f * c.b + 0.7154f * c.g; }
 
+constexpr std::size_t kChunk = 64;  // pixels per encode chunk, a multiple of 4
+
 template <std::size_t I>
 class PackedCodec final : public PixelCodec {
   static constexpr const Layout& L = plain_layouts::kLayouts[I];
@@ -69,18 +72,30 @@ class PackedCodec final : public PixelCodec {
       : PixelCodec(box, kRow.bitsPerPixel, kBump ? CodecMode::Signed : CodecMode::Color) {}
 
   void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
-    const std::uint8_t* src = RowStart(*this, y, z);
-    for (std::uint32_t x = 0; x < width; ++x) out[x] = Decode(pixel_io::Load<kBytes>(src + x * kBytes));
+    // Locals and restrict let the compiler see that the row does not overlap the codec's fields.
+    const std::uint8_t* __restrict src = RowStart(*this, y, z);
+    ColorValue* __restrict row = out;
+    const std::size_t n = width;
+    for (std::size_t x = 0; x < n; ++x) row[x] = Decode(pixel_io::Load<kBytes>(src + x * kBytes));
     if constexpr (!kBump) {
       if (colorKeyed) ApplyColorKey(*this, out);
     }
   }
 
   void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
-    std::uint8_t* dst = RowStart(*this, y, z);
+    std::uint8_t* __restrict dst = RowStart(*this, y, z);
+    const ColorValue* __restrict row = in;
+    // The offsets repeat every 4 pixels; spelling them out over a chunk of a multiple of 4 gives a
+    // loop without index arithmetic on the offsets, which the compiler vectorizes.
     const float* dither = DitherRow(*this, y, z);
-    for (std::uint32_t x = 0; x < width; ++x)
-      pixel_io::Store<kBytes>(dst + x * kBytes, Encode(in[x], dither[x & 3]));
+    float offsets[kChunk];
+    for (std::size_t k = 0; k < kChunk; ++k) offsets[k] = dither[k & 3];
+    const std::size_t n = width;
+    for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
+      const std::size_t m = std::min(kChunk, n - x0);
+      for (std::size_t k = 0; k < m; ++k)
+        pixel_io::Store<kBytes>(dst + (x0 + k) * kBytes, Encode(row[x0 + k], offsets[k]));
+    }
   }
 
   static ColorValue Decode(std::uint32_t p) {

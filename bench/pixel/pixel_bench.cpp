@@ -1,0 +1,118 @@
+// Conversion and resampling rates in MPix/s, each beside memcpy's pixel rate over the same bytes
+// measured in the same run (counter "memcpy_MPix/s") and the ratio of the two.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "pixel/box_converter.h"
+#include "pixel/format_table.h"
+
+namespace {
+
+constexpr std::uint32_t kSide = 2048;
+constexpr std::uint32_t kResampled = 1000;
+
+struct Image {
+  std::uint32_t format, width, height, pitch;
+  std::vector<std::uint8_t> bytes;
+  Image(std::uint32_t f, std::uint32_t w, std::uint32_t h)
+      : format(f), width(w), height(h), pitch(w * (LookupFormat(f).bitsPerPixel / 8)),
+        bytes(std::size_t(pitch) * h) {
+    std::mt19937 rng(f);
+    for (auto& b : bytes) b = std::uint8_t(rng());
+  }
+  PixelBox Box() {
+    PixelBox b;
+    b.bits = bytes.data();
+    b.format = format;
+    b.rowPitch = pitch;
+    b.right = width;
+    b.bottom = height;
+    b.back = 1;
+    return b;
+  }
+};
+
+// memcpy's rate, in pixels of the given size per second, over a buffer of that many bytes.
+double MemcpyMPixPerSecond(std::size_t bytes, std::size_t bytesPerPixel) {
+  static std::map<std::size_t, double> measured;
+  auto it = measured.find(bytes);
+  if (it == measured.end()) {
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
+    double best = 1e30;
+    for (int i = 0; i < 20; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
+      std::memcpy(to.data(), from.data(), bytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    it = measured.emplace(bytes, double(bytes) / best).first;
+  }
+  return it->second / double(bytesPerPixel) / 1e6;
+}
+
+// Rates for `pixels` pixels per iteration, against memcpy over the source image's bytes.
+void Report(benchmark::State& state, double pixels, const Image& src) {
+  state.counters["MPix/s"] =
+      benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  const double peer = MemcpyMPixPerSecond(src.bytes.size(), src.bytes.size() / (std::size_t(src.width) * src.height));
+  state.counters["memcpy_MPix/s"] = peer;
+}
+
+void RunConvertBox(benchmark::State& state, std::uint32_t dstFormat, std::uint32_t srcFormat, std::uint32_t dstSide,
+                   FilterMode filter) {
+  Image src(srcFormat, kSide, kSide), dst(dstFormat, dstSide, dstSide);
+  for (auto _ : state) {
+    BoxConverter converter;
+    PixelBox d = dst.Box();
+    if (converter.ConvertBox(d, src.Box(), filter) != S_OK) state.SkipWithError("conversion failed");
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  Report(state, double(dstSide) * dstSide, src);
+}
+
+void BM_A8R8G8B8_to_R5G6B5(benchmark::State& s) { RunConvertBox(s, 23, 21, kSide, FilterSelPoint); }
+void BM_A8R8G8B8_to_R5G6B5_Dither(benchmark::State& s) {
+  RunConvertBox(s, 23, 21, kSide, FilterSelPoint | FilterDither);
+}
+void BM_X8R8G8B8_to_A8R8G8B8(benchmark::State& s) { RunConvertBox(s, 21, 22, kSide, FilterSelPoint); }
+void BM_CopyRaw(benchmark::State& s) { RunConvertBox(s, 21, 21, kSide, FilterSelPoint); }
+// Halving rates count source pixels, like memcpy's.
+void BM_HalveRaw(benchmark::State& s) {
+  RunConvertBox(s, 21, 21, kSide / 2, FilterSelBox);
+  s.counters["MPix/s"] = benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6,
+                                            benchmark::Counter::kIsRate);
+}
+void BM_HalveFloat(benchmark::State& state) {
+  Image src(21, kSide, kSide), dst(21, kSide / 2, kSide / 2);
+  for (auto _ : state) {
+    BoxConverter c;
+    c.srcCodec = CreatePixelCodec(src.Box());
+    c.dstCodec = CreatePixelCodec(dst.Box());
+    c.filter = FilterSelBox;
+    if (c.HalveFloat2D() != S_OK) state.SkipWithError("float box failed");
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  Report(state, double(kSide) * kSide, src);
+}
+// Resampling rates count destination pixels.
+void BM_Point_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, FilterSelPoint); }
+void BM_Linear_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, FilterSelLinear); }
+
+}  // namespace
+
+BENCHMARK(BM_A8R8G8B8_to_R5G6B5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_A8R8G8B8_to_R5G6B5_Dither)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_X8R8G8B8_to_A8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalveRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HalveFloat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Point_2048_to_1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Linear_2048_to_1000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
