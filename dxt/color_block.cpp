@@ -19,15 +19,35 @@ constexpr int kAxisRounds = 9;
 struct Vec3 {
   float c[3];  // blue, green, red
 };
-using Mat3 = float[3][3];
 
 std::uint32_t Channel(std::uint32_t argb, int c) { return (argb >> (8 * c)) & 0xFFu; }
 
+// (byte * weight) * (1/255) for every byte and channel, so the hot loop only looks values up.
+struct WeightedTable {
+  float value[3][256];
+};
+const WeightedTable& Weighted() {
+  static const WeightedTable table = [] {
+    WeightedTable t;
+    for (int c = 0; c < 3; ++c)
+      for (int b = 0; b < 256; ++b) t.value[c][b] = (static_cast<float>(b) * kChannelWeight[c]) * kInv255;
+    return t;
+  }();
+  return table;
+}
+
 Vec3 ToWeighted(std::uint32_t argb) {
   Vec3 v;
-  for (int c = 0; c < 3; ++c) v.c[c] = (static_cast<float>(Channel(argb, c)) * kChannelWeight[c]) * kInv255;
+  for (int c = 0; c < 3; ++c) v.c[c] = Weighted().value[c][Channel(argb, c)];
   return v;
 }
+
+// Symmetric 3x3 matrix by its six distinct entries: 00, 01, 02, 11, 12, 22.
+constexpr int kSymIndex[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
+struct Sym3 {
+  float e[6];
+  float At(int r, int c) const { return e[kSymIndex[r][c]]; }
+};
 
 // trunc(v / w * 255); the clamp only guards values a rounding step outside the box.
 std::uint32_t ToByte(float v, int c) {
@@ -66,27 +86,35 @@ void WriteColorBlock(std::uint8_t* out, std::uint16_t color0, std::uint16_t colo
   for (int b = 0; b < 4; ++b) out[4 + b] = static_cast<std::uint8_t>(indices >> (8 * b));
 }
 
-// product = a * b, each element summed over k = 0, 1, 2 in that order.
-void Multiply(const Mat3& a, const Mat3& b, Mat3& product) {
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) product[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+// The square of a symmetric matrix: element (i, j) is a_i0 a_0j + a_i1 a_1j + a_i2 a_2j, summed
+// in that order. The square is symmetric bit for bit (a_ik a_kj and a_jk a_ki are the same
+// products), so its six distinct entries are all there is to compute. Written out on locals so
+// that the nine rounds below stay in registers: they are one long chain of dependent steps.
+inline void Square(float& c00, float& c01, float& c02, float& c11, float& c12, float& c22) {
+  const float s00 = c00 * c00 + c01 * c01 + c02 * c02;
+  const float s01 = c00 * c01 + c01 * c11 + c02 * c12;
+  const float s02 = c00 * c02 + c01 * c12 + c02 * c22;
+  const float s11 = c01 * c01 + c11 * c11 + c12 * c12;
+  const float s12 = c01 * c02 + c11 * c12 + c12 * c22;
+  const float s22 = c02 * c02 + c12 * c12 + c22 * c22;
+  c00 = s00, c01 = s01, c02 = s02, c11 = s11, c12 = s12, c22 = s22;
 }
 
 // Raises the covariance to a high power, renormalised each round to trace 3, so that its
 // columns turn towards the principal axis. False when the matrix vanishes.
-bool PowerUpCovariance(Mat3& cov) {
-  Mat3 square, fourth;
+bool PowerUpCovariance(Sym3& cov) {
+  float c00 = cov.e[0], c01 = cov.e[1], c02 = cov.e[2], c11 = cov.e[3], c12 = cov.e[4], c22 = cov.e[5];
   for (int round = 0; round < kAxisRounds; ++round) {
-    Multiply(cov, cov, square);
-    Multiply(square, square, fourth);
-    float trace = fourth[2][2];
-    trace += fourth[1][1];
-    trace += fourth[0][0];
+    Square(c00, c01, c02, c11, c12, c22);
+    Square(c00, c01, c02, c11, c12, c22);
+    float trace = c22;
+    trace += c11;
+    trace += c00;
     if (trace == 0.0f) return false;
     const float scale = 3.0f / trace;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) cov[i][j] = fourth[i][j] * scale;
+    c00 *= scale, c01 *= scale, c02 *= scale, c11 *= scale, c12 *= scale, c22 *= scale;
   }
+  cov = Sym3{{c00, c01, c02, c11, c12, c22}};
   return true;
 }
 
@@ -172,23 +200,29 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
     return;
   }
 
-  Vec3 v[16];
+  // Channel-major arrays so that the per-pixel steps below run four or eight pixels at a time;
+  // each lane does exactly the scalar operation, so the results are the same bits.
+  const WeightedTable& weighted = Weighted();
+  float v[3][16], d[3][16];
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) v[c][i] = weighted.value[c][Channel(pixels.argb[i], c)];
   Vec3 sum = {{0.0f, 0.0f, 0.0f}};
-  for (int i = 0; i < 16; ++i) {
-    v[i] = ToWeighted(pixels.argb[i]);
+  for (int i = 0; i < 16; ++i)
     if (counted & (1u << i))
-      for (int c = 0; c < 3; ++c) sum.c[c] += v[i].c[c];
-  }
+      for (int c = 0; c < 3; ++c) sum.c[c] += v[c][i];
   const float invN = 1.0f / static_cast<float>(n);
-  Vec3 mean, d[16];
+  Vec3 mean;
   for (int c = 0; c < 3; ++c) mean.c[c] = sum.c[c] * invN;
-  Mat3 cov = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 16; ++i) d[c][i] = v[c][i] - mean.c[c];
+  // Six running sums in locals: each is a chain of sixteen dependent additions.
+  float c00 = 0.0f, c01 = 0.0f, c02 = 0.0f, c11 = 0.0f, c12 = 0.0f, c22 = 0.0f;
   for (int i = 0; i < 16; ++i) {
-    for (int c = 0; c < 3; ++c) d[i].c[c] = v[i].c[c] - mean.c[c];
-    if (counted & (1u << i))
-      for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) cov[r][c] += d[i].c[r] * d[i].c[c];
+    if (!(counted & (1u << i))) continue;
+    const float d0 = d[0][i], d1 = d[1][i], d2 = d[2][i];
+    c00 += d0 * d0, c01 += d0 * d1, c02 += d0 * d2, c11 += d1 * d1, c12 += d1 * d2, c22 += d2 * d2;
   }
+  Sym3 cov = {{c00, c01, c02, c11, c12, c22}};
 
   if (!PowerUpCovariance(cov)) {
     FillSolidColorBlock(pixels, counted, out);
@@ -196,22 +230,23 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
   }
   int j = 0;
   for (int k = 1; k < 3; ++k)
-    if (cov[k][k] > cov[j][j]) j = k;
-  const float invLength = 1.0f / std::sqrt(cov[j][j]);
+    if (cov.At(k, k) > cov.At(j, j)) j = k;
+  const float invLength = 1.0f / std::sqrt(cov.At(j, j));
   Vec3 axis;
-  for (int c = 0; c < 3; ++c) axis.c[c] = cov[c][j] * invLength;
+  for (int c = 0; c < 3; ++c) axis.c[c] = cov.At(c, j) * invLength;
   const float axisLength2 = Dot(axis, axis);
   if (axisLength2 == 0.0f) {
     FillSolidColorBlock(pixels, counted, out);
     return;
   }
 
+  float t[16];
+  for (int i = 0; i < 16; ++i) t[i] = (axis.c[0] * d[0][i] + axis.c[1] * d[1][i] + axis.c[2] * d[2][i]) / axisLength2;
   float tmin = 99999.0f, tmax = -99999.0f;
   for (int i = 0; i < 16; ++i) {
     if (!(counted & (1u << i))) continue;
-    const float t = Dot(axis, d[i]) / axisLength2;
-    if (t < tmin) tmin = t;
-    if (t > tmax) tmax = t;
+    if (t[i] < tmin) tmin = t[i];
+    if (t[i] > tmax) tmax = t[i];
   }
   Vec3 a, b;
   for (int c = 0; c < 3; ++c) {
@@ -234,17 +269,14 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
     return;
   }
 
+  float along[16];
+  for (int i = 0; i < 16; ++i)
+    along[i] = ((v[0][i] - a.c[0]) * span.c[0] + (v[1][i] - a.c[1]) * span.c[1] + (v[2][i] - a.c[2]) * span.c[2]) /
+               spanLength2;
   std::uint32_t indices = 0;
   for (int i = 15; i >= 0; --i) {
     std::uint32_t index = 3;
-    if (counted & (1u << i)) {
-      index = 0;
-      if (spanLength2 != 0.0f) {
-        Vec3 offset;
-        for (int c = 0; c < 3; ++c) offset.c[c] = v[i].c[c] - a.c[c];
-        index = SegmentIndex(Dot(offset, span) / spanLength2, fourColor);
-      }
-    }
+    if (counted & (1u << i)) index = spanLength2 != 0.0f ? SegmentIndex(along[i], fourColor) : 0;
     indices = indices << 2 | index;
   }
   WriteColorBlock(out, color0, color1, indices);

@@ -1,0 +1,47 @@
+// The optimised colour encoder against its plain reference, bit for bit, on many blocks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "dxt/block_codec.h"
+#include "reference_color_block.h"
+
+namespace {
+
+struct Lcg {
+  std::uint32_t state;
+  std::uint32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  }
+};
+
+// Blocks from wide noise to near-flat, with few distinct colours, and with keyed ranges.
+TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
+  Lcg rng{2024};
+  for (int trial = 0; trial < 200000; ++trial) {
+    BlockPixels pixels;
+    const std::uint32_t base = rng.Next();
+    const std::uint32_t spread = (0xFFu >> (trial % 8)) * 0x010101u;
+    const std::uint32_t palette[3] = {rng.Next(), rng.Next(), rng.Next()};
+    for (std::uint32_t& px : pixels.argb) {
+      const std::uint32_t noise = rng.Next() & spread;
+      px = trial % 5 == 4 ? palette[rng.Next() % 3] : 0xFF000000u | ((base + noise) & 0xFFFFFFu);
+    }
+    std::uint32_t keyLow = kNoKeyLow, keyHigh = kNoKeyHigh;
+    if (trial % 3 == 1) {
+      keyLow = pixels.argb[rng.Next() % 16] & 0xFFFFFFu;
+      keyHigh = keyLow;
+    } else if (trial % 3 == 2) {
+      keyLow = 0x000000u;
+      keyHigh = rng.Next() & 0x7F7F7Fu;
+    }
+    std::uint8_t fast[8], plain[8];
+    CompressColorBlock(pixels, keyLow, keyHigh, fast);
+    reference::ReferenceCompressColorBlock(pixels, keyLow, keyHigh, plain);
+    ASSERT_EQ(0, std::memcmp(fast, plain, 8)) << "trial " << trial;
+  }
+}
+
+}  // namespace
