@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
 #include "platform/d3d8.h"
 
@@ -30,6 +31,13 @@ std::uint32_t TouchLevel(const LoadedImage& level) {
 }
 
 }  // namespace
+
+// Headers announcing huge images are cheap to write and slow to decode; a 16 MiB limit keeps the
+// fuzzer on the parsing paths without changing which paths exist.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SetMaxImageBytes(std::uint64_t{16} << 20);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > 0xFFFFFFFFu) return 0;  // the loader never passes empty data

@@ -7,7 +7,7 @@
 // BI_BITFIELDS, top-down rows. Top-down images of 8 bits and more are used in place.
 // Refuses: other bit counts and mask sets, top-down run-length images, a width of 0 or less or
 // a height of 0, uncompressed pixel rows the data does not hold, and anything above
-// kMaxImageBytes. Compressions above BI_BITFIELDS (JPEG or PNG inside a DIB) give E_NOTIMPL.
+// MaxImageBytes(). Compressions above BI_BITFIELDS (JPEG or PNG inside a DIB) give E_NOTIMPL.
 // Pixels are taken to follow the colour table directly; the file header's offset is ignored.
 // Colour tables of more than 256 entries are skipped past; only the first 256 are used.
 #include <cstring>

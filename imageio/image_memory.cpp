@@ -1,7 +1,15 @@
 #include "imageio/image_memory.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
+
+namespace {
+std::atomic<std::uint64_t> g_maxImageBytes{kDefaultMaxImageBytes};
+}  // namespace
+
+std::uint64_t MaxImageBytes() { return g_maxImageBytes.load(std::memory_order_relaxed); }
+void SetMaxImageBytes(std::uint64_t bytes) { g_maxImageBytes.store(bytes, std::memory_order_relaxed); }
 
 std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t align) {
   const std::uint64_t rounded = (rowBytes + align - 1) / align * align;
@@ -21,7 +29,7 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
   // The rectangle is signed 32-bit; the byte count must stay below the buffer limit.
   if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return E_FAIL;
   const std::uint64_t bytes = std::uint64_t{pitch} * height;
-  if (bytes > kMaxImageBytes) return E_FAIL;
+  if (bytes > MaxImageBytes()) return E_FAIL;
   SetRectangle(image, width, height, pitch);
   image.pixels = new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
   if (image.pixels == nullptr) return E_OUTOFMEMORY;

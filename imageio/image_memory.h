@@ -4,11 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
-
-// Largest pixel buffer a reader allocates: 1 GiB, a 16384 x 16384 X8R8G8B8 image. Anything
-// larger could not be held by the 32-bit programs the record was designed for.
-inline constexpr std::uint64_t kMaxImageBytes = std::uint64_t{1} << 30;
 
 inline std::uint16_t ReadLE16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -29,7 +26,7 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t value) {
 std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t align);
 
 // Sets the rectangle (0, 0, width, height) and pitch, then allocates pitch x height bytes as
-// the record's owned pixels. E_FAIL when the size is above kMaxImageBytes, E_OUTOFMEMORY when
+// the record's owned pixels. E_FAIL when the size is above MaxImageBytes(), E_OUTOFMEMORY when
 // the allocation fails. The buffer is not cleared.
 HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch);
 

@@ -3,7 +3,7 @@
 // Accepts: whatever libjpeg decodes with its default settings into one component (to L8) or
 // three (to X8R8G8B8, bytes blue, green, red, 0): baseline, progressive, any subsampling.
 // Refuses: data without a JPEG header, four-component (CMYK, YCCK) files, library errors of any
-// kind, and images above kMaxImageBytes (libjpeg's own working memory is held to the same limit).
+// kind, and images above MaxImageBytes() (libjpeg's own working memory is held to the same limit).
 // The memory source hands the whole block over again when the decoder asks for more, so a file
 // cut short inside its scan data reads on from the block's first byte; after kMaxBlockPasses
 // hand-overs the read fails instead, since marker segments can otherwise cycle through the
@@ -94,7 +94,7 @@ void StoreRgbRowAsX8R8G8B8(const JSAMPLE* rgb, std::uint8_t* out, std::uint32_t 
 // point in ReadJpeg; the pixel buffer is attached to the record as soon as it exists.
 HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   jpeg_create_decompress(&cinfo);
-  cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
+  cinfo.mem->max_memory_to_use = static_cast<long>(MaxImageBytes());
   InstallMemorySource(cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
   jpeg_start_decompress(&cinfo);

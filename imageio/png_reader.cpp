@@ -7,7 +7,7 @@
 // gamma of 2.2; palette images get the same correction through their palette entries.
 // Refuses: data not starting with the PNG signature (or a prefix of it), library errors of any
 // kind (damaged chunks, bad CRCs, data ending early), unexpected channel counts after the
-// transforms, and images above kMaxImageBytes. Library messages and warnings are never shown.
+// transforms, and images above MaxImageBytes(). Library messages and warnings are never shown.
 #include <cmath>
 #include <csetjmp>
 #include <cstring>

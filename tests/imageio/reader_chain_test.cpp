@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "imageio/image_limits.h"
 #include "imageio/readers.h"
 #include "platform/d3d8.h"
 #include "tests/imageio/image_bytes.h"
@@ -89,6 +90,21 @@ TEST(ReadImage, ReaderFailingAfterItsAllocationLeavesNothingBehind) {
     LoadedImage image;
     EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
     EXPECT_TRUE(OwnsNothing(image));
+  }
+}
+
+TEST(ReadImage, ImagesAboveTheByteLimitAreRefused) {
+  // 19 x 11 pixels of four bytes: 836 bytes of pixel memory.
+  const Bytes file = ReadFileBytes(FixturePath("png_rgb_8bit.png"));
+  Bytes ppm = Text("P6 19 11 255\n");
+  Append(ppm, Bytes(19 * 11 * 3, 7));
+  for (const Bytes* data : {&file, static_cast<const Bytes*>(&ppm)}) {
+    LoadedImage fits, tooLarge;
+    SetMaxImageBytes(836);
+    EXPECT_EQ(fits.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), S_OK);
+    SetMaxImageBytes(835);
+    EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), LOADERR_INVALIDDATA);
+    SetMaxImageBytes(kDefaultMaxImageBytes);
   }
 }
 
