@@ -97,9 +97,17 @@ void KernelSpan(const PixelPipeline& p, Argb diffuse, std::uint64_t s, std::uint
   for (int i = 0; i < count; ++i, s += ds, t += dt, dest += 4) {
     const auto fixedS = static_cast<std::int64_t>(s), fixedT = static_cast<std::int64_t>(t);
     const std::int64_t x = TexelIndex(fixedS), y = TexelIndex(fixedT);
-    const std::int64_t x0 = std::clamp<std::int64_t>(x, 0, lastX), x1 = std::clamp<std::int64_t>(x + 1, 0, lastX);
-    const Argb* row0 = texels + std::clamp<std::int64_t>(y, 0, lastY) * width;
-    const Argb* row1 = texels + std::clamp<std::int64_t>(y + 1, 0, lastY) * width;
+    std::int64_t x0 = x, x1 = x + 1, y0 = y, y1 = y + 1;
+    // Only samples touching the border need their texels clamped into the level.
+    if (static_cast<std::uint64_t>(x) >= static_cast<std::uint64_t>(lastX) ||
+        static_cast<std::uint64_t>(y) >= static_cast<std::uint64_t>(lastY)) {
+      x0 = std::clamp<std::int64_t>(x, 0, lastX);
+      x1 = std::clamp<std::int64_t>(x + 1, 0, lastX);
+      y0 = std::clamp<std::int64_t>(y, 0, lastY);
+      y1 = std::clamp<std::int64_t>(y + 1, 0, lastY);
+    }
+    const Argb* row0 = texels + y0 * width;
+    const Argb* row1 = texels + y1 * width;
     Argb color =
         BilinearBlendLanes(row0[x0], row0[x1], row1[x0], row1[x1], LinearWeight(fixedS), LinearWeight(fixedT));
     if (!kWhiteDiffuse) color = ModulateBy(color, diffuse);
