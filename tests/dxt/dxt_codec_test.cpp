@@ -11,6 +11,7 @@
 
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
+#include "pixel/convert_surface.h"
 #include "pixel/pixel_codec.h"
 #include "platform/d3d8.h"
 
@@ -295,6 +296,68 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertIntoDxt,
                                          GoldenCase{D3DFMT_DXT3, 2095670321639160654ull},
                                          GoldenCase{D3DFMT_DXT4, 16123630514973018191ull},
                                          GoldenCase{D3DFMT_DXT5, 17671650281410388294ull}));
+
+// A DXT surface as the conversion entry sees it: locked whole, pitch per block row.
+class BlockSurface final : public IDirect3DSurface8 {
+ public:
+  explicit BlockSurface(DxtSurface& s) : s_(s) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = D3DFORMAT(s_.format);
+    desc->Width = s_.width;
+    desc->Height = s_.height;
+    return S_OK;
+  }
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
+    if (rect) return D3DERR_INVALIDCALL;  // block formats are locked whole
+    locked->Pitch = INT(s_.pitch);
+    locked->pBits = s_.bytes.data();
+    return S_OK;
+  }
+  HRESULT UnlockRect() override { return S_OK; }
+
+ private:
+  DxtSurface& s_;
+};
+
+// A 6-row level (its last block row half outside the surface) filled with the default filter,
+// then a rectangle rewritten: the other pixels of the blocks it touches are re-encoded from
+// their decoded values, rows past the surface included.
+TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
+  ArgbImage image(8, 6);
+  DxtSurface surface(D3DFMT_DXT5, 8, 6);
+  BlockSurface target(surface);
+  const RECT whole{0, 0, 8, 6};
+  ASSERT_EQ(ConvertSurface(&target, nullptr, nullptr, image.pixels.data(), D3DFMT_A8R8G8B8, 8 * 4, nullptr, &whole,
+                           FilterDefault, 0),
+            S_OK);
+  const std::vector<ColorValue> before = DecodeAll(surface);
+  for (std::uint32_t i = 0; i < before.size(); ++i) {
+    const ColorValue want = Smooth(i % 8, i / 8);
+    EXPECT_NEAR(before[i].g, want.g, 0.05f) << i;
+    EXPECT_NEAR(before[i].a, want.a, 0.02f) << i;
+  }
+  // Expected: each touched block is its own decoded pixels (rows past the surface included) with
+  // the patch painted in, encoded again; untouched blocks keep their bytes.
+  std::vector<std::uint8_t> expected = surface.bytes;
+  for (std::uint32_t bx = 0; bx < 2; ++bx) {
+    BlockPixels pixels;
+    DecompressBlockInterpolatedAlpha(surface.Block(bx, 1), pixels);
+    for (std::uint32_t j = 0; j < 4; ++j)
+      if (bx * 4 + j == 3 || bx * 4 + j == 4) pixels.argb[4 + j] = 0xFFFFFFFFu;  // row 5 is block row 1, row 1
+    CompressBlockInterpolatedAlpha(pixels, expected.data() + surface.pitch + bx * 16);
+  }
+  const std::vector<std::uint32_t> white(4, 0xFFFFFFFFu);
+  const RECT patch{3, 5, 5, 6}, source{0, 0, 2, 1};
+  ASSERT_EQ(ConvertSurface(&target, nullptr, &patch, white.data(), D3DFMT_A8R8G8B8, 16, nullptr, &source,
+                           FilterSelNone, 0),
+            S_OK);
+  EXPECT_EQ(surface.bytes, expected);
+}
 
 TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs) {
   DxtSurface source(D3DFMT_DXT1, 8, 8);
