@@ -34,6 +34,8 @@ class BoxConverter {
   // codecs (E_OUTOFMEMORY when its rows cannot be allocated).
   HRESULT HalveRaw();
   HRESULT HalveFloat2D();
+  // ConvertSameSize's plain route through the codecs' rows (the reference for its fused loops).
+  HRESULT ConvertSameSizeByRows();
 
   // Both codecs, owned; null outside ConvertBox unless a caller sets them (the tests do).
   std::unique_ptr<PixelCodec> srcCodec;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pixel/box_converter.h"
+#include "pixel/plain_codecs.h"
 #include "pixel/row_buffer.h"
 #include "platform/d3d8.h"
 
@@ -75,6 +76,17 @@ HRESULT BoxConverter::CopyBlocks() {
 
 HRESULT BoxConverter::ConvertSameSize() {
   if (!SameSize()) return E_FAIL;
+  if (!srcCodec->colorKeyed) {
+    if (FusedRowConvert fused = FindFusedRowConvert(srcCodec->format, dstCodec->format)) {
+      for (std::uint32_t z = 0; z < dstCodec->depth; ++z)
+        for (std::uint32_t y = 0; y < dstCodec->height; ++y) fused(*srcCodec, *dstCodec, y, z);
+      return S_OK;
+    }
+  }
+  return ConvertSameSizeByRows();
+}
+
+HRESULT BoxConverter::ConvertSameSizeByRows() {
   RowBuffer row = AllocRow(dstCodec->width);
   if (!row) return E_FAIL;
   for (std::uint32_t z = 0; z < dstCodec->depth; ++z) {

@@ -67,7 +67,7 @@ inline std::uint32_t Average(const Group& g, std::uint32_t p0, std::uint32_t p1,
 using HalveRoutine = void (*)(const PixelCodec& src, PixelCodec& dst);
 
 template <std::uint32_t Bytes, Groups G>
-void HalveRow(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1, std::uint8_t* __restrict out,
+PIXEL_ROW_LOOP void HalveRow(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1, std::uint8_t* __restrict out,
               std::uint32_t width) {
   using Word = pixel_io::PixelWord<Bytes>;
   constexpr Group g0 = G.group[0], g1 = G.group[1];

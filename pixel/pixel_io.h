@@ -40,3 +40,12 @@ inline std::int32_t TruncToField(float v, float lo, float hi) {
 }
 
 }  // namespace pixel_io
+
+// Hot row loops are built twice, for AVX2 and for the baseline, and the loader picks one. The
+// AVX2 build adds no fused multiply-add, so both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PIXEL_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define PIXEL_ROW_LOOP
+#endif
+

@@ -64,10 +64,11 @@ template <std::size_t I>
 class PackedCodec final : public PixelCodec {
   static constexpr const Layout& L = plain_layouts::kLayouts[I];
   static constexpr const FormatDesc& kRow = format_rows::Row(L.code);
-  static constexpr std::uint32_t kBytes = kRow.bitsPerPixel / 8;
   static constexpr bool kBump = kRow.formatClass == kClassBump;
 
  public:
+  static constexpr std::uint32_t kBytes = kRow.bitsPerPixel / 8;
+
   explicit PackedCodec(const PixelBox& box)
       : PixelCodec(box, kRow.bitsPerPixel, kBump ? CodecMode::Signed : CodecMode::Color) {}
 
@@ -171,6 +172,52 @@ class PaletteCodec final : public PixelCodec {
   }
 };
 
+// Packed source pixels straight into packed destination pixels, per pixel exactly
+// Encode(Decode(p), offset) of the two codecs, so the bits equal DecodeRow then EncodeRow; the
+// colour value never goes through memory, which lets the loop run on vector lanes.
+template <std::size_t S, std::size_t D>
+PIXEL_ROW_LOOP void FusedRow(const PixelCodec& srcCodec, const PixelCodec& dstCodec, std::uint32_t y, std::uint32_t z) {
+  using Src = PackedCodec<S>;
+  using Dst = PackedCodec<D>;
+  const std::uint8_t* __restrict src = RowStart(srcCodec, y, z);
+  std::uint8_t* __restrict dst = RowStart(dstCodec, y, z);
+  const float* dither = DitherRow(dstCodec, y, z);
+  float offsets[kChunk];
+  for (std::size_t k = 0; k < kChunk; ++k) offsets[k] = dither[k & 3];
+  const std::size_t n = dstCodec.width;
+  for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
+    const std::size_t m = std::min(kChunk, n - x0);
+    for (std::size_t k = 0; k < m; ++k) {
+      const std::size_t x = x0 + k;
+      pixel_io::Store<Dst::kBytes>(dst + x * Dst::kBytes,
+                                   Dst::Encode(Src::Decode(pixel_io::Load<Src::kBytes>(src + x * Src::kBytes)), offsets[k]));
+    }
+  }
+}
+
+struct FusedEntry {
+  std::uint32_t srcCode, dstCode;
+  FusedRowConvert convert;
+};
+
+// The pairs worth a loop of their own: the formats the image readers produce into the colour
+// formats textures are made in.
+constexpr std::uint32_t kFusedSources[] = {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
+constexpr std::uint32_t kFusedDestinations[] = {
+    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+    D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A8};
+constexpr std::size_t kFusedDstCount = std::size(kFusedDestinations);
+
+template <std::size_t... P>
+constexpr auto FusedEntries(std::index_sequence<P...>) {
+  return std::array<FusedEntry, sizeof...(P)>{{FusedEntry{
+      kFusedSources[P / kFusedDstCount], kFusedDestinations[P % kFusedDstCount],
+      &FusedRow<plain_layouts::IndexOf(kFusedSources[P / kFusedDstCount]),
+                plain_layouts::IndexOf(kFusedDestinations[P % kFusedDstCount])>}...}};
+}
+
+constexpr auto kFused = FusedEntries(std::make_index_sequence<std::size(kFusedSources) * kFusedDstCount>());
+
 template <class Codec>
 std::unique_ptr<PixelCodec> Make(const PixelBox& box) {
   return std::unique_ptr<PixelCodec>(new (std::nothrow) Codec(box));
@@ -198,5 +245,11 @@ static_assert(kMakers.size() == 22, "22 plain formats");
 CodecMaker PlainCodecMaker(std::uint32_t code) {
   for (const MakerEntry& e : kMakers)
     if (e.code == code) return e.make;
+  return nullptr;
+}
+
+FusedRowConvert FindFusedRowConvert(std::uint32_t srcFormat, std::uint32_t dstFormat) {
+  for (const FusedEntry& e : kFused)
+    if (e.srcCode == srcFormat && e.dstCode == dstFormat) return e.convert;
   return nullptr;
 }

@@ -1,5 +1,5 @@
 // Conversion and resampling rates in MPix/s, each beside memcpy's pixel rate over the same bytes
-// measured in the same run (counter "memcpy_MPix/s") and the ratio of the two.
+// measured in the same run (counter "memcpy_MPix/s"; BM_Memcpy times the peer like the rest).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,7 +58,7 @@ double MemcpyMPixPerSecond(std::size_t bytes, std::size_t bytesPerPixel) {
 
 // Rates for `pixels` pixels per iteration, against memcpy over the source image's bytes.
 void Report(benchmark::State& state, double pixels, const Image& src) {
-  state.counters["MPix/s"] =
+  state.counters["MPix"] =
       benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   const double peer = MemcpyMPixPerSecond(src.bytes.size(), src.bytes.size() / (std::size_t(src.width) * src.height));
   state.counters["memcpy_MPix/s"] = peer;
@@ -76,6 +76,16 @@ void RunConvertBox(benchmark::State& state, std::uint32_t dstFormat, std::uint32
   Report(state, double(dstSide) * dstSide, src);
 }
 
+// The peer itself, timed like the others.
+void BM_Memcpy(benchmark::State& state) {
+  Image src(21, kSide, kSide), dst(21, kSide, kSide);
+  for (auto _ : state) {
+    std::memcpy(dst.bytes.data(), src.bytes.data(), src.bytes.size());
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  Report(state, double(kSide) * kSide, src);
+}
+
 void BM_A8R8G8B8_to_R5G6B5(benchmark::State& s) { RunConvertBox(s, 23, 21, kSide, FilterSelPoint); }
 void BM_A8R8G8B8_to_R5G6B5_Dither(benchmark::State& s) {
   RunConvertBox(s, 23, 21, kSide, FilterSelPoint | FilterDither);
@@ -85,7 +95,7 @@ void BM_CopyRaw(benchmark::State& s) { RunConvertBox(s, 21, 21, kSide, FilterSel
 // Halving rates count source pixels, like memcpy's.
 void BM_HalveRaw(benchmark::State& s) {
   RunConvertBox(s, 21, 21, kSide / 2, FilterSelBox);
-  s.counters["MPix/s"] = benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6,
+  s.counters["MPix"] = benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6,
                                             benchmark::Counter::kIsRate);
 }
 void BM_HalveFloat(benchmark::State& state) {
@@ -106,6 +116,7 @@ void BM_Linear_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kRes
 
 }  // namespace
 
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A8R8G8B8_to_R5G6B5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_A8R8G8B8_to_R5G6B5_Dither)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_X8R8G8B8_to_A8R8G8B8)->Unit(benchmark::kMillisecond);

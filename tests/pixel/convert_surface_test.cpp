@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -201,3 +202,32 @@ TEST(ConvertSurface, DefaultFilterDithersColourConversions) {
     for (std::uint32_t x = 0; x < 4; ++x) reds.insert(c.dst.Get(x, y) >> 11);
   EXPECT_EQ(reds, (std::set<std::uint32_t>{15, 16}));  // ordered offsets, not the constant 0.5
 }
+
+// ---- fused same-size loops against the codecs' rows ------------------------------------------
+
+namespace {
+
+class SameSizeFusedLoops : public ::testing::TestWithParam<std::uint32_t> {};
+
+}  // namespace
+
+// Whatever loop ConvertSameSize picks for a pair, its bytes equal those of decoding and encoding
+// through the codecs' rows, with and without dither, across chunk boundaries and slices.
+TEST_P(SameSizeFusedLoops, GiveTheBitsOfTheCodecRows) {
+  const std::uint32_t srcFormat = GetParam();
+  for (const FormatDesc* d = ListedFormatsBegin(); d != ListedFormatsEnd(); ++d) {
+    if (d->code > 100 || d->formatClass == kClassBump) continue;
+    for (FilterMode filter : {FilterSelPoint, FilterSelPoint | FilterDither}) {
+      TestImage src(srcFormat, 150, 3, 2), fast(d->code, 150, 3, 2), reference(d->code, 150, 3, 2);
+      std::mt19937 rng(d->code * 7 + filter);
+      for (auto& b : src.bytes) b = std::uint8_t(rng());
+      BoxConverter a = MakeConverter(fast, src, filter), b = MakeConverter(reference, src, filter);
+      ASSERT_EQ(a.ConvertSameSize(), S_OK);
+      ASSERT_EQ(b.ConvertSameSizeByRows(), S_OK);
+      EXPECT_EQ(fast.bytes, reference.bytes) << FormatName(srcFormat) << " -> " << FormatName(d->code) << " " << filter;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourSources, SameSizeFusedLoops, ::testing::Values(20, 21, 22, 23, 25, 50),
+                         [](const auto& info) { return std::string(FormatName(info.param)); });
