@@ -1,0 +1,200 @@
+// LoadTextureFromFile into a full mip chain in the default pool (the demo's call), for the
+// demo's logo and a 2048 x 2048 JPEG, beside its four parts measured alone: decoding, the
+// top-level conversion, the mip levels and the transfer to the default pool.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imageio/loaded_image.h"
+#include "pixel/convert_surface.h"
+#include "texload/com_ref.h"
+#include "texload/fill_mip_levels.h"
+#include "texload/texture_from_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr UINT kDefault = 0xFFFFFFFFu;
+
+// One software device on a small window for the whole run.
+IDirect3DDevice8* Device() {
+  static IDirect3DDevice8* device = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "PlenvoraBench";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "PlenvoraBench", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                                  nullptr, nullptr);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    D3DDISPLAYMODE mode{};
+    d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+    D3DPRESENT_PARAMETERS params{};
+    params.BackBufferFormat = mode.Format;
+    params.BackBufferCount = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = window;
+    params.Windowed = 1;
+    IDirect3DDevice8* created = nullptr;
+    d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
+                      &created);
+    return created;
+  }();
+  return device;
+}
+
+// The 2048 x 2048 photograph as a JPEG of quality 90, made once in the temporary folder.
+std::string LargeJpeg() {
+  static const std::string path = [] {
+    const std::string out = (fs::temp_directory_path() / "plenvora_bench_2048.jpg").string();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, PLENVORA_IMAGES_DIR "/retina_2048.png")) return std::string();
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    FILE* file = std::fopen(out.c_str(), "wb");
+    if (!file) return std::string();
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = image.width;
+    cinfo.image_height = image.height;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (JSAMPROW row = rgb.data(); cinfo.next_scanline < cinfo.image_height; row += image.width * 3) {
+      jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+    return out;
+  }();
+  return path;
+}
+
+std::string Logo() { return PLENVORA_SOURCE_DIR "/assets/logo.jpg"; }
+
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void SetPixelRate(benchmark::State& state, const ImageInfo& info) {
+  state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(info.width) * info.height / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The whole load, as the sprite wrapper asks for it.
+void BM_LoadTextureFromFile(benchmark::State& state, std::string (*file)()) {
+  const std::string path = file();
+  ImageInfo info;
+  for (auto _ : state) {
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(LoadTextureFromFile(Device(), path.c_str(), kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
+                                   D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, &info, nullptr, &texture))) {
+      state.SkipWithError("load failed");
+      break;
+    }
+    texture->Release();
+  }
+  SetPixelRate(state, info);
+}
+
+void BM_Decode(benchmark::State& state, std::string (*file)()) {
+  const std::vector<char> bytes = ReadAll(file());
+  ImageInfo info;
+  for (auto _ : state) {
+    LoadedImage image;
+    if (FAILED(image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info))) {
+      state.SkipWithError("decode failed");
+      break;
+    }
+    benchmark::DoNotOptimize(image.pixels);
+  }
+  SetPixelRate(state, info);
+}
+
+// The decoded image and a system-memory twin with its full chain, as the loader builds them.
+struct Prepared {
+  LoadedImage image;
+  ImageInfo info;
+  ComRef<IDirect3DTexture8> twin;
+  ComRef<IDirect3DTexture8> target;
+  std::vector<char> bytes;
+  explicit Prepared(const std::string& path) : bytes(ReadAll(path)) {
+    image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info);
+    constexpr UINT kFullChain = 0;
+    Device()->CreateTexture(info.width, info.height, kFullChain, 0, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, twin.Out());
+    Device()->CreateTexture(info.width, info.height, kFullChain, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, target.Out());
+  }
+  HRESULT ConvertTop() {
+    ComRef<IDirect3DSurface8> top;
+    twin->GetSurfaceLevel(0, top.Out());
+    const RECT rect{image.left, image.top, image.right, image.bottom};
+    return ConvertSurface(top.Get(), nullptr, nullptr, image.pixels, static_cast<std::uint32_t>(image.format),
+                          image.pitch, nullptr, &rect, FilterSelNone, 0);
+  }
+};
+
+void BM_TopLevelConversion(benchmark::State& state, std::string (*file)()) {
+  Prepared prepared(file());
+  for (auto _ : state) {
+    if (FAILED(prepared.ConvertTop())) {
+      state.SkipWithError("conversion failed");
+      break;
+    }
+  }
+  SetPixelRate(state, prepared.info);
+}
+
+void BM_MipLevels(benchmark::State& state, std::string (*file)()) {
+  Prepared prepared(file());
+  prepared.ConvertTop();
+  for (auto _ : state) {
+    if (FAILED(FillMipLevels(prepared.twin.Get(), nullptr, 0, FilterSelBox))) {
+      state.SkipWithError("mip filling failed");
+      break;
+    }
+  }
+  SetPixelRate(state, prepared.info);
+}
+
+void BM_UpdateTexture(benchmark::State& state, std::string (*file)()) {
+  Prepared prepared(file());
+  for (auto _ : state) {
+    if (FAILED(Device()->UpdateTexture(prepared.twin.Get(), prepared.target.Get()))) {
+      state.SkipWithError("update failed");
+      break;
+    }
+  }
+  SetPixelRate(state, prepared.info);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_LoadTextureFromFile, logo_256, Logo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, logo_256, Logo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopLevelConversion, logo_256, Logo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MipLevels, logo_256, Logo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpdateTexture, logo_256, Logo)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadTextureFromFile, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TopLevelConversion, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MipLevels, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_UpdateTexture, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
