@@ -367,6 +367,50 @@ TEST(Rasterizer, InterpolatesTextureCoordinatesWithPerspective) {
   }
 }
 
+// Diffuse colour runs linearly across an affine quad; texels blend bilinearly when magnified.
+TEST(Rasterizer, InterpolatesDiffuseColourAndFiltersTexelsLinearly) {
+  Canvas canvas(16, 1, D3DFMT_X8R8G8B8, kBackground);
+  States states;
+  states.stage[0][D3DTSS_COLOROP] = D3DTOP_SELECTARG2;
+  SoftRasterizer r;
+  Quad quad = PixelQuad(0, 0, 16, 1, 0xFF000000);
+  quad.corners[2].color = quad.corners[3].color = 0xFFFFFFFF;
+  ASSERT_EQ(S_OK, DrawFan(r, canvas, states, nullptr, quad));
+  for (std::uint32_t x = 0; x < 16; ++x) {
+    const int level = static_cast<int>(std::lround(255.0 * (x + 0.5) / 16.0));
+    ExpectNear(0xFF000000u | static_cast<std::uint32_t>(level) * 0x010101u, canvas.Get(x, 0), 1);
+  }
+
+  // Two texels, black and red, stretched over four pixels: sample points at -0.25, 0.25, 0.75, 1.25 texels.
+  Canvas stretched(4, 1, D3DFMT_X8R8G8B8, kBackground);
+  Texture texture(2, 1, {0xFF000000, 0xFFFF0000});
+  states = States();
+  states.Filter(D3DTEXF_LINEAR);
+  ASSERT_EQ(S_OK, DrawFan(r, stretched, states, &texture, PixelQuad(0, 0, 4, 1, 0xFFFFFFFF)));
+  const int expectedRed[4] = {0, 64, 191, 255};
+  for (std::uint32_t x = 0; x < 4; ++x) {
+    ExpectNear(0xFF000000u | (static_cast<std::uint32_t>(expectedRed[x]) << 16), stretched.Get(x, 0), 1);
+  }
+}
+
+TEST(Rasterizer, UsesTheMinFilterWhenTexelsOutnumberPixels) {
+  // Four texels onto two pixels: each pixel samples halfway between two texels.
+  Texture texture(4, 1, {0xFF000000, 0xFFFF0000, 0xFF000000, 0xFFFF0000});
+  struct Case {
+    DWORD mag, min;
+    int red;
+  };
+  for (const Case c : {Case{D3DTEXF_POINT, D3DTEXF_LINEAR, 128}, Case{D3DTEXF_LINEAR, D3DTEXF_POINT, 255}}) {
+    Canvas canvas(2, 1, D3DFMT_X8R8G8B8, kBackground);
+    States states;
+    states.stage[0][D3DTSS_MAGFILTER] = c.mag;
+    states.stage[0][D3DTSS_MINFILTER] = c.min;
+    SoftRasterizer r;
+    ASSERT_EQ(S_OK, DrawFan(r, canvas, states, &texture, PixelQuad(0, 0, 2, 1, 0xFFFFFFFF)));
+    ExpectNear(0xFF000000u | (static_cast<std::uint32_t>(c.red) << 16), canvas.Get(0, 0), 1);
+  }
+}
+
 // ---- hostile geometry -----------------------------------------------------------------------
 TEST(Rasterizer, ClipsFarVerticesAndSkipsTrianglesWithoutAPosition) {
   States states;
