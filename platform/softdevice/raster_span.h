@@ -1,6 +1,6 @@
 // Filling one set-up triangle: the reference loop (every pixel of the bounding box tested and
-// evaluated on its own) and the fast loop (exact row spans, stepped values, and a specialised
-// kernel for the sprite's usual states). Both write the same bits.
+// evaluated on its own) and the fast loop (exact row spans, and for the sprite's usual states a
+// kernel with stepped texel coordinates and SSE2 lanes). Both write the same bits.
 #pragma once
 
 #include <cstdint>
