@@ -80,14 +80,11 @@ void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data
   cinfo.src = &source->pub;
 }
 
-// Red, green, blue samples to bytes blue, green, red, 0.
-void StoreRgbRowAsX8R8G8B8(const JSAMPLE* rgb, std::uint8_t* out, std::uint32_t width) {
-  for (std::uint32_t x = 0; x < width; ++x, rgb += 3, out += 4) {
-    out[0] = rgb[2];
-    out[1] = rgb[1];
-    out[2] = rgb[0];
-    out[3] = 0;
-  }
+// libjpeg-turbo writes colour rows straight in our byte order (blue, green, red, X) with the
+// same sample values as its default RGB output; only the X byte, which it sets to 0xFF, is
+// cleared to 0 afterwards.
+void ClearUnusedBytes(std::uint8_t* row, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x) row[4 * x + 3] = 0;
 }
 
 // Every libjpeg call of one read. Library errors leave through JpegErrorExit to the recovery
@@ -97,27 +94,20 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
   cinfo.mem->max_memory_to_use = static_cast<long>(MaxImageBytes());
   InstallMemorySource(cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
+  if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGRX;
   jpeg_start_decompress(&cinfo);
 
   const std::uint32_t width = cinfo.output_width, height = cinfo.output_height;
   const bool grey = cinfo.output_components == 1;
-  if (!grey && cinfo.output_components != 3) return E_FAIL;
+  if (!grey && cinfo.out_color_space != JCS_EXT_BGRX) return E_FAIL;
   image.format = grey ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
   const std::uint32_t pitch = grey ? width : width * 4;  // libjpeg keeps dimensions below 65536
   const HRESULT hr = AllocatePixels(image, width, height, pitch);
   if (FAILED(hr)) return hr;
-  JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                 width * static_cast<JDIMENSION>(cinfo.output_components), 1);
-  if (buffer == nullptr) return E_OUTOFMEMORY;
-  while (cinfo.output_scanline < height) {
-    std::uint8_t* row = image.pixels + std::size_t{cinfo.output_scanline} * pitch;
-    if (grey) {  // grey samples already have the output layout: decode straight into the row
-      JSAMPROW target = row;
-      jpeg_read_scanlines(&cinfo, &target, 1);
-    } else {
-      jpeg_read_scanlines(&cinfo, buffer, 1);
-      StoreRgbRowAsX8R8G8B8(buffer[0], row, width);
-    }
+  while (cinfo.output_scanline < height) {  // rows are decoded straight into the pixel memory
+    JSAMPROW row = image.pixels + std::size_t{cinfo.output_scanline} * pitch;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (!grey) ClearUnusedBytes(row, width);
   }
   jpeg_finish_decompress(&cinfo);
   return S_OK;

@@ -1,0 +1,188 @@
+// ReadImage on a 2048 x 2048 JPEG and PNG beside libjpeg-turbo and libpng decoding the same
+// bytes on their own (memory source, default settings, one output buffer per decode), so the
+// reader's own overhead shows. Both files are made from retina_2048.png at start-up.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "imageio/loaded_image.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct RgbImage {
+  std::uint32_t width = 0, height = 0;
+  Bytes rgb;  // three bytes a pixel, rows top to bottom
+};
+
+RgbImage LoadSource() {
+  std::ifstream in(std::string(PLENVORA_IMAGES_DIR) + "/retina_2048.png", std::ios::binary);
+  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LoadedImage image;
+  if (file.empty() || image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr) != S_OK ||
+      image.format != 22)
+    throw std::runtime_error("retina_2048.png did not load as X8R8G8B8");
+  RgbImage out{static_cast<std::uint32_t>(image.right), static_cast<std::uint32_t>(image.bottom), {}};
+  out.rgb.reserve(std::size_t{out.width} * out.height * 3);
+  for (std::uint32_t y = 0; y < out.height; ++y)
+    for (std::uint32_t x = 0; x < out.width; ++x) {
+      const std::uint8_t* p = image.pixels + std::size_t{y} * image.pitch + 4 * x;
+      out.rgb.insert(out.rgb.end(), {p[2], p[1], p[0]});
+    }
+  return out;
+}
+
+Bytes EncodeJpeg(const RgbImage& image) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = image.width;
+  cinfo.image_height = image.height;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(image.rgb.data() + std::size_t{cinfo.next_scanline} * image.width * 3);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  std::free(buffer);
+  return out;
+}
+
+void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+Bytes EncodePng(const RgbImage& image) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, AppendToBytes, nullptr);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    png_write_row(png, image.rgb.data() + std::size_t{y} * image.width * 3);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+struct Files {
+  std::uint32_t width, height;
+  Bytes jpeg, png;
+};
+
+const Files& TestFiles() {
+  static const Files files = [] {
+    const RgbImage source = LoadSource();
+    return Files{source.width, source.height, EncodeJpeg(source), EncodePng(source)};
+  }();
+  return files;
+}
+
+void SetPixelRate(benchmark::State& state) {
+  const Files& f = TestFiles();
+  state.counters["MPix/s"] =
+      benchmark::Counter(double(f.width) * f.height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void ReadImageBench(benchmark::State& state, const Bytes& file, std::int32_t expectedFormat) {
+  for (auto _ : state) {
+    LoadedImage image;
+    if (image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr) != S_OK ||
+        image.format != expectedFormat)
+      state.SkipWithError("ReadImage failed");
+    benchmark::DoNotOptimize(image.pixels);
+  }
+  SetPixelRate(state);
+}
+
+void BM_ReadImage_Jpeg(benchmark::State& state) { ReadImageBench(state, TestFiles().jpeg, 22); }
+void BM_ReadImage_Png(benchmark::State& state) { ReadImageBench(state, TestFiles().png, 22); }
+
+// Peer: libjpeg-turbo on its own, default settings, RGB rows into a new buffer.
+void BM_Libjpeg_Jpeg(benchmark::State& state) {
+  const Bytes& file = TestFiles().jpeg;
+  for (auto _ : state) {
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, file.data(), file.size());
+    jpeg_read_header(&cinfo, TRUE);
+    jpeg_start_decompress(&cinfo);
+    const std::size_t rowBytes = std::size_t{cinfo.output_width} * cinfo.output_components;
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[rowBytes * cinfo.output_height]);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW row = pixels.get() + std::size_t{cinfo.output_scanline} * rowBytes;
+      jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    benchmark::DoNotOptimize(pixels.get());
+  }
+  SetPixelRate(state);
+}
+
+struct MemoryReader {
+  const std::uint8_t* at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+  auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+  std::memcpy(out, reader->at, length);
+  reader->at += length;
+}
+
+// Peer: libpng on its own, RGB expanded to four bytes a pixel (the size of our output).
+void BM_Libpng_Png(benchmark::State& state) {
+  const Bytes& file = TestFiles().png;
+  for (auto _ : state) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    MemoryReader reader{file.data()};
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_read_info(png, info);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    const std::uint32_t height = png_get_image_height(png, info);
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[rowBytes * height]);
+    std::vector<png_bytep> rows(height);
+    for (std::uint32_t y = 0; y < height; ++y) rows[y] = pixels.get() + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    benchmark::DoNotOptimize(pixels.get());
+  }
+  SetPixelRate(state);
+}
+
+BENCHMARK(BM_ReadImage_Jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libjpeg_Jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadImage_Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libpng_Png)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
