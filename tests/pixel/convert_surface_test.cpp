@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <random>
 #include <set>
 #include <vector>
@@ -231,3 +233,48 @@ TEST_P(SameSizeFusedLoops, GiveTheBitsOfTheCodecRows) {
 
 INSTANTIATE_TEST_SUITE_P(ColourSources, SameSizeFusedLoops, ::testing::Values(20, 21, 22, 23, 25, 50),
                          [](const auto& info) { return std::string(FormatName(info.param)); });
+
+// ---- block copies ----------------------------------------------------------------------------
+
+namespace {
+
+// A block-format side over raw bytes: the base codec is enough, CopyBlocks reads only its box.
+std::unique_ptr<PixelCodec> BlockSide(std::vector<std::uint8_t>& bytes, std::uint32_t format, std::uint32_t pitch,
+                                      RECT r) {
+  PixelBox box;
+  box.bits = bytes.data();
+  box.format = format;
+  box.rowPitch = pitch;
+  box.left = std::uint32_t(r.left), box.top = std::uint32_t(r.top);
+  box.right = std::uint32_t(r.right), box.bottom = std::uint32_t(r.bottom);
+  box.back = 1;
+  return std::make_unique<PixelCodec>(box, 0, CodecMode::Color);
+}
+
+}  // namespace
+
+TEST(CopyBlocks, CopiesWholeBlockRowsOfAlignedBoxesOnly) {
+  // 8x8 DXT1: 2x2 blocks of 8 bytes, 16 bytes per block row; DXT5 blocks are 16 bytes.
+  for (const auto& [format, blockBytes] : {std::pair{std::uint32_t(D3DFMT_DXT1), 8u}, {D3DFMT_DXT5, 16u}}) {
+    const std::uint32_t pitch = 2 * blockBytes;
+    std::vector<std::uint8_t> src(pitch * 2), dst(pitch * 2, 0xEE);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = std::uint8_t(i);
+    BoxConverter c;
+    c.srcCodec = BlockSide(src, format, pitch, Rect(0, 0, 4, 8));
+    c.dstCodec = BlockSide(dst, format, pitch, Rect(4, 0, 8, 8));
+    ASSERT_EQ(c.CopyRaw(), S_OK);  // same format, unkeyed, same size: handed to CopyBlocks
+    for (std::uint32_t row = 0; row < 2; ++row) {
+      for (std::uint32_t i = 0; i < blockBytes; ++i) {
+        EXPECT_EQ(dst[row * pitch + i], 0xEE);  // left block column untouched
+        EXPECT_EQ(dst[row * pitch + blockBytes + i], src[row * pitch + i]);
+      }
+    }
+    c.dstCodec = BlockSide(dst, format, pitch, Rect(2, 0, 6, 8));
+    EXPECT_EQ(c.CopyBlocks(), E_FAIL);  // unaligned: the codecs decode and encode instead
+  }
+  std::vector<std::uint8_t> pairs(64);
+  BoxConverter yuv;
+  yuv.srcCodec = BlockSide(pairs, D3DFMT_YUY2, 16, Rect(0, 0, 4, 4));
+  yuv.dstCodec = BlockSide(pairs, D3DFMT_YUY2, 16, Rect(0, 0, 4, 4));
+  EXPECT_EQ(yuv.CopyBlocks(), E_FAIL);
+}
