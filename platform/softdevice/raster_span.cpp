@@ -36,50 +36,8 @@ bool KernelApplies(const TriangleSetup& tri, const PixelPipeline& p) {
          IsTextureTimesDiffuse(c.alphaOp, c.alphaArg1, c.alphaArg2) && (!p.blend.enabled || IsSourceOver(p.blend));
 }
 
-#if defined(__SSE2__)
-// BilinearBlend in 16- and 32-bit lanes: every product and partial sum is the scalar one.
-Argb BilinearBlendLanes(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i upper = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t00)), _mm_cvtsi32_si128(static_cast<int>(t10))), zero);
-  const __m128i lower = _mm_unpacklo_epi8(
-      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(t01)), _mm_cvtsi32_si128(static_cast<int>(t11))), zero);
-  const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(kLinearWeightOne - fx)),
-                                        _mm_set1_epi16(static_cast<short>(fx)));
-  const __m128i a = _mm_mullo_epi16(upper, wx), b = _mm_mullo_epi16(lower, wx);
-  const __m128i top = _mm_add_epi16(a, _mm_srli_si128(a, 8));
-  const __m128i bottom = _mm_add_epi16(b, _mm_srli_si128(b, 8));
-  const __m128i wy = _mm_set1_epi32(static_cast<int>((fy << 16) | (kLinearWeightOne - fy)));
-  const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy);
-  const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (2 * kLinearWeightBits - 1))),
-                                         2 * kLinearWeightBits);
-  return static_cast<Argb>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, zero), zero)));
-}
-
-// Div255Round(src * alpha + dest * (255 - alpha)) per channel; sums stay below 2^16.
-Argb SourceOverLanes(Argb src, Argb dest) {
-  const __m128i zero = _mm_setzero_si128();
-  const std::uint32_t alpha = src >> 24;
-  const __m128i s = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(src)), zero);
-  const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(dest)), zero);
-  const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(s, _mm_set1_epi16(static_cast<short>(alpha))),
-                                    _mm_mullo_epi16(d, _mm_set1_epi16(static_cast<short>(255 - alpha))));
-  // (n + 1 + (n >> 8)) >> 8 is n / 255 for every n below 65535.
-  const __m128i n = _mm_add_epi16(sum, _mm_set1_epi16(127));
-  const __m128i q = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_set1_epi16(1)), _mm_srli_epi16(n, 8)), 8);
-  return static_cast<Argb>(_mm_cvtsi128_si32(_mm_packus_epi16(q, zero)));
-}
-#else
-Argb BilinearBlendLanes(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {
-  return BilinearBlend(t00, t10, t01, t11, fx, fy);
-}
-Argb SourceOverLanes(Argb src, Argb dest) {
-  BlendState over;
-  over.src = {FactorSource::SrcAlpha, false};
-  over.dest = {FactorSource::SrcAlpha, true};
-  return Blend(over, src, dest);
-}
-#endif
+// The blend the kernel applies, as the reference pipeline states it.
+constexpr BlendState kSourceOver{true, {FactorSource::SrcAlpha, false}, {FactorSource::SrcAlpha, true}};
 
 Argb ModulateBy(Argb texel, Argb diffuse) {
   return PackArgb(Div255Round(Channel(texel, 24) * Channel(diffuse, 24)),
@@ -88,14 +46,22 @@ Argb ModulateBy(Argb texel, Argb diffuse) {
                   Div255Round(Channel(texel, 0) * Channel(diffuse, 0)));
 }
 
+// The four texels and weights of one bilinear sample, clamped into the level.
+struct Footprint {
+  Argb t00, t10, t01, t11;
+  std::uint32_t fx, fy;
+};
+
 // Texel coordinates step modulo 2^64, exactly as FixedPlane::At evaluates them.
-template <bool kBlend, bool kWhiteDiffuse, bool kOpaqueTarget>
-void KernelSpan(const PixelPipeline& p, Argb diffuse, std::uint64_t s, std::uint64_t t, std::uint64_t ds,
-                std::uint64_t dt, int count, std::uint8_t* dest) {
-  const Argb* texels = p.texture.texels;
-  const std::int64_t width = p.texture.width, lastX = width - 1, lastY = p.texture.height - 1;
-  for (int i = 0; i < count; ++i, s += ds, t += dt, dest += 4) {
+struct TexelWalk {
+  const DecodedTexture& texture;
+  std::uint64_t s, t, ds, dt;
+
+  Footprint Next() {
     const auto fixedS = static_cast<std::int64_t>(s), fixedT = static_cast<std::int64_t>(t);
+    s += ds;
+    t += dt;
+    const std::int64_t width = texture.width, lastX = width - 1, lastY = texture.height - 1;
     const std::int64_t x = TexelIndex(fixedS), y = TexelIndex(fixedT);
     std::int64_t x0 = x, x1 = x + 1, y0 = y, y1 = y + 1;
     // Only samples touching the border need their texels clamped into the level.
@@ -106,18 +72,97 @@ void KernelSpan(const PixelPipeline& p, Argb diffuse, std::uint64_t s, std::uint
       y0 = std::clamp<std::int64_t>(y, 0, lastY);
       y1 = std::clamp<std::int64_t>(y + 1, 0, lastY);
     }
-    const Argb* row0 = texels + y0 * width;
-    const Argb* row1 = texels + y1 * width;
-    Argb color =
-        BilinearBlendLanes(row0[x0], row0[x1], row1[x0], row1[x1], LinearWeight(fixedS), LinearWeight(fixedT));
+    const Argb* row0 = texture.texels + y0 * width;
+    const Argb* row1 = texture.texels + y1 * width;
+    return {row0[x0], row0[x1], row1[x0], row1[x1], LinearWeight(fixedS), LinearWeight(fixedT)};
+  }
+};
+
+#if defined(__SSE2__)
+// Four channels of one bilinear sample, as 32-bit lanes.
+__m128i BilinearLanes(const Footprint& f) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i upper = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(f.t00)),
+                                                             _mm_cvtsi32_si128(static_cast<int>(f.t10))),
+                                          zero);
+  const __m128i lower = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(f.t01)),
+                                                             _mm_cvtsi32_si128(static_cast<int>(f.t11))),
+                                          zero);
+  const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(kLinearWeightOne - f.fx)),
+                                        _mm_set1_epi16(static_cast<short>(f.fx)));
+  const __m128i a = _mm_mullo_epi16(upper, wx), b = _mm_mullo_epi16(lower, wx);
+  const __m128i top = _mm_add_epi16(a, _mm_srli_si128(a, 8));
+  const __m128i bottom = _mm_add_epi16(b, _mm_srli_si128(b, 8));
+  const __m128i wy = _mm_set1_epi32(static_cast<int>((f.fy << 16) | (kLinearWeightOne - f.fy)));
+  const __m128i sum = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), wy);
+  return _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (2 * kLinearWeightBits - 1))), 2 * kLinearWeightBits);
+}
+
+// Div255Round on 16-bit lanes holding values up to 255 * 255: (n + 1 + (n >> 8)) >> 8 is n / 255
+// for every n below 65535.
+__m128i Div255RoundLanes(__m128i x) {
+  const __m128i n = _mm_add_epi16(x, _mm_set1_epi16(127));
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_set1_epi16(1)), _mm_srli_epi16(n, 8)), 8);
+}
+
+// Two pixels at once, each channel in a 16-bit lane: filter, modulate, source-over, pack.
+template <bool kBlend, bool kWhiteDiffuse>
+std::uint64_t ShadePair(const Footprint& first, const Footprint& second, __m128i diffuse, const std::uint8_t* below) {
+  __m128i color = _mm_packs_epi32(BilinearLanes(first), BilinearLanes(second));
+  if (!kWhiteDiffuse) color = Div255RoundLanes(_mm_mullo_epi16(color, diffuse));
+  if (kBlend) {
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(color, 0xFF), 0xFF);
+    const __m128i dest = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)),
+                                           _mm_setzero_si128());
+    color = Div255RoundLanes(_mm_add_epi16(_mm_mullo_epi16(color, alpha),
+                                           _mm_mullo_epi16(dest, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+  }
+  std::uint64_t packed;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&packed), _mm_packus_epi16(color, color));
+  return packed;
+}
+#endif
+
+Argb ShadeOne(const Footprint& f) {
+#if defined(__SSE2__)
+  const __m128i v = BilinearLanes(f);
+  return static_cast<Argb>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v)));
+#else
+  return BilinearBlend(f.t00, f.t10, f.t01, f.t11, f.fx, f.fy);
+#endif
+}
+
+template <bool kBlend, bool kWhiteDiffuse, bool kOpaqueTarget>
+void KernelSpan(const PixelPipeline& p, Argb diffuse, std::uint64_t s, std::uint64_t t, std::uint64_t ds,
+                std::uint64_t dt, int count, std::uint8_t* dest) {
+  TexelWalk walk{p.texture, s, t, ds, dt};
+  const Argb opaque = kOpaqueTarget ? 0xFF000000u : 0u;
+  int i = 0;
+#if defined(__SSE2__)
+  // The alpha test decides pixel by pixel; without it pixels go in pairs.
+  if (!p.alphaTest.enabled) {
+    const __m128i diffuseLanes = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(diffuse)), _mm_cvtsi32_si128(static_cast<int>(diffuse))),
+        _mm_setzero_si128());
+    const std::uint64_t opaquePair = (std::uint64_t{opaque} << 32) | opaque;
+    for (; i + 1 < count; i += 2, dest += 8) {
+      const Footprint first = walk.Next();
+      const Footprint second = walk.Next();
+      const std::uint64_t pair = ShadePair<kBlend, kWhiteDiffuse>(first, second, diffuseLanes, dest) | opaquePair;
+      std::memcpy(dest, &pair, 8);
+    }
+  }
+#endif
+  for (; i < count; ++i, dest += 4) {
+    Argb color = ShadeOne(walk.Next());
     if (!kWhiteDiffuse) color = ModulateBy(color, diffuse);
     if (!PassesAlphaTest(p.alphaTest, color >> 24)) continue;
     if (kBlend) {
       Argb below;
       std::memcpy(&below, dest, 4);
-      color = SourceOverLanes(color, below);
+      color = Blend(kSourceOver, color, below);
     }
-    if (kOpaqueTarget) color |= 0xFF000000u;
+    color |= opaque;
     std::memcpy(dest, &color, 4);
   }
 }
