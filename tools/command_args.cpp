@@ -12,9 +12,17 @@ std::optional<std::uint32_t> ParseCount(std::string_view text) {
   return value;
 }
 
+template <class Option>
+const Option* FindOption(std::span<const Option> options, std::string_view name) {
+  for (const Option& candidate : options)
+    if (candidate.name == name) return &candidate;
+  return nullptr;
+}
+
 }  // namespace
 
-ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options) {
+ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options,
+                     std::span<const TextOption> texts, std::span<const FlagOption> flags) {
   ParsedArgs parsed;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size() && parsed.error.empty(); ++i) {
@@ -32,25 +40,30 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const Int
       continue;
     }
     const std::string_view name = arg.substr(0, arg.find('='));
-    const IntegerOption* option = nullptr;
-    for (const IntegerOption& candidate : options)
-      if (candidate.name == name) option = &candidate;
-    if (option == nullptr) {
+    if (const FlagOption* flag = FindOption(flags, name); flag != nullptr && name.size() == arg.size()) {
+      *flag->value = true;
+      continue;
+    }
+    const IntegerOption* option = FindOption(options, name);
+    const TextOption* text = FindOption(texts, name);
+    if (option == nullptr && text == nullptr) {
       parsed.error = "unknown option " + std::string(name);
       continue;
     }
-    std::optional<std::string_view> text;
+    std::optional<std::string_view> value;
     if (name.size() < arg.size()) {
-      text = arg.substr(name.size() + 1);
+      value = arg.substr(name.size() + 1);
     } else if (i + 1 < args.size()) {
-      text = args[++i];
+      value = args[++i];
     }
-    if (!text) {
+    if (!value) {
       parsed.error = std::string(name) + " needs a value";
-    } else if (const std::optional<std::uint32_t> value = ParseCount(*text)) {
-      *option->value = value;
+    } else if (text != nullptr) {
+      *text->value = *value;
+    } else if (const std::optional<std::uint32_t> count = ParseCount(*value)) {
+      *option->value = count;
     } else {
-      parsed.error = std::string(name) + " takes a whole number from 0, not '" + std::string(*text) + "'";
+      parsed.error = std::string(name) + " takes a whole number from 0, not '" + std::string(*value) + "'";
     }
   }
   return parsed;

@@ -1,5 +1,6 @@
 // Argument scanning shared by the subcommands: positionals, "--name VALUE" / "--name=VALUE"
-// options with non-negative integer values, "--" ending the options, and usage errors.
+// options with non-negative integer or text values, flags, "--" ending the options, and usage
+// errors. A short form ("-j") is one more row pointing at the same value.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,24 @@ struct IntegerOption {
   std::optional<std::uint32_t>* value;
 };
 
+struct TextOption {
+  std::string_view name;  // "--format"
+  std::optional<std::string_view>* value;
+};
+
+struct FlagOption {
+  std::string_view name;  // "-q"
+  bool* value;
+};
+
 struct ParsedArgs {
   std::vector<std::string_view> positionals;
   bool help = false;
   std::string error;  // first usage problem, empty when none
 };
 
-ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options);
+ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options,
+                     std::span<const TextOption> texts = {}, std::span<const FlagOption> flags = {});
 
 // Prints "plenvora-tex NAME: problem" and the command's usage line to stderr; returns kExitUsage.
 int UsageError(const TexCommand& command, std::string_view problem);

@@ -2,12 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "pixel/convert_surface.h"
 #include "tools/command_args.h"
 #include "tools/image_source.h"
 #include "tools/result_messages.h"
-#include "tools/rgba_png_writer.h"
 #include "tools/software_surface.h"
+#include "tools/tool_device.h"
 
 namespace {
 
@@ -24,22 +23,16 @@ int Fail(const std::string& name, const std::string& message) {
 
 // Converts the level into an A8R8G8B8 surface and writes that as a PNG.
 int WriteLevel(const LoadedImage& level, const std::string& input, const std::string& output) {
-  const std::uint32_t width = static_cast<std::uint32_t>(level.right - level.left);
-  const std::uint32_t height = static_cast<std::uint32_t>(level.bottom - level.top);
+  ToolWindow window;
+  ToolDevice device;
   SoftwareSurface target;
-  if (const HRESULT hr = target.Create(width, height); FAILED(hr)) return Fail(input, ResultMessage(hr));
-  const RECT sourceRect{level.left, level.top, level.right, level.bottom};
-  if (const HRESULT hr = ConvertSurface(target.Surface(), nullptr, nullptr, level.pixels,
-                                        static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
-                                        &sourceRect, FilterSelNone, 0);
-      FAILED(hr))
-    return Fail(input, ResultMessage(hr));
-  D3DLOCKED_RECT locked{};
-  if (const HRESULT hr = target.Surface()->LockRect(&locked, nullptr, D3DLOCK_READONLY); FAILED(hr))
-    return Fail(input, ResultMessage(hr));
-  const std::string error = WriteRgbaPng(output, width, height, static_cast<const std::uint8_t*>(locked.pBits),
-                                         static_cast<std::uint32_t>(locked.Pitch));
-  target.Surface()->UnlockRect();
+  HRESULT hr = window.Create();
+  if (SUCCEEDED(hr)) hr = device.Create(window.Handle());
+  if (SUCCEEDED(hr))
+    hr = target.Decode(device.Get(), {level.pixels, static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
+                                      static_cast<std::uint32_t>(level.right), static_cast<std::uint32_t>(level.bottom)});
+  if (FAILED(hr)) return Fail(input, ResultMessage(hr));
+  const std::string error = WriteSurfacePng(target.Surface(), output, PngChannels::Rgba);
   return error.empty() ? kExitOk : Fail(output, error);
 }
 

@@ -5,27 +5,10 @@
 #include "pixel/format_table.h"
 #include "tools/command_args.h"
 #include "tools/image_source.h"
+#include "tools/json_text.h"
 #include "tools/result_messages.h"
 
 namespace {
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
 
 std::string FormatLabel(std::int32_t format) {
   const std::string_view name = FormatName(static_cast<std::uint32_t>(format));

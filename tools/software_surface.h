@@ -1,29 +1,56 @@
-// An A8R8G8B8 surface on the software device, for converting an image level the way the
-// texture loader does. The device runs headless: the tool never opens a window on screen.
+// An A8R8G8B8 surface on a software device, for decoding a level the way the texture loader
+// converts it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "imageio/png_writer.h"
 #include "platform/d3d8.h"
 #include "texload/com_ref.h"
 
+// A level of pixels in memory, in any format of the table; all pointers stay the caller's.
+struct LevelPixels {
+  const std::uint8_t* bits = nullptr;
+  std::uint32_t format = 0;
+  std::uint32_t pitch = 0;  // per row (per row of 4x4 blocks for DXT)
+  const PALETTEENTRY* palette = nullptr;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 class SoftwareSurface {
  public:
-  SoftwareSurface() = default;
-  ~SoftwareSurface();
-  SoftwareSurface(const SoftwareSurface&) = delete;
-  SoftwareSurface& operator=(const SoftwareSurface&) = delete;
-
-  // Creates the device and a width x height A8R8G8B8 scratch texture (free of the adapter's size
-  // rules); S_OK or the failing call's result.
-  HRESULT Create(std::uint32_t width, std::uint32_t height);
+  // Creates a width x height A8R8G8B8 scratch texture (free of the adapter's size rules) on the
+  // device and converts the level into it through ConvertSurface without filter or colour key.
+  // S_OK or the failing call's result.
+  HRESULT Decode(IDirect3DDevice8* device, const LevelPixels& level);
   // Level 0 of the texture; the object keeps the reference.
   IDirect3DSurface8* Surface() const { return surface_.Get(); }
 
  private:
-  HWND window_ = nullptr;
-  ComRef<IDirect3D8> d3d_;
-  ComRef<IDirect3DDevice8> device_;
   ComRef<IDirect3DTexture8> texture_;
   ComRef<IDirect3DSurface8> surface_;
 };
+
+// Holds a surface locked for reading and shows its A8R8G8B8 rows.
+class SurfaceReadLock {
+ public:
+  explicit SurfaceReadLock(IDirect3DSurface8* surface);
+  ~SurfaceReadLock();
+  SurfaceReadLock(const SurfaceReadLock&) = delete;
+  SurfaceReadLock& operator=(const SurfaceReadLock&) = delete;
+
+  HRESULT Result() const { return result_; }
+  // Valid while the lock is held and Result() succeeded.
+  const PngPixels& Pixels() const { return pixels_; }
+
+ private:
+  IDirect3DSurface8* surface_;
+  HRESULT result_;
+  PngPixels pixels_;
+};
+
+// Writes the locked surface's rows as a PNG (see WritePng); an empty string on success, else
+// one sentence.
+std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, PngChannels channels);

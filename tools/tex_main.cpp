@@ -23,6 +23,40 @@ constexpr TexCommand kCommands[] = {
      "Exit status: 0 when written, 1 when the file or level cannot be read or written, 2 for\n"
      "usage errors.\n",
      RunDecode},
+    {"convert", "IN... -o OUT [options]",
+     "Load images into textures with the texture loader and write them as DDS or PNG.",
+     "\nEach input goes through LoadTextureFromFile on its own software device; every option\n"
+     "left out passes the loader's default.\n"
+     "  -f, --format NAME        texture format, a table name (A8R8G8B8, R5G6B5, DXT5, ...);\n"
+     "                           default: derived from the image and the colour key\n"
+     "  --width W, --height H    texture size, 1 to 16384; default: the image's\n"
+     "  --levels N               mip levels, 0 = the full chain (the default)\n"
+     "  --filter MODE            filter for the levels made from the image\n"
+     "  --mip-filter MODE        filter for the levels made afterwards\n"
+     "                           MODE: none|point|linear|tent|box, each optionally followed by\n"
+     "                           +dither, +clamp-u, +clamp-v, +clamp-w; or default\n"
+     "  --color-key 0xAARRGGBB   pixels of this colour become transparent black; default none\n"
+     "  --device PROFILE         software device profile (default modern); --device list\n"
+     "  --pool default|managed|systemmem   texture pool (default: default)\n"
+     "  --level N                the level a .png output shows (default 0)\n"
+     "  -j N                     files converted at once (default: all cores)\n"
+     "  -q                       print nothing but errors\n"
+     "OUT ending in .dds receives every level in the texture's own format; OUT ending in .png\n"
+     "one level decoded to 8-bit RGBA (RGB when the format has no alpha). When OUT is a folder\n"
+     "(required with several inputs) each input is written there as NAME.dds.\n"
+     "Files appear only when complete. A progress line goes to stderr when it is a terminal.\n"
+     "Exit status: 0 when every file was converted, 1 when any failed (one line each on\n"
+     "stderr), 2 for usage errors.\n",
+     RunConvert},
+    {"compare", "A B", "Print how far two images of the same size are apart, as one JSON line.",
+     "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
+     "{\"a\":...,\"b\":...,\"width\":W,\"height\":H,\"psnr\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..,\"rgb\":..},\n"
+     "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..}}. PSNR is 10 log10(255^2 / mean squared\n"
+     "error) in dB; channels that agree exactly have no finite PSNR and read \"inf\" (a string).\n"
+     "maxDiff is the largest absolute difference of 8-bit values.\n"
+     "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
+     "usage errors.\n",
+     RunCompare},
 };
 
 void PrintToolHelp(std::FILE* out) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ FileState& Files() {
   static FileState state;
   return state;
 }
+
+// Handles are opened and closed from several threads (the texture tool's batch jobs); every
+// entry point that touches the table holds this lock.
+std::mutex g_filesLock;
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
 
@@ -108,6 +113,7 @@ HANDLE OpenUtf8(const std::string& name, DWORD access, DWORD creation) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  const std::lock_guard lock(g_filesLock);
   Files().objects.push_back(std::make_unique<KernelObject>(KernelObject::File, fd, 0));
   return Files().objects.back().get();
 }
@@ -140,6 +146,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
 
 HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DWORD maxSizeHigh, DWORD maxSizeLow,
                           LPCSTR name) {
+  const std::lock_guard lock(g_filesLock);
   KernelObject* source = Find(file, KernelObject::File);
   if (!source) return nullptr;
   if (protect != PAGE_READONLY || name) {  // read-only, unnamed mappings only
@@ -172,6 +179,7 @@ HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES*, DWORD protect, DWOR
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t bytes) {
+  const std::lock_guard lock(g_filesLock);
   constexpr std::uint64_t kGranularity = 65536;  // views start on allocation-granularity boundaries
   KernelObject* source = Find(mapping, KernelObject::Mapping);
   if (!source) return nullptr;
@@ -199,6 +207,7 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offse
 }
 
 BOOL UnmapViewOfFile(LPCVOID view) {
+  const std::lock_guard lock(g_filesLock);
   const auto found = Files().views.find(view);
   if (found == Files().views.end()) {
     SetLastError(ERROR_INVALID_ADDRESS);
@@ -210,6 +219,7 @@ BOOL UnmapViewOfFile(LPCVOID view) {
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
+  const std::lock_guard lock(g_filesLock);
   KernelObject* source = Find(file, KernelObject::File);
   struct stat info {};
   if (!source || fstat(source->fd, &info) != 0) {
@@ -223,6 +233,7 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+  const std::lock_guard lock(g_filesLock);
   auto& objects = Files().objects;
   for (auto it = objects.begin(); it != objects.end(); ++it) {
     if (it->get() != handle) continue;
@@ -235,7 +246,13 @@ BOOL CloseHandle(HANDLE handle) {
 
 namespace platformfile {
 
-int OpenHandles() { return static_cast<int>(Files().objects.size()); }
-int MappedViews() { return static_cast<int>(Files().views.size()); }
+int OpenHandles() {
+  const std::lock_guard lock(g_filesLock);
+  return static_cast<int>(Files().objects.size());
+}
+int MappedViews() {
+  const std::lock_guard lock(g_filesLock);
+  return static_cast<int>(Files().views.size());
+}
 
 }  // namespace platformfile

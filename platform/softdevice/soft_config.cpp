@@ -1,5 +1,8 @@
-// The control state behind soft_config.h and soft_hooks.h. One thread, as the whole system.
+// The control state behind soft_config.h and soft_hooks.h. Devices on several threads (the
+// texture tool's batch jobs) share it, so it is kept under one lock.
 #include <array>
+#include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,12 +25,14 @@ struct ControlState {
   std::vector<D3DFORMAT> deviceTypeQueries;
 };
 
+std::mutex g_stateLock;
+
 ControlState& State() {
   static ControlState state;
   return state;
 }
 
-long g_liveObjects = 0;
+std::atomic<long> g_liveObjects{0};
 
 const DeviceProfile* FindProfile(std::string_view name) {
   for (const DeviceProfile& profile : Profiles())
@@ -38,12 +43,14 @@ const DeviceProfile* FindProfile(std::string_view name) {
 }  // namespace
 
 bool SelectProfile(std::string_view name) {
+  const std::lock_guard lock(g_stateLock);
   const DeviceProfile* profile = FindProfile(name);
   if (profile) State().selected = profile;
   return profile != nullptr;
 }
 
 const DeviceProfile& ActiveProfile() {
+  const std::lock_guard lock(g_stateLock);
   if (State().selected) return *State().selected;
   const char* fromEnv = std::getenv("PLENVORA_DEVICE");
   if (fromEnv && *fromEnv) {
@@ -55,10 +62,12 @@ const DeviceProfile& ActiveProfile() {
 }
 
 void InjectFault(Fault where, FaultSpec spec) {
+  const std::lock_guard lock(g_stateLock);
   State().faults[static_cast<size_t>(where)] = ArmedFault{true, spec, 0};
 }
 
 bool ShouldFail(Fault where, HRESULT* code, D3DFORMAT format) {
+  const std::lock_guard lock(g_stateLock);
   ArmedFault& fault = State().faults[static_cast<size_t>(where)];
   if (!fault.armed) return false;
   if (fault.spec.format != D3DFMT_UNKNOWN && fault.spec.format != format) return false;
@@ -70,16 +79,31 @@ bool ShouldFail(Fault where, HRESULT* code, D3DFORMAT format) {
   return true;
 }
 
-void CountCall(Call call) { ++State().calls[static_cast<size_t>(call)]; }
-unsigned CallCount(Call call) { return State().calls[static_cast<size_t>(call)]; }
+void CountCall(Call call) {
+  const std::lock_guard lock(g_stateLock);
+  ++State().calls[static_cast<size_t>(call)];
+}
+unsigned CallCount(Call call) {
+  const std::lock_guard lock(g_stateLock);
+  return State().calls[static_cast<size_t>(call)];
+}
 
-void RecordDeviceTypeQuery(D3DFORMAT backBufferFormat) { State().deviceTypeQueries.push_back(backBufferFormat); }
-std::vector<D3DFORMAT> DeviceTypeQueries() { return State().deviceTypeQueries; }
+void RecordDeviceTypeQuery(D3DFORMAT backBufferFormat) {
+  const std::lock_guard lock(g_stateLock);
+  State().deviceTypeQueries.push_back(backBufferFormat);
+}
+std::vector<D3DFORMAT> DeviceTypeQueries() {
+  const std::lock_guard lock(g_stateLock);
+  return State().deviceTypeQueries;
+}
 
 LiveObject::LiveObject() { ++g_liveObjects; }
 LiveObject::~LiveObject() { --g_liveObjects; }
 long LiveObjects() { return g_liveObjects; }
 
-void Reset() { State() = ControlState{}; }
+void Reset() {
+  const std::lock_guard lock(g_stateLock);
+  State() = ControlState{};
+}
 
 }  // namespace softdevice

@@ -1,0 +1,75 @@
+// DDS pixel formats derived from the format table's rows and the plain codecs' bit layouts, so
+// no format's channels are written down a second time.
+#include "imageio/dds_pixel_format.h"
+
+#include "pixel/format_table.h"
+#include "pixel/plain_layouts.h"
+#include "platform/d3d8.h"
+
+namespace {
+
+// Formats stored in units larger than one pixel (all of them FourCC formats).
+struct PackedUnit {
+  std::uint32_t code;
+  DdsStorageUnit unit;
+};
+constexpr PackedUnit kPackedUnits[] = {
+    {D3DFMT_DXT1, {4, 4, 8}},  {D3DFMT_DXT2, {4, 4, 16}}, {D3DFMT_DXT3, {4, 4, 16}}, {D3DFMT_DXT4, {4, 4, 16}},
+    {D3DFMT_DXT5, {4, 4, 16}}, {D3DFMT_UYVY, {2, 1, 4}},  {D3DFMT_YUY2, {2, 1, 4}},
+};
+
+std::uint32_t Mask(const plain_layouts::Field& field) {
+  return field.bits == 0 ? 0u : ((1u << field.bits) - 1u) << field.shift;
+}
+
+// Flags by the format's class; luminance and bump rows put their channels where DDS wants them.
+DdsPixelFormat PlainPixelFormat(const FormatDesc& row, const plain_layouts::Layout& layout) {
+  DdsPixelFormat format;
+  format.bitCount = row.bitsPerPixel;
+  const std::uint32_t r = Mask(layout.r), g = Mask(layout.g), b = Mask(layout.b), a = Mask(layout.a);
+  switch (row.formatClass) {
+    case kClassLuminance:  // the layout's r field is L
+      format.flags = kDdpfLuminance | (a != 0 ? kDdpfAlphaPixels : 0);
+      format.masks[0] = r;
+      format.masks[3] = a;
+      return format;
+    case kClassBump:  // du in r, dv in g; w in b and q in a, or luminance in a
+      if (row.lumBits != 0) {
+        format.flags = kDdpfBumpLuminance;
+        format.masks[0] = r;
+        format.masks[1] = g;
+        format.masks[2] = a;
+        return format;
+      }
+      format.flags = kDdpfBumpDuDv;
+      break;
+    default:
+      format.flags = (r | g | b) != 0 ? kDdpfRgb | (a != 0 ? kDdpfAlphaPixels : 0) : kDdpfAlpha;
+      break;
+  }
+  format.masks[0] = r;
+  format.masks[1] = g;
+  format.masks[2] = b;
+  format.masks[3] = a;
+  return format;
+}
+
+}  // namespace
+
+std::optional<DdsFormatDescription> DescribeDdsFormat(std::uint32_t code) {
+  if (FormatName(code).empty()) return std::nullopt;
+  const FormatDesc& row = LookupFormat(code);
+  for (const PackedUnit& packed : kPackedUnits)
+    if (packed.code == code) return DdsFormatDescription{{kDdpfFourCc, code, 0, {}}, packed.unit};
+
+  const DdsStorageUnit unit{1, 1, row.bitsPerPixel / 8};
+  if (row.formatClass == kClassPalette) {  // an 8-bit index, any alpha in the byte above it
+    const std::uint32_t alphaMask = row.alphaBits != 0 && row.bitsPerPixel > 8 ? 0xFF00u : 0u;
+    return DdsFormatDescription{
+        {kDdpfPaletteIndexed8 | (alphaMask != 0 ? kDdpfAlphaPixels : 0), 0, row.bitsPerPixel, {0, 0, 0, alphaMask}},
+        unit};
+  }
+  const std::size_t layout = plain_layouts::IndexOf(code);
+  if (layout == plain_layouts::kLayouts.size()) return std::nullopt;
+  return DdsFormatDescription{PlainPixelFormat(row, plain_layouts::kLayouts[layout]), unit};
+}

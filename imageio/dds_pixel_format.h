@@ -1,0 +1,40 @@
+// The DDS description of each format of the format table: its pixel format block and the
+// storage unit its rows are made of.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// Pixel format flags of the DDS header.
+inline constexpr std::uint32_t kDdpfAlphaPixels = 0x1;
+inline constexpr std::uint32_t kDdpfAlpha = 0x2;
+inline constexpr std::uint32_t kDdpfFourCc = 0x4;
+inline constexpr std::uint32_t kDdpfPaletteIndexed8 = 0x20;
+inline constexpr std::uint32_t kDdpfRgb = 0x40;
+inline constexpr std::uint32_t kDdpfLuminance = 0x20000;
+inline constexpr std::uint32_t kDdpfBumpLuminance = 0x40000;
+inline constexpr std::uint32_t kDdpfBumpDuDv = 0x80000;
+
+// The 32-byte pixel format block after its size field. For bump formats the masks are du, dv,
+// then w (or luminance) and q, as the DDS bump descriptions lay them out.
+struct DdsPixelFormat {
+  std::uint32_t flags = 0;
+  std::uint32_t fourCc = 0;
+  std::uint32_t bitCount = 0;
+  std::uint32_t masks[4] = {};  // red, green, blue, alpha
+};
+
+// A storage unit: pixels across and down and its bytes (1 x 1 for plain formats).
+struct DdsStorageUnit {
+  std::uint32_t width = 1;
+  std::uint32_t height = 1;
+  std::uint32_t bytes = 0;
+};
+
+struct DdsFormatDescription {
+  DdsPixelFormat pixelFormat;
+  DdsStorageUnit unit;
+};
+
+// Description of a format-table code, or nullopt for a code the table does not list.
+std::optional<DdsFormatDescription> DescribeDdsFormat(std::uint32_t code);

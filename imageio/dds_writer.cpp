@@ -1,0 +1,124 @@
+// The DDS header, the optional palette and the packed levels, with sizes checked in 64 bits.
+#include "imageio/dds_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "imageio/dds_pixel_format.h"
+#include "imageio/image_memory.h"
+#include "imageio/output_file.h"
+
+namespace {
+
+constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
+constexpr std::uint32_t kHeaderSize = 124;
+constexpr std::uint32_t kPixelFormatSize = 32;
+constexpr std::size_t kPaletteBytes = 256 * sizeof(PALETTEENTRY);
+
+// Header flags.
+constexpr std::uint32_t kDdsdCaps = 0x1, kDdsdHeight = 0x2, kDdsdWidth = 0x4, kDdsdPitch = 0x8,
+                        kDdsdPixelFormat = 0x1000, kDdsdMipMapCount = 0x20000, kDdsdLinearSize = 0x80000;
+// First capability word.
+constexpr std::uint32_t kCapsComplex = 0x8, kCapsTexture = 0x1000, kCapsMipMap = 0x400000;
+
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 32;
+
+std::uint32_t LevelExtent(std::uint32_t top, std::size_t level) {
+  return level >= 32 ? 1u : std::max(top >> level, 1u);
+}
+
+std::uint32_t FullChainLength(std::uint32_t width, std::uint32_t height) {
+  std::uint32_t levels = 1;
+  for (std::uint32_t larger = std::max(width, height); larger > 1; larger >>= 1) ++levels;
+  return levels;
+}
+
+// Packed bytes of one storage row and the number of storage rows of a w x h level.
+struct PackedLevel {
+  std::uint64_t rowBytes;
+  std::uint64_t rows;
+};
+
+PackedLevel Pack(const DdsStorageUnit& unit, std::uint32_t w, std::uint32_t h) {
+  return {(std::uint64_t{w} + unit.width - 1) / unit.width * unit.bytes, (std::uint64_t{h} + unit.height - 1) / unit.height};
+}
+
+void Put32(std::uint8_t*& cursor, std::uint32_t value) {
+  StoreLE32(cursor, value);
+  cursor += 4;
+}
+
+void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsFormatDescription& description) {
+  const bool blocks = description.unit.height > 1;
+  const PackedLevel top = Pack(description.unit, texture.width, texture.height);
+  const auto levels = static_cast<std::uint32_t>(texture.levels.size());
+  std::uint8_t* cursor = out;
+  Put32(cursor, kDdsMagic);
+  Put32(cursor, kHeaderSize);
+  Put32(cursor, kDdsdCaps | kDdsdHeight | kDdsdWidth | kDdsdPixelFormat | (blocks ? kDdsdLinearSize : kDdsdPitch) |
+                    (levels > 1 ? kDdsdMipMapCount : 0));
+  Put32(cursor, texture.height);
+  Put32(cursor, texture.width);
+  Put32(cursor, static_cast<std::uint32_t>(blocks ? top.rowBytes * top.rows : top.rowBytes));
+  Put32(cursor, 0);  // depth
+  Put32(cursor, levels);
+  cursor += 11 * 4;  // reserved
+  const DdsPixelFormat& format = description.pixelFormat;
+  Put32(cursor, kPixelFormatSize);
+  Put32(cursor, format.flags);
+  Put32(cursor, format.fourCc);
+  Put32(cursor, format.bitCount);
+  for (const std::uint32_t mask : format.masks) Put32(cursor, mask);
+  Put32(cursor, kCapsTexture | (levels > 1 ? kCapsComplex | kCapsMipMap : 0));
+}
+
+}  // namespace
+
+std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file) {
+  const std::optional<DdsFormatDescription> description = DescribeDdsFormat(texture.format);
+  if (!description) return "The format is not one of the format table's.";
+  if (texture.width == 0 || texture.height == 0) return "The texture has no pixels.";
+  if (texture.levels.empty() || texture.levels.size() > FullChainLength(texture.width, texture.height))
+    return "The level count does not fit the texture's size.";
+  const bool palettized = (description->pixelFormat.flags & kDdpfPaletteIndexed8) != 0;
+
+  std::uint64_t total = 4 + kHeaderSize + (palettized ? kPaletteBytes : 0);
+  for (std::size_t i = 0; i < texture.levels.size(); ++i) {
+    const PackedLevel level =
+        Pack(description->unit, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
+    if (texture.levels[i].pitch < level.rowBytes) return "A level's pitch is shorter than its rows.";
+    total += level.rowBytes * level.rows;
+  }
+  if (total >= kMaxFileBytes) return "The texture is too large for a DDS file.";
+
+  try {
+    file->assign(static_cast<std::size_t>(total), 0);
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory is available to complete this operation.";
+  }
+  PutHeader(file->data(), texture, *description);
+  std::uint8_t* cursor = file->data() + 4 + kHeaderSize;
+  if (palettized) {
+    if (texture.palette != nullptr)
+      std::memcpy(cursor, texture.palette, kPaletteBytes);
+    else
+      std::memset(cursor, 0xFF, kPaletteBytes);
+    cursor += kPaletteBytes;
+  }
+  for (std::size_t i = 0; i < texture.levels.size(); ++i) {
+    const PackedLevel level =
+        Pack(description->unit, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
+    for (std::uint64_t row = 0; row < level.rows; ++row) {
+      std::memcpy(cursor, texture.levels[i].bits + row * texture.levels[i].pitch, level.rowBytes);
+      cursor += level.rowBytes;
+    }
+  }
+  return {};
+}
+
+std::string WriteDds(const std::string& path, const DdsTexture& texture) {
+  std::vector<std::uint8_t> file;
+  if (std::string error = EncodeDds(texture, &file); !error.empty()) return error;
+  return WriteFileAtomically(path, file);
+}

@@ -1,0 +1,65 @@
+#include "imageio/png_writer.h"
+
+#include <csetjmp>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+#include "imageio/output_file.h"
+
+namespace {
+
+// libpng's structures of one write and the bytes it produced; they live outside the frame
+// libpng jumps from.
+struct PngWriteSession {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::vector<std::uint8_t> bytes;
+  std::string libraryError;
+
+  ~PngWriteSession() {
+    if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  }
+};
+
+[[noreturn]] void PngWriteError(png_structp png, png_const_charp message) {
+  static_cast<PngWriteSession*>(png_get_error_ptr(png))->libraryError = message;
+  std::longjmp(png_jmpbuf(png), 1);
+}
+void PngWriteWarning(png_structp, png_const_charp) {}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto& bytes = static_cast<PngWriteSession*>(png_get_io_ptr(png))->bytes;
+  try {
+    bytes.insert(bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "Not enough memory is available to complete this operation.");  // no throwing through libpng
+  }
+}
+void NoFlush(png_structp) {}
+
+void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels) {
+  png_set_write_fn(s.png, &s, AppendBytes, NoFlush);
+  const bool rgba = channels == PngChannels::Rgba;
+  png_set_IHDR(s.png, s.info, pixels.width, pixels.height, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(s.png, s.info);
+  png_set_bgr(s.png);  // our pixels hold blue first
+  if (!rgba) png_set_filler(s.png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of each pixel
+  for (std::uint32_t y = 0; y < pixels.height; ++y)
+    png_write_row(s.png, pixels.bgra + std::size_t{y} * pixels.pitch);
+  png_write_end(s.png, s.info);
+}
+
+}  // namespace
+
+std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels) {
+  PngWriteSession session;
+  session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, PngWriteError, PngWriteWarning);
+  if (session.png != nullptr) session.info = png_create_info_struct(session.png);
+  if (session.info == nullptr) return "Not enough memory is available to complete this operation.";
+  if (setjmp(png_jmpbuf(session.png)) != 0) return session.libraryError;
+  WriteRows(session, pixels, channels);
+  return WriteFileAtomically(path, session.bytes);
+}

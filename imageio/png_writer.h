@@ -1,0 +1,21 @@
+// Writes 8-bit PNG files through libpng.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class PngChannels { Rgba, Rgb };
+
+// Rows of A8R8G8B8 pixels (bytes blue, green, red, alpha; `pitch` bytes apart; the caller's
+// memory).
+struct PngPixels {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const std::uint8_t* bgra = nullptr;
+  std::uint32_t pitch = 0;
+};
+
+// Writes the pixels as an 8-bit RGBA PNG, or RGB with the alpha bytes dropped. The file appears
+// under `path` only when complete (see WriteFileAtomically). Returns an empty string on success,
+// else one sentence saying what went wrong.
+std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels);

@@ -1,0 +1,90 @@
+// plenvora-tex compare A B: per-channel and RGB PSNR and the largest difference of two images of
+// the same size, as one JSON line.
+#include <cstdio>
+#include <string>
+
+#include "tools/command_args.h"
+#include "tools/image_difference.h"
+#include "tools/image_source.h"
+#include "tools/json_text.h"
+#include "tools/result_messages.h"
+#include "tools/software_surface.h"
+#include "tools/tool_device.h"
+
+namespace {
+
+constexpr const char* kChannelNames[4] = {"r", "g", "b", "a"};
+
+// The top level of the file decoded to A8R8G8B8, as the system decodes it.
+struct DecodedImage {
+  ImageSource source;
+  SoftwareSurface surface;
+};
+
+HRESULT DecodeTop(IDirect3DDevice8* device, const std::string& path, DecodedImage* image) {
+  if (const HRESULT hr = image->source.Open(path); FAILED(hr)) return hr;
+  const LoadedImage& top = image->source.image;
+  return image->surface.Decode(device, {top.pixels, static_cast<std::uint32_t>(top.format), top.pitch, top.palette,
+                                        static_cast<std::uint32_t>(top.right), static_cast<std::uint32_t>(top.bottom)});
+}
+
+// A PSNR in decibels, or the string "inf" for identical channels.
+std::string PsnrJson(std::uint64_t squaredError, std::uint64_t samples) {
+  const std::optional<double> psnr = Psnr(squaredError, samples);
+  if (!psnr) return "\"inf\"";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", *psnr);
+  return text;
+}
+
+std::string DifferenceJson(const std::string& a, const std::string& b, const PngPixels& size,
+                           const ImageDifference& d) {
+  std::string json = "{\"a\":" + JsonString(a) + ",\"b\":" + JsonString(b) + ",\"width\":" +
+                     std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) + ",\"psnr\":{";
+  for (int c = 0; c < 4; ++c) json += std::string("\"") + kChannelNames[c] + "\":" + PsnrJson(d.squaredError[c], d.pixels) + ",";
+  json += "\"rgb\":" + PsnrJson(d.squaredError[0] + d.squaredError[1] + d.squaredError[2], 3 * d.pixels) +
+          "},\"maxDiff\":{";
+  for (int c = 0; c < 4; ++c)
+    json += std::string(c > 0 ? "," : "") + "\"" + kChannelNames[c] + "\":" + std::to_string(d.largest[c]);
+  return json + "}}";
+}
+
+}  // namespace
+
+int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
+  const ParsedArgs parsed = ParseArgs(args, {});
+  if (parsed.help) return PrintCommandHelp(self);
+  if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly two images A and B");
+  const std::string paths[2] = {std::string(parsed.positionals[0]), std::string(parsed.positionals[1])};
+
+  ToolWindow window;
+  ToolDevice device;
+  DecodedImage images[2];
+  HRESULT hr = window.Create();
+  if (SUCCEEDED(hr)) hr = device.Create(window.Handle());
+  for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
+    hr = DecodeTop(device.Get(), paths[i], &images[i]);
+    if (FAILED(hr)) {
+      std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), ResultMessage(hr).c_str());
+      return kExitFailed;
+    }
+  }
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "plenvora-tex compare: %s\n", ResultMessage(hr).c_str());
+    return kExitFailed;
+  }
+  const SurfaceReadLock lockA(images[0].surface.Surface()), lockB(images[1].surface.Surface());
+  if (FAILED(lockA.Result()) || FAILED(lockB.Result())) {
+    std::fprintf(stderr, "plenvora-tex compare: %s\n", ResultMessage(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result()).c_str());
+    return kExitFailed;
+  }
+  const PngPixels &a = lockA.Pixels(), &b = lockB.Pixels();
+  if (a.width != b.width || a.height != b.height) {
+    std::fprintf(stderr, "plenvora-tex compare: %s is %ux%u but %s is %ux%u; only images of the same size compare\n",
+                 paths[0].c_str(), a.width, a.height, paths[1].c_str(), b.width, b.height);
+    return kExitFailed;
+  }
+  std::printf("%s\n", DifferenceJson(paths[0], paths[1], a, Compare(a, b)).c_str());
+  return kExitOk;
+}

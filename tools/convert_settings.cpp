@@ -1,0 +1,65 @@
+#include "tools/convert_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+template <class Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+constexpr Named<FilterMode> kSelectors[] = {
+    {"none", FilterSelNone}, {"point", FilterSelPoint}, {"linear", FilterSelLinear},
+    {"tent", FilterSelTent}, {"box", FilterSelBox},
+};
+constexpr Named<FilterMode> kFilterFlags[] = {
+    {"dither", FilterDither}, {"clamp-u", FilterClampU}, {"clamp-v", FilterClampV}, {"clamp-w", FilterClampW},
+};
+constexpr Named<D3DPOOL> kPools[] = {
+    {"default", D3DPOOL_DEFAULT}, {"managed", D3DPOOL_MANAGED}, {"systemmem", D3DPOOL_SYSTEMMEM},
+};
+constexpr Named<OutputKind> kOutputKinds[] = {{".dds", OutputKind::Dds}, {".png", OutputKind::Png}};
+
+template <class Value, std::size_t N>
+std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name) {
+  for (const Named<Value>& row : table)
+    if (row.name == name) return row.value;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FilterMode> ParseFilterMode(std::string_view text) {
+  if (text == "default") return FilterDefault;
+  const std::size_t plus = text.find('+');
+  std::optional<FilterMode> mode = Find(kSelectors, text.substr(0, plus));
+  for (std::size_t start = plus; mode && start != std::string_view::npos;) {
+    const std::size_t next = text.find('+', start + 1);
+    const std::optional<FilterMode> flag = Find(kFilterFlags, text.substr(start + 1, next - start - 1));
+    mode = flag ? std::optional(*mode | *flag) : std::nullopt;
+    start = next;
+  }
+  return mode;
+}
+
+std::optional<D3DPOOL> ParsePool(std::string_view text) { return Find(kPools, text); }
+
+std::optional<D3DCOLOR> ParseColorKey(std::string_view text) {
+  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+  D3DCOLOR key = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 16);
+  if (text.empty() || text.size() > 8 || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return key;
+}
+
+std::optional<OutputKind> OutputKindOf(std::string_view path) {
+  if (path.size() < 4) return std::nullopt;
+  std::string extension(path.substr(path.size() - 4));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return Find(kOutputKinds, extension);
+}

@@ -1,0 +1,39 @@
+// What `plenvora-tex convert` hands the texture loader, and what it writes from the texture.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pixel/filter_mode.h"
+#include "platform/d3d8.h"
+
+// The loader's arguments; the initial values are the loader's own "default" values.
+struct LoaderArguments {
+  UINT width = 0xFFFFFFFFu;   // the image's width
+  UINT height = 0xFFFFFFFFu;  // the image's height
+  UINT levels = 0xFFFFFFFFu;  // the full chain
+  D3DFORMAT format = D3DFMT_UNKNOWN;  // derived from the image
+  D3DPOOL pool = D3DPOOL_DEFAULT;
+  FilterMode filter = FilterDefault;
+  FilterMode mipFilter = FilterDefault;
+  D3DCOLOR colorKey = 0;  // none
+};
+
+enum class OutputKind { Dds, Png };
+
+struct ConvertSettings {
+  LoaderArguments loader;
+  OutputKind kind = OutputKind::Dds;
+  std::uint32_t pngLevel = 0;  // the level a PNG shows
+};
+
+// "none|point|linear|tent|box" with "+dither", "+clamp-u", "+clamp-v", "+clamp-w", or "default".
+std::optional<FilterMode> ParseFilterMode(std::string_view text);
+// "default", "managed" or "systemmem".
+std::optional<D3DPOOL> ParsePool(std::string_view text);
+// "0xAARRGGBB" (or without the 0x), up to eight hex digits.
+std::optional<D3DCOLOR> ParseColorKey(std::string_view text);
+// ".dds" or ".png" at the end of a file name, in any case; nullopt for anything else.
+std::optional<OutputKind> OutputKindOf(std::string_view path);
