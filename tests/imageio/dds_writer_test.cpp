@@ -1,0 +1,226 @@
+// DDS writer: the reader gets back exactly what was written for its eleven formats; the other
+// formats carry the standard DDS descriptions; headers, palettes and refusals.
+#include <unistd.h>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "imageio/dds_writer.h"
+#include "imageio/image_memory.h"
+#include "platform/d3d8.h"
+#include "tests/imageio/image_bytes.h"
+
+namespace {
+
+// A level filled with bytes that differ from row to row and level to level, with `pitch`
+// longer than the packed rows so padding must be left out.
+struct SourceLevel {
+  Bytes bytes;
+  std::uint32_t pitch;
+  std::uint32_t rowBytes;
+  std::uint32_t rows;
+};
+
+SourceLevel MakeLevel(std::uint32_t rowBytes, std::uint32_t rows, std::uint32_t seed) {
+  SourceLevel level{Bytes(std::size_t{rowBytes + 3} * rows), rowBytes + 3, rowBytes, rows};
+  for (std::size_t i = 0; i < level.bytes.size(); ++i) level.bytes[i] = static_cast<std::uint8_t>(i * 7 + seed * 31 + 1);
+  return level;
+}
+
+struct Encoded {
+  std::string error;
+  Bytes file;
+};
+
+Encoded Encode(std::uint32_t format, std::uint32_t width, std::uint32_t height, const std::vector<SourceLevel>& levels,
+               const PALETTEENTRY* palette = nullptr) {
+  std::vector<DdsLevel> views;
+  for (const SourceLevel& level : levels) views.push_back({level.bytes.data(), level.pitch});
+  Encoded encoded;
+  encoded.error = EncodeDds({format, width, height, views, palette}, &encoded.file);
+  return encoded;
+}
+
+// The reader's formats with their storage: pixels per unit side, bytes per unit.
+struct ReaderFormat {
+  const char* name;
+  std::uint32_t format;
+  std::uint32_t unitSide;
+  std::uint32_t unitBytes;
+};
+
+class DdsWriterRoundTrip : public testing::TestWithParam<ReaderFormat> {};
+
+// 13 x 6 with its full chain: 13x6, 6x3, 3x1, 1x1; DXT rows are rows of 4x4 blocks.
+TEST_P(DdsWriterRoundTrip, ReaderGetsTheSameBytesBack) {
+  const ReaderFormat& f = GetParam();
+  const std::uint32_t sizes[4][2] = {{13, 6}, {6, 3}, {3, 1}, {1, 1}};
+  std::vector<SourceLevel> levels;
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    const std::uint32_t units = (sizes[i][0] + f.unitSide - 1) / f.unitSide;
+    const std::uint32_t rows = (sizes[i][1] + f.unitSide - 1) / f.unitSide;
+    levels.push_back(MakeLevel(units * f.unitBytes, rows, i));
+  }
+  const Encoded encoded = Encode(f.format, 13, 6, levels);
+  ASSERT_EQ(encoded.error, "");
+  LoadedImage image;
+  ImageInfo info;
+  ASSERT_EQ(image.ReadImage(encoded.file.data(), static_cast<std::uint32_t>(encoded.file.size()), &info), S_OK);
+  EXPECT_EQ(info.format, static_cast<std::int32_t>(f.format));
+  EXPECT_EQ(info.mipLevels, 4u);
+  const LoadedImage* record = &image;
+  for (std::uint32_t i = 0; i < 4; ++i, record = record->nextLevel) {
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->right, static_cast<std::int32_t>(sizes[i][0]));
+    EXPECT_EQ(record->bottom, static_cast<std::int32_t>(sizes[i][1]));
+    ASSERT_EQ(record->pitch, levels[i].rowBytes);
+    for (std::uint32_t row = 0; row < levels[i].rows; ++row) {
+      const auto* source = levels[i].bytes.data() + std::size_t{row} * levels[i].pitch;
+      EXPECT_EQ(RowOf(*record, row, levels[i].rowBytes), Bytes(source, source + levels[i].rowBytes))
+          << "level " << i << " row " << row;
+    }
+  }
+  EXPECT_EQ(record, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ElevenFormats, DdsWriterRoundTrip,
+    testing::Values(ReaderFormat{"DXT1", D3DFMT_DXT1, 4, 8}, ReaderFormat{"DXT2", D3DFMT_DXT2, 4, 16},
+                    ReaderFormat{"DXT3", D3DFMT_DXT3, 4, 16}, ReaderFormat{"DXT4", D3DFMT_DXT4, 4, 16},
+                    ReaderFormat{"DXT5", D3DFMT_DXT5, 4, 16}, ReaderFormat{"A8R8G8B8", D3DFMT_A8R8G8B8, 1, 4},
+                    ReaderFormat{"X8R8G8B8", D3DFMT_X8R8G8B8, 1, 4}, ReaderFormat{"R5G6B5", D3DFMT_R5G6B5, 1, 2},
+                    ReaderFormat{"X1R5G5B5", D3DFMT_X1R5G5B5, 1, 2}, ReaderFormat{"A1R5G5B5", D3DFMT_A1R5G5B5, 1, 2},
+                    ReaderFormat{"A4R4G4B4", D3DFMT_A4R4G4B4, 1, 2}),
+    [](const testing::TestParamInfo<ReaderFormat>& info) { return std::string(info.param.name); });
+
+// The pixel format block (offsets 80 to 108 of the file) as the DDS descriptions lay it out.
+struct DescribedFormat {
+  const char* name;
+  std::uint32_t format;
+  std::uint32_t flags, fourCc, bitCount, r, g, b, a;
+  std::uint32_t bytesPerPixel;
+};
+
+class DdsWriterDescription : public testing::TestWithParam<DescribedFormat> {};
+
+TEST_P(DdsWriterDescription, StandardPixelFormatAndPitch) {
+  const DescribedFormat& f = GetParam();
+  const Encoded encoded = Encode(f.format, 6, 2, {MakeLevel(6 * f.bytesPerPixel, 2, 0)});
+  ASSERT_EQ(encoded.error, "");
+  const std::uint8_t* header = encoded.file.data();
+  EXPECT_EQ(ReadLE32(header + 76), 32u);  // pixel format size
+  EXPECT_EQ((Bytes{header + 80, header + 108}),
+            ([&] {
+              Bytes expected;
+              for (std::uint32_t v : {f.flags, f.fourCc, f.bitCount, f.r, f.g, f.b, f.a}) Put32(expected, v);
+              return expected;
+            }()));
+  EXPECT_EQ(ReadLE32(header + 8), 0x100Fu);            // caps, height, width, pitch, pixel format
+  EXPECT_EQ(ReadLE32(header + 20), 6 * f.bytesPerPixel);  // pitch of a row (a YUV row is three pairs)
+  EXPECT_EQ(ReadLE32(header + 108), 0x1000u);          // texture, one level
+  // The reader knows none of these layouts: it refuses them rather than misreading them.
+  LoadedImage image;
+  EXPECT_EQ(image.ReadImage(encoded.file.data(), static_cast<std::uint32_t>(encoded.file.size()), nullptr),
+            LOADERR_INVALIDDATA);
+}
+
+constexpr std::uint32_t kRgb = 0x40, kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCc = 0x4, kPalette8 = 0x20,
+                        kLuminance = 0x20000, kBumpLuminance = 0x40000, kBumpDuDv = 0x80000;
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherFormats, DdsWriterDescription,
+    testing::Values(
+        DescribedFormat{"R8G8B8", D3DFMT_R8G8B8, kRgb, 0, 24, 0xFF0000, 0xFF00, 0xFF, 0, 3},
+        DescribedFormat{"R3G3B2", D3DFMT_R3G3B2, kRgb, 0, 8, 0xE0, 0x1C, 0x3, 0, 1},
+        DescribedFormat{"A8", D3DFMT_A8, kAlphaOnly, 0, 8, 0, 0, 0, 0xFF, 1},
+        DescribedFormat{"A8R3G3B2", D3DFMT_A8R3G3B2, kRgb | kAlphaPixels, 0, 16, 0xE0, 0x1C, 0x3, 0xFF00, 2},
+        DescribedFormat{"X4R4G4B4", D3DFMT_X4R4G4B4, kRgb, 0, 16, 0xF00, 0xF0, 0xF, 0, 2},
+        DescribedFormat{"L8", D3DFMT_L8, kLuminance, 0, 8, 0xFF, 0, 0, 0, 1},
+        DescribedFormat{"A8L8", D3DFMT_A8L8, kLuminance | kAlphaPixels, 0, 16, 0xFF, 0, 0, 0xFF00, 2},
+        DescribedFormat{"A4L4", D3DFMT_A4L4, kLuminance | kAlphaPixels, 0, 8, 0xF, 0, 0, 0xF0, 1},
+        DescribedFormat{"V8U8", D3DFMT_V8U8, kBumpDuDv, 0, 16, 0xFF, 0xFF00, 0, 0, 2},
+        DescribedFormat{"L6V5U5", D3DFMT_L6V5U5, kBumpLuminance, 0, 16, 0x1F, 0x3E0, 0xFC00, 0, 2},
+        DescribedFormat{"X8L8V8U8", D3DFMT_X8L8V8U8, kBumpLuminance, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0, 4},
+        DescribedFormat{"Q8W8V8U8", D3DFMT_Q8W8V8U8, kBumpDuDv, 0, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, 4},
+        DescribedFormat{"V16U16", D3DFMT_V16U16, kBumpDuDv, 0, 32, 0xFFFF, 0xFFFF0000, 0, 0, 4},
+        DescribedFormat{"W11V11U10", D3DFMT_W11V11U10, kBumpDuDv, 0, 32, 0x3FF, 0x1FFC00, 0xFFE00000, 0, 4},
+        DescribedFormat{"UYVY", D3DFMT_UYVY, kFourCc, 0x59565955, 0, 0, 0, 0, 0, 2},
+        DescribedFormat{"YUY2", D3DFMT_YUY2, kFourCc, 0x32595559, 0, 0, 0, 0, 0, 2},
+        DescribedFormat{"P8", D3DFMT_P8, kPalette8, 0, 8, 0, 0, 0, 0, 1},
+        DescribedFormat{"A8P8", D3DFMT_A8P8, kPalette8 | kAlphaPixels, 0, 16, 0, 0, 0, 0xFF00, 2}),
+    [](const testing::TestParamInfo<DescribedFormat>& info) { return std::string(info.param.name); });
+
+TEST(DdsWriter, MipChainHeaderAndLinearSize) {
+  // DXT1 8x8 with 4 levels: 2x2, 1x1, 1x1 and 1x1 blocks.
+  const Encoded encoded = Encode(D3DFMT_DXT1, 8, 8, {MakeLevel(16, 2, 0), MakeLevel(8, 1, 1), MakeLevel(8, 1, 2), MakeLevel(8, 1, 3)});
+  ASSERT_EQ(encoded.error, "");
+  const std::uint8_t* h = encoded.file.data();
+  EXPECT_EQ(ReadLE32(h), 0x20534444u);
+  EXPECT_EQ(ReadLE32(h + 4), 124u);
+  EXPECT_EQ(ReadLE32(h + 8), 0x1u | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000);  // mip count, linear size
+  EXPECT_EQ(ReadLE32(h + 12), 8u);
+  EXPECT_EQ(ReadLE32(h + 16), 8u);
+  EXPECT_EQ(ReadLE32(h + 20), 32u);  // bytes of the top level
+  EXPECT_EQ(ReadLE32(h + 28), 4u);
+  EXPECT_EQ(ReadLE32(h + 84), static_cast<std::uint32_t>(D3DFMT_DXT1));
+  EXPECT_EQ(ReadLE32(h + 108), 0x1000u | 0x8 | 0x400000);  // texture, complex, mipmap
+  EXPECT_EQ(encoded.file.size(), 128u + 32 + 8 + 8 + 8);
+}
+
+TEST(DdsWriter, PaletteFollowsTheHeader) {
+  PALETTEENTRY palette[256];
+  for (int i = 0; i < 256; ++i)
+    palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), static_cast<BYTE>(i ^ 0x5A)};
+  const SourceLevel level = MakeLevel(3, 2, 0);
+  const Encoded encoded = Encode(D3DFMT_P8, 3, 2, {level}, palette);
+  ASSERT_EQ(encoded.error, "");
+  ASSERT_EQ(encoded.file.size(), 128u + 1024 + 6);
+  const auto* paletteBytes = reinterpret_cast<const std::uint8_t*>(palette);
+  EXPECT_EQ(Bytes(encoded.file.begin() + 128, encoded.file.begin() + 1152), Bytes(paletteBytes, paletteBytes + 1024));
+  EXPECT_EQ(Bytes(encoded.file.begin() + 1152, encoded.file.begin() + 1155), Bytes(level.bytes.begin(), level.bytes.begin() + 3));
+  const Encoded white = Encode(D3DFMT_P8, 3, 2, {level});  // no palette: opaque white
+  EXPECT_EQ(Bytes(white.file.begin() + 128, white.file.begin() + 1152), Repeat(0xFF, 1024));
+}
+
+struct RefusedCase {
+  const char* name;
+  std::uint32_t format, width, height, levels, pitch;
+  const char* error;
+};
+
+class DdsWriterRefuses : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(DdsWriterRefuses, WithOneSentenceAndNoFile) {
+  const RefusedCase& c = GetParam();
+  const Bytes pixels(4096, 0);
+  const std::vector<DdsLevel> levels(c.levels, DdsLevel{pixels.data(), c.pitch});
+  const DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
+  Bytes file;
+  EXPECT_EQ(EncodeDds(texture, &file), c.error);
+  const std::string path = testing::TempDir() + "refused-" + std::to_string(getpid()) + ".dds";
+  EXPECT_EQ(WriteDds(path, texture), c.error);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdsWriterRefuses,
+    testing::Values(RefusedCase{"UnknownFormat", 0x12345678, 4, 4, 1, 16, "The format is not one of the format table's."},
+                    RefusedCase{"ZeroWidth", D3DFMT_A8R8G8B8, 0, 4, 1, 16, "The texture has no pixels."},
+                    RefusedCase{"NoLevels", D3DFMT_A8R8G8B8, 4, 4, 0, 16, "The level count does not fit the texture's size."},
+                    RefusedCase{"LevelsBeyondTheChain", D3DFMT_A8R8G8B8, 4, 4, 4, 16,
+                                "The level count does not fit the texture's size."},
+                    RefusedCase{"ShortPitch", D3DFMT_A8R8G8B8, 4, 4, 1, 15, "A level's pitch is shorter than its rows."},
+                    RefusedCase{"TooLarge", D3DFMT_A8R8G8B8, 65536, 16384, 1, 262144,
+                                "The texture is too large for a DDS file."}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(DdsWriter, MissingFolderLeavesNothing) {
+  const std::filesystem::path folder = testing::TempDir() + "no-such-folder-" + std::to_string(getpid());
+  const SourceLevel level = MakeLevel(16, 4, 0);
+  const DdsLevel view{level.bytes.data(), level.pitch};
+  EXPECT_EQ(WriteDds((folder / "out.dds").string(), {D3DFMT_A8R8G8B8, 4, 4, std::span(&view, 1), nullptr}),
+            "No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+}  // namespace
