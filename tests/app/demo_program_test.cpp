@@ -25,6 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A path in the temporary directory that no other test process uses.
+fs::path Scratch(const char* name) {
+  return fs::path(testing::TempDir()) / ("plenvora_" + std::to_string(getpid()) + "_" + name);
+}
+
 struct Outcome {
   int exitCode = -1;
   std::string errors;  // what the program wrote to stderr (scripted boxes are echoed there)
@@ -52,7 +57,7 @@ Outcome RunDemo(const fs::path& folder, const std::map<std::string, std::string>
   for (auto& pair : pairs) envp.push_back(pair.data());
   envp.push_back(nullptr);
 
-  const fs::path errorsFile = fs::path(testing::TempDir()) / "demo_stderr.txt";
+  const fs::path errorsFile = Scratch("demo_stderr.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -161,7 +166,7 @@ void ExpectLogoAfter(const Screenshot& shot, int frames) {
 
 class DemoProgram : public testing::Test {
  protected:
-  fs::path Shot(const char* name) { return fs::path(testing::TempDir()) / name; }
+  fs::path Shot(const char* name) { return Scratch(name); }
 };
 
 TEST_F(DemoProgram, HeadlessRunShowsTheTurningLogo) {
@@ -221,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, DemoProgramExit,
                          [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DemoProgram, MissingLogoShowsOnlyTheBackground) {
-  const fs::path folder = fs::path(testing::TempDir()) / "demo_without_logo";
+  const fs::path folder = Scratch("demo_without_logo");
   fs::create_directories(folder);
   fs::remove(folder / "logo.jpg");
   const fs::path shot = Shot("demo_no_logo.png");
@@ -255,7 +260,7 @@ TEST_P(DemoProgramErrorBox, ReportsTheErrorAndEndsNormally) {
   const ErrorBoxCase& c = GetParam();
   fs::path folder = kAssets;
   if (c.logoContents) {
-    folder = fs::path(testing::TempDir()) / "demo_bad_logo";
+    folder = Scratch("demo_bad_logo");
     fs::create_directories(folder);
     std::ofstream(folder / "logo.jpg", std::ios::trunc) << c.logoContents;
   }

@@ -195,7 +195,7 @@ TEST_F(SpriteTest, FrameIndexOutsideTheTableIsRefusedWithoutReadingIt) {
 
 TEST_F(SpriteTest, MissingFileRaisesNothingAndLeavesNoTexture) {
   ASSERT_EQ(CD3DSprite::InitEngine(device_.get()), S_OK);
-  sprite_.Load((testing::TempDir() + "no_logo_here.jpg").c_str(), 0);
+  sprite_.Load(TempPath("no_logo_here.jpg").c_str(), 0);
   EXPECT_EQ(sprite_.pTexture, nullptr);
   EXPECT_EQ(sprite_.frameCount, 1);
   EXPECT_EQ(sprite_.pFrames[0].right, 0) << "built from the all-zero image info";

@@ -1,6 +1,7 @@
 #include "tests/texload/image_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -90,8 +91,12 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
   return out;
 }
 
+std::string TempPath(const char* name) {
+  return testing::TempDir() + "plenvora_" + std::to_string(getpid()) + "_" + name;
+}
+
 std::string WriteTempFile(const char* name, const Bytes& bytes) {
-  const std::string path = testing::TempDir() + name;
+  const std::string path = TempPath(name);
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return path;

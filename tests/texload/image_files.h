@@ -19,5 +19,7 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
 // An A8R8G8B8 DDS with its own mip chain of `levels` levels; fn(level, x, y) gives each pixel.
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn);
 
-// Writes bytes to a new file in the test's temporary directory and returns its path.
+// A path in the temporary directory that no other test process uses.
+std::string TempPath(const char* name);
+// Writes bytes to a new file at TempPath(name) and returns its path.
 std::string WriteTempFile(const char* name, const Bytes& bytes);

@@ -37,7 +37,7 @@ TEST(MappedFile, OpensAWideName) {
 
 TEST(MappedFile, MissingFileGivesFileNotFoundAndLeavesNothingOpen) {
   MappedFile file;
-  EXPECT_EQ(file.MapFileToMemory((testing::TempDir() + "no_such_file.jpg").c_str(), false),
+  EXPECT_EQ(file.MapFileToMemory(TempPath("no_such_file.jpg").c_str(), false),
             MakeResult(0x80070002u));
   EXPECT_FALSE(file.IsFileOpen());
   EXPECT_EQ(file.view, nullptr);

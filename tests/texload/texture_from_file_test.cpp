@@ -352,7 +352,7 @@ class ReleaseOnEveryWayOut : public TextureFromFile, public testing::WithParamIn
 TEST_P(ReleaseOnEveryWayOut, LeavesOnlyTheHandedOverTexture) {
   const ReleaseCase& c = GetParam();
   const std::string path = c.file ? WriteTempFile("release_case.bin", c.file())
-                                  : testing::TempDir() + "missing_logo.jpg";
+                                  : TempPath("missing_logo.jpg");
   const long live = softdevice::LiveObjects();
   c.prepare();
   IDirect3DTexture8* texture = nullptr;
