@@ -28,7 +28,10 @@ int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> sh
 std::uint32_t NearestOfSixteen(std::uint32_t argb) {
   const auto distance = [argb](std::uint32_t candidate) {
     int sum = 0;
-    for (int shift : {0, 8, 16}) sum += (Channel(argb, shift) - Channel(candidate, shift)) * (Channel(argb, shift) - Channel(candidate, shift));
+    for (int shift : {0, 8, 16}) {
+      const int difference = Channel(argb, shift) - Channel(candidate, shift);
+      sum += difference * difference;
+    }
     return sum;
   };
   return *std::min_element(std::begin(kSixteenColours), std::end(kSixteenColours),
@@ -38,8 +41,10 @@ std::uint32_t NearestOfSixteen(std::uint32_t argb) {
 // Vertical shading of the tile: a few dozen tones, so the 256-colour images use their depth.
 std::uint32_t ShadedTile(double v) {
   const int lift = static_cast<int>(40.0 * (1.0 - v));
-  return 0xFF000000u | std::uint32_t(Channel(kTile, 16) + lift / 2) << 16 | std::uint32_t(Channel(kTile, 8) + lift / 2) << 8 |
-         std::uint32_t(Channel(kTile, 0) + lift);
+  const auto red = static_cast<std::uint32_t>(Channel(kTile, 16) + lift / 2);
+  const auto green = static_cast<std::uint32_t>(Channel(kTile, 8) + lift / 2);
+  const auto blue = static_cast<std::uint32_t>(Channel(kTile, 0) + lift);
+  return 0xFF000000u | red << 16 | green << 8 | blue;
 }
 
 // The colour at (u, v) in the unit square, top-left origin.

@@ -13,7 +13,9 @@ namespace {
 constexpr D3DFORMAT kWholeLockFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4,
                                            D3DFMT_DXT5, D3DFMT_YUY2, D3DFMT_UYVY};
 
-bool LocksWhole(D3DFORMAT format) { return std::ranges::find(kWholeLockFormats, format) != std::end(kWholeLockFormats); }
+bool LocksWhole(D3DFORMAT format) {
+  return std::ranges::find(kWholeLockFormats, format) != std::end(kWholeLockFormats);
+}
 
 bool LiesInside(const RECT& r, const D3DSURFACE_DESC& desc) {
   return r.left >= 0 && r.top >= 0 && std::int64_t{r.right} <= std::int64_t{desc.Width} &&

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pixel/convert_surface.h"
+#include "platform/file/file_control.h"
 #include "platform/softdevice/soft_config.h"
 #include "tests/texload/image_files.h"
 #include "tests/texload/test_device.h"
@@ -362,6 +363,8 @@ TEST_P(ReleaseOnEveryWayOut, LeavesOnlyTheHandedOverTexture) {
   EXPECT_EQ(texture != nullptr, c.expected == S_OK);
   if (texture) texture->Release();
   EXPECT_EQ(softdevice::LiveObjects(), live);
+  EXPECT_EQ(platformfile::OpenHandles(), 0) << "the file stays open";
+  EXPECT_EQ(platformfile::MappedViews(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
