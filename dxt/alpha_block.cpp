@@ -1,4 +1,6 @@
 // The alpha half of DXT2-DXT5 blocks: explicit 4-bit values, or two endpoints and a ramp.
+#include <cstddef>
+
 #include "dxt/block_codec.h"
 
 namespace {
@@ -19,30 +21,16 @@ std::uint32_t RampIndex(int alpha, int alpha0, int alpha1) {
   return static_cast<std::uint32_t>(k + 1);
 }
 
-}  // namespace
-
-void CompressBlockExplicitAlpha(const BlockPixels& pixels, std::uint8_t* out) {
+void WriteExplicitAlpha(const BlockPixels& pixels, std::uint8_t* out) {
   for (int r = 0; r < 4; ++r) {
     std::uint32_t word = 0;
     for (int c = 3; c >= 0; --c) word = (word << 4) + (Alpha(pixels.argb[4 * r + c]) >> 4);
     out[2 * r] = static_cast<std::uint8_t>(word);
     out[2 * r + 1] = static_cast<std::uint8_t>(word >> 8);
   }
-  CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, out + 8);
 }
 
-void DecompressBlockExplicitAlpha(const std::uint8_t* block, BlockPixels& out) {
-  DecompressColorBlock(block + 8, out);
-  for (int r = 0; r < 4; ++r) {
-    const std::uint32_t word = block[2 * r] | block[2 * r + 1] << 8;
-    for (int c = 0; c < 4; ++c) {
-      std::uint32_t& argb = out.argb[4 * r + c];
-      argb = WithAlpha(argb, ((word >> (4 * c)) & 15u) * 17u);
-    }
-  }
-}
-
-void CompressBlockInterpolatedAlpha(const BlockPixels& pixels, std::uint8_t* out) {
+void WriteInterpolatedAlpha(const BlockPixels& pixels, std::uint8_t* out) {
   int hi = 0, lo = 255;
   for (std::uint32_t argb : pixels.argb) {
     const int a = static_cast<int>(Alpha(argb));
@@ -74,7 +62,49 @@ void CompressBlockInterpolatedAlpha(const BlockPixels& pixels, std::uint8_t* out
   }
   for (int g = 0; g < 2; ++g)
     for (int b = 0; b < 3; ++b) out[2 + 3 * g + b] = static_cast<std::uint8_t>(groups[g] >> (8 * b));
-  CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, out + 8);
+}
+
+using AlphaWriter = void (*)(const BlockPixels& pixels, std::uint8_t* out);
+
+// The alpha half of each block, then the colour halves together with no key.
+void CompressAlphaBlocks(const BlockPixels* pixels, std::uint32_t count, std::uint8_t* out, AlphaWriter writeAlpha) {
+  constexpr std::uint32_t kChunk = 16;
+  ColorBlockJob jobs[kChunk];
+  for (std::uint32_t first = 0; first < count; first += kChunk) {
+    const std::uint32_t n = count - first < kChunk ? count - first : kChunk;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      std::uint8_t* block = out + std::size_t(first + k) * kAlphaBlockBytes;
+      writeAlpha(pixels[first + k], block);
+      jobs[k] = ColorBlockJob{&pixels[first + k], kNoKeyLow, kNoKeyHigh, block + 8};
+    }
+    CompressColorBlocks(jobs, n);
+  }
+}
+
+}  // namespace
+
+void CompressBlocksExplicitAlpha(const BlockPixels* pixels, std::uint32_t count, std::uint8_t* out) {
+  CompressAlphaBlocks(pixels, count, out, &WriteExplicitAlpha);
+}
+void CompressBlockExplicitAlpha(const BlockPixels& pixels, std::uint8_t* out) {
+  CompressBlocksExplicitAlpha(&pixels, 1, out);
+}
+void CompressBlocksInterpolatedAlpha(const BlockPixels* pixels, std::uint32_t count, std::uint8_t* out) {
+  CompressAlphaBlocks(pixels, count, out, &WriteInterpolatedAlpha);
+}
+void CompressBlockInterpolatedAlpha(const BlockPixels& pixels, std::uint8_t* out) {
+  CompressBlocksInterpolatedAlpha(&pixels, 1, out);
+}
+
+void DecompressBlockExplicitAlpha(const std::uint8_t* block, BlockPixels& out) {
+  DecompressColorBlock(block + 8, out);
+  for (int r = 0; r < 4; ++r) {
+    const std::uint32_t word = block[2 * r] | block[2 * r + 1] << 8;
+    for (int c = 0; c < 4; ++c) {
+      std::uint32_t& argb = out.argb[4 * r + c];
+      argb = WithAlpha(argb, ((word >> (4 * c)) & 15u) * 17u);
+    }
+  }
 }
 
 void DecompressBlockInterpolatedAlpha(const std::uint8_t* block, BlockPixels& out) {

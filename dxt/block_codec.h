@@ -30,6 +30,16 @@ std::uint32_t Expand565(std::uint16_t color);
 // keyed: they get index 3 and force three-colour mode. Writes 8 bytes.
 void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
                         std::uint8_t* out);
+// One colour block to encode: what CompressColorBlock takes, as a record.
+struct ColorBlockJob {
+  const BlockPixels* pixels;
+  std::uint32_t keyLow, keyHigh;
+  std::uint8_t* out;  // 8 bytes
+};
+// Encodes several colour blocks; the same bytes as CompressColorBlock on each, faster, because
+// independent blocks run their axis searches side by side.
+void CompressColorBlocks(const ColorBlockJob* jobs, std::uint32_t count);
+
 // Reads 8 bytes; index 3 of a three-colour block decodes to 0 (transparent black).
 void DecompressColorBlock(const std::uint8_t* block, BlockPixels& out);
 // One-colour block for the counted pixels (bit i of countedMask for pixel i); keyed pixels get
@@ -38,6 +48,11 @@ void FillSolidColorBlock(const BlockPixels& pixels, std::uint16_t countedMask, s
 
 // DXT1: pixels with alpha below 128 are transparent. Rewrites those entries of pixels.
 void CompressBlockDXT1(BlockPixels& pixels, std::uint8_t* out);
+// The CompressBlock* functions for count blocks at once, block k written at out + k * block
+// size: the same bytes as one call per block, faster (see CompressColorBlocks).
+void CompressBlocksDXT1(BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
+void CompressBlocksExplicitAlpha(const BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
+void CompressBlocksInterpolatedAlpha(const BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
 void DecompressBlockDXT1(const std::uint8_t* block, BlockPixels& out);
 
 // DXT2/DXT3: 4-bit alpha per pixel (16 bytes).

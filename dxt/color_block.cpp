@@ -42,12 +42,6 @@ Vec3 ToWeighted(std::uint32_t argb) {
   return v;
 }
 
-// Symmetric 3x3 matrix by its six distinct entries: 00, 01, 02, 11, 12, 22.
-constexpr int kSymIndex[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
-struct Sym3 {
-  float e[6];
-  float At(int r, int c) const { return e[kSymIndex[r][c]]; }
-};
 
 // trunc(v / w * 255); the clamp only guards values a rounding step outside the box.
 std::uint32_t ToByte(float v, int c) {
@@ -86,36 +80,50 @@ void WriteColorBlock(std::uint8_t* out, std::uint16_t color0, std::uint16_t colo
   for (int b = 0; b < 4; ++b) out[4 + b] = static_cast<std::uint8_t>(indices >> (8 * b));
 }
 
-// The square of a symmetric matrix: element (i, j) is a_i0 a_0j + a_i1 a_1j + a_i2 a_2j, summed
-// in that order. The square is symmetric bit for bit (a_ik a_kj and a_jk a_ki are the same
-// products), so its six distinct entries are all there is to compute. Written out on locals so
-// that the nine rounds below stay in registers: they are one long chain of dependent steps.
-inline void Square(float& c00, float& c01, float& c02, float& c11, float& c12, float& c22) {
-  const float s00 = c00 * c00 + c01 * c01 + c02 * c02;
-  const float s01 = c00 * c01 + c01 * c11 + c02 * c12;
-  const float s02 = c00 * c02 + c01 * c12 + c02 * c22;
-  const float s11 = c01 * c01 + c11 * c11 + c12 * c12;
-  const float s12 = c01 * c02 + c11 * c12 + c12 * c22;
-  const float s22 = c02 * c02 + c12 * c12 + c22 * c22;
-  c00 = s00, c01 = s01, c02 = s02, c11 = s11, c12 = s12, c22 = s22;
+// Up to this many blocks go through the axis search side by side. The search is one long chain
+// of dependent steps per block; running independent blocks in lanes keeps the processor busy,
+// and each lane performs exactly the scalar operations, so every block gets the same bits.
+constexpr int kLanes = 4;
+
+// Symmetric matrices of the lanes, entry-major: c[e][lane] with e = 00, 01, 02, 11, 12, 22.
+struct LaneMatrices {
+  float c[6][kLanes];
+};
+
+// Squares every lane: element (i, j) is a_i0 a_0j + a_i1 a_1j + a_i2 a_2j, summed in that order.
+// The square is symmetric bit for bit (a_ik a_kj and a_jk a_ki are the same products), so its six
+// distinct entries are all there is to compute.
+void Square(LaneMatrices& m) {
+  for (int l = 0; l < kLanes; ++l) {
+    const float c00 = m.c[0][l], c01 = m.c[1][l], c02 = m.c[2][l], c11 = m.c[3][l], c12 = m.c[4][l], c22 = m.c[5][l];
+    m.c[0][l] = c00 * c00 + c01 * c01 + c02 * c02;
+    m.c[1][l] = c00 * c01 + c01 * c11 + c02 * c12;
+    m.c[2][l] = c00 * c02 + c01 * c12 + c02 * c22;
+    m.c[3][l] = c01 * c01 + c11 * c11 + c12 * c12;
+    m.c[4][l] = c01 * c02 + c11 * c12 + c12 * c22;
+    m.c[5][l] = c02 * c02 + c12 * c12 + c22 * c22;
+  }
 }
 
-// Raises the covariance to a high power, renormalised each round to trace 3, so that its
-// columns turn towards the principal axis. False when the matrix vanishes.
-bool PowerUpCovariance(Sym3& cov) {
-  float c00 = cov.e[0], c01 = cov.e[1], c02 = cov.e[2], c11 = cov.e[3], c12 = cov.e[4], c22 = cov.e[5];
+// Raises each covariance to a high power, renormalised each round to trace 3, so that its
+// columns turn towards the principal axis. vanished[lane] is set when a lane's matrix becomes 0;
+// that lane's values are then meaningless (it is scaled by 0 from there on).
+void PowerUpCovariances(LaneMatrices& m, bool vanished[kLanes]) {
+  for (int l = 0; l < kLanes; ++l) vanished[l] = false;
   for (int round = 0; round < kAxisRounds; ++round) {
-    Square(c00, c01, c02, c11, c12, c22);
-    Square(c00, c01, c02, c11, c12, c22);
-    float trace = c22;
-    trace += c11;
-    trace += c00;
-    if (trace == 0.0f) return false;
-    const float scale = 3.0f / trace;
-    c00 *= scale, c01 *= scale, c02 *= scale, c11 *= scale, c12 *= scale, c22 *= scale;
+    Square(m);
+    Square(m);
+    float scale[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+      float trace = m.c[5][l];
+      trace += m.c[3][l];
+      trace += m.c[0][l];
+      vanished[l] = vanished[l] || trace == 0.0f;
+      scale[l] = trace == 0.0f ? 0.0f : 3.0f / trace;
+    }
+    for (int e = 0; e < 6; ++e)
+      for (int l = 0; l < kLanes; ++l) m.c[e][l] *= scale[l];
   }
-  cov = Sym3{{c00, c01, c02, c11, c12, c22}};
-  return true;
 }
 
 // Moves point p along the segment towards q until channel c equals level.
@@ -181,59 +189,84 @@ void FillSolidColorBlock(const BlockPixels& pixels, std::uint16_t countedMask, s
   WriteColorBlock(out, color, color, indices);
 }
 
-void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
-                        std::uint8_t* out) {
+namespace {
+
+// One block's colour fit between its phases.
+struct ColorFit {
+  const BlockPixels* pixels;
+  std::uint8_t* out;
+  std::uint16_t counted;
+  int n;
+  float v[3][16];  // weighted vectors, channel-major so per-pixel steps run several pixels at once
+  float d[3][16];  // minus the mean
+  Vec3 mean;
+};
+
+// Keys, the shortcuts for empty and one-colour blocks, the mean and the covariance (into lane
+// `lane` of cov). False when the block has already been written.
+bool BeginColorFit(const ColorBlockJob& job, ColorFit& fit, LaneMatrices& cov, int lane) {
+  const BlockPixels& pixels = *job.pixels;
+  fit.pixels = job.pixels;
+  fit.out = job.out;
   std::uint16_t counted = 0;
   int n = 0;
   for (int i = 0; i < 16; ++i) {
-    if (!IsKeyed(pixels.argb[i], keyLow, keyHigh)) {
+    if (!IsKeyed(pixels.argb[i], job.keyLow, job.keyHigh)) {
       counted = static_cast<std::uint16_t>(counted | 1u << i);
       ++n;
     }
   }
   if (n == 0) {
-    WriteColorBlock(out, 0x0000, 0xFFFF, 0xFFFFFFFFu);
-    return;
+    WriteColorBlock(job.out, 0x0000, 0xFFFF, 0xFFFFFFFFu);
+    return false;
   }
   if (AllSameRgb(pixels)) {
-    FillSolidColorBlock(pixels, counted, out);
-    return;
+    FillSolidColorBlock(pixels, counted, job.out);
+    return false;
   }
+  fit.counted = counted;
+  fit.n = n;
 
-  // Channel-major arrays so that the per-pixel steps below run four or eight pixels at a time;
-  // each lane does exactly the scalar operation, so the results are the same bits.
   const WeightedTable& weighted = Weighted();
-  float v[3][16], d[3][16];
   for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c) v[c][i] = weighted.value[c][Channel(pixels.argb[i], c)];
+    for (int c = 0; c < 3; ++c) fit.v[c][i] = weighted.value[c][Channel(pixels.argb[i], c)];
   Vec3 sum = {{0.0f, 0.0f, 0.0f}};
   for (int i = 0; i < 16; ++i)
     if (counted & (1u << i))
-      for (int c = 0; c < 3; ++c) sum.c[c] += v[c][i];
+      for (int c = 0; c < 3; ++c) sum.c[c] += fit.v[c][i];
   const float invN = 1.0f / static_cast<float>(n);
-  Vec3 mean;
-  for (int c = 0; c < 3; ++c) mean.c[c] = sum.c[c] * invN;
+  for (int c = 0; c < 3; ++c) fit.mean.c[c] = sum.c[c] * invN;
   for (int c = 0; c < 3; ++c)
-    for (int i = 0; i < 16; ++i) d[c][i] = v[c][i] - mean.c[c];
+    for (int i = 0; i < 16; ++i) fit.d[c][i] = fit.v[c][i] - fit.mean.c[c];
   // Six running sums in locals: each is a chain of sixteen dependent additions.
   float c00 = 0.0f, c01 = 0.0f, c02 = 0.0f, c11 = 0.0f, c12 = 0.0f, c22 = 0.0f;
   for (int i = 0; i < 16; ++i) {
     if (!(counted & (1u << i))) continue;
-    const float d0 = d[0][i], d1 = d[1][i], d2 = d[2][i];
+    const float d0 = fit.d[0][i], d1 = fit.d[1][i], d2 = fit.d[2][i];
     c00 += d0 * d0, c01 += d0 * d1, c02 += d0 * d2, c11 += d1 * d1, c12 += d1 * d2, c22 += d2 * d2;
   }
-  Sym3 cov = {{c00, c01, c02, c11, c12, c22}};
+  const float entries[6] = {c00, c01, c02, c11, c12, c22};
+  for (int e = 0; e < 6; ++e) cov.c[e][lane] = entries[e];
+  return true;
+}
 
-  if (!PowerUpCovariance(cov)) {
+// From the powered covariance (lane `lane` of cov) to the endpoints and the indices.
+void FinishColorFit(const ColorFit& fit, const LaneMatrices& cov, int lane, bool vanished) {
+  const BlockPixels& pixels = *fit.pixels;
+  const std::uint16_t counted = fit.counted;
+  std::uint8_t* out = fit.out;
+  if (vanished) {
     FillSolidColorBlock(pixels, counted, out);
     return;
   }
+  const int kDiagonal[3] = {0, 3, 5};
+  const int kColumn[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};  // entry of (row, column)
   int j = 0;
   for (int k = 1; k < 3; ++k)
-    if (cov.At(k, k) > cov.At(j, j)) j = k;
-  const float invLength = 1.0f / std::sqrt(cov.At(j, j));
+    if (cov.c[kDiagonal[k]][lane] > cov.c[kDiagonal[j]][lane]) j = k;
+  const float invLength = 1.0f / std::sqrt(cov.c[kDiagonal[j]][lane]);
   Vec3 axis;
-  for (int c = 0; c < 3; ++c) axis.c[c] = cov.At(c, j) * invLength;
+  for (int c = 0; c < 3; ++c) axis.c[c] = cov.c[kColumn[c][j]][lane] * invLength;
   const float axisLength2 = Dot(axis, axis);
   if (axisLength2 == 0.0f) {
     FillSolidColorBlock(pixels, counted, out);
@@ -241,7 +274,8 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
   }
 
   float t[16];
-  for (int i = 0; i < 16; ++i) t[i] = (axis.c[0] * d[0][i] + axis.c[1] * d[1][i] + axis.c[2] * d[2][i]) / axisLength2;
+  for (int i = 0; i < 16; ++i)
+    t[i] = (axis.c[0] * fit.d[0][i] + axis.c[1] * fit.d[1][i] + axis.c[2] * fit.d[2][i]) / axisLength2;
   float tmin = 99999.0f, tmax = -99999.0f;
   for (int i = 0; i < 16; ++i) {
     if (!(counted & (1u << i))) continue;
@@ -250,13 +284,13 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
   }
   Vec3 a, b;
   for (int c = 0; c < 3; ++c) {
-    a.c[c] = mean.c[c] + tmin * axis.c[c];
-    b.c[c] = mean.c[c] + tmax * axis.c[c];
+    a.c[c] = fit.mean.c[c] + tmin * axis.c[c];
+    b.c[c] = fit.mean.c[c] + tmax * axis.c[c];
   }
   ClipToWeightedBox(a, b);
 
   // Four-colour mode needs color0 > color1, three-colour mode color0 <= color1.
-  const bool fourColor = n == 16;
+  const bool fourColor = fit.n == 16;
   std::uint16_t color0 = QuantizeWeighted(a), color1 = QuantizeWeighted(b);
   if (fourColor != (color0 > color1)) std::swap(color0, color1);
   a = ToWeighted(Expand565(color0));
@@ -271,7 +305,8 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
 
   float along[16];
   for (int i = 0; i < 16; ++i)
-    along[i] = ((v[0][i] - a.c[0]) * span.c[0] + (v[1][i] - a.c[1]) * span.c[1] + (v[2][i] - a.c[2]) * span.c[2]) /
+    along[i] = ((fit.v[0][i] - a.c[0]) * span.c[0] + (fit.v[1][i] - a.c[1]) * span.c[1] +
+                (fit.v[2][i] - a.c[2]) * span.c[2]) /
                spanLength2;
   std::uint32_t indices = 0;
   for (int i = 15; i >= 0; --i) {
@@ -280,6 +315,31 @@ void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::ui
     indices = indices << 2 | index;
   }
   WriteColorBlock(out, color0, color1, indices);
+}
+
+}  // namespace
+
+void CompressColorBlocks(const ColorBlockJob* jobs, std::uint32_t count) {
+  ColorFit fits[kLanes];
+  LaneMatrices cov = {};
+  bool vanished[kLanes];
+  int lanes = 0;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (BeginColorFit(jobs[k], fits[lanes], cov, lanes)) ++lanes;
+    if (lanes == kLanes || (k + 1 == count && lanes > 0)) {
+      for (int l = lanes; l < kLanes; ++l)
+        for (int e = 0; e < 6; ++e) cov.c[e][l] = 0.0f;  // idle lanes
+      PowerUpCovariances(cov, vanished);
+      for (int l = 0; l < lanes; ++l) FinishColorFit(fits[l], cov, l, vanished[l]);
+      lanes = 0;
+    }
+  }
+}
+
+void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
+                        std::uint8_t* out) {
+  const ColorBlockJob job{&pixels, keyLow, keyHigh, out};
+  CompressColorBlocks(&job, 1);
 }
 
 void DecompressColorBlock(const std::uint8_t* block, BlockPixels& out) {

@@ -1,4 +1,6 @@
 // DXT1: the colour block alone, with transparency carried by a colour key.
+#include <cstddef>
+
 #include "dxt/block_codec.h"
 
 namespace {
@@ -16,20 +18,31 @@ std::uint32_t FreeKey(const BlockPixels& pixels) {
   }
 }
 
-}  // namespace
-
-void CompressBlockDXT1(BlockPixels& pixels, std::uint8_t* out) {
+// Opaque blocks are encoded as they are; otherwise the transparent pixels become a free key.
+ColorBlockJob KeyTransparentPixels(BlockPixels& pixels, std::uint8_t* out) {
   bool anyTransparent = false;
   for (std::uint32_t argb : pixels.argb) anyTransparent = anyTransparent || !IsOpaque(argb);
-  if (!anyTransparent) {
-    CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, out);
-    return;
-  }
+  if (!anyTransparent) return ColorBlockJob{&pixels, kNoKeyLow, kNoKeyHigh, out};
   const std::uint32_t key = FreeKey(pixels);
   for (std::uint32_t& argb : pixels.argb)
     if (!IsOpaque(argb)) argb = key;
-  CompressColorBlock(pixels, key, key, out);
+  return ColorBlockJob{&pixels, key, key, out};
 }
+
+}  // namespace
+
+void CompressBlocksDXT1(BlockPixels* pixels, std::uint32_t count, std::uint8_t* out) {
+  constexpr std::uint32_t kChunk = 16;
+  ColorBlockJob jobs[kChunk];
+  for (std::uint32_t first = 0; first < count; first += kChunk) {
+    const std::uint32_t n = count - first < kChunk ? count - first : kChunk;
+    for (std::uint32_t k = 0; k < n; ++k)
+      jobs[k] = KeyTransparentPixels(pixels[first + k], out + std::size_t(first + k) * kColorBlockBytes);
+    CompressColorBlocks(jobs, n);
+  }
+}
+
+void CompressBlockDXT1(BlockPixels& pixels, std::uint8_t* out) { CompressBlocksDXT1(&pixels, 1, out); }
 
 void DecompressBlockDXT1(const std::uint8_t* block, BlockPixels& out) {
   DecompressColorBlock(block, out);

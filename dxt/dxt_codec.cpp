@@ -13,8 +13,14 @@
 
 namespace {
 
-using BlockEncoder = void (*)(BlockPixels& pixels, std::uint8_t* out);
+// Encodes count blocks, block k at out + k * block bytes (may rewrite the pixels).
+using BlockEncoder = void (*)(BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
 using BlockDecoder = void (*)(const std::uint8_t* block, BlockPixels& out);
+
+void EncodeExplicitAlpha(BlockPixels* p, std::uint32_t n, std::uint8_t* out) { CompressBlocksExplicitAlpha(p, n, out); }
+void EncodeInterpolatedAlpha(BlockPixels* p, std::uint32_t n, std::uint8_t* out) {
+  CompressBlocksInterpolatedAlpha(p, n, out);
+}
 
 struct DxtFormat {
   std::uint32_t code;
@@ -26,15 +32,11 @@ struct DxtFormat {
 
 // The five formats differ only in block size, block codec and premultiplication.
 constexpr std::array<DxtFormat, 5> kDxtFormats = {{
-    {D3DFMT_DXT1, kColorBlockBytes, &CompressBlockDXT1, &DecompressBlockDXT1, false},
-    {D3DFMT_DXT2, kAlphaBlockBytes, [](BlockPixels& p, std::uint8_t* o) { CompressBlockExplicitAlpha(p, o); },
-     &DecompressBlockExplicitAlpha, true},
-    {D3DFMT_DXT3, kAlphaBlockBytes, [](BlockPixels& p, std::uint8_t* o) { CompressBlockExplicitAlpha(p, o); },
-     &DecompressBlockExplicitAlpha, false},
-    {D3DFMT_DXT4, kAlphaBlockBytes, [](BlockPixels& p, std::uint8_t* o) { CompressBlockInterpolatedAlpha(p, o); },
-     &DecompressBlockInterpolatedAlpha, true},
-    {D3DFMT_DXT5, kAlphaBlockBytes, [](BlockPixels& p, std::uint8_t* o) { CompressBlockInterpolatedAlpha(p, o); },
-     &DecompressBlockInterpolatedAlpha, false},
+    {D3DFMT_DXT1, kColorBlockBytes, &CompressBlocksDXT1, &DecompressBlockDXT1, false},
+    {D3DFMT_DXT2, kAlphaBlockBytes, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, true},
+    {D3DFMT_DXT3, kAlphaBlockBytes, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, false},
+    {D3DFMT_DXT4, kAlphaBlockBytes, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, true},
+    {D3DFMT_DXT5, kAlphaBlockBytes, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, false},
 }};
 
 const DxtFormat* FindDxtFormat(std::uint32_t code) {
@@ -131,18 +133,26 @@ class DxtCodec final : public PixelCodec {
     return S_OK;
   }
 
+  // The 16 pixels of the cached block starting at span column `column`, as bytes.
+  void GatherBlock(std::uint32_t column, BlockPixels& pixels) const {
+    for (int i = 0; i < 16; ++i) pixels.argb[i] = ColorToArgb(rows_[i >> 2][column + (i & 3)], dxt_.premultiplied);
+    if (replicate_) {
+      // Row-major and in place: every source pixel precedes the pixel it fills.
+      for (std::uint32_t i = 0; i < 4; ++i)
+        for (std::uint32_t j = 0; j < 4; ++j) pixels.argb[4 * i + j] = pixels.argb[4 * (i & rowMask_) + (j & columnMask_)];
+    }
+  }
+
   void WriteBack() {
     if (!dirty_ || !valid_) return;
-    std::uint8_t* block = BlockRowStart(cachedRowBegin_, cachedSliceBegin_);
-    for (std::uint32_t column = 0; column < spanWidth_; column += 4, block += dxt_.blockBytes) {
-      BlockPixels pixels;
-      for (int i = 0; i < 16; ++i) pixels.argb[i] = ColorToArgb(rows_[i >> 2][column + (i & 3)], dxt_.premultiplied);
-      if (replicate_) {
-        // Row-major and in place: every source pixel precedes the pixel it fills.
-        for (std::uint32_t i = 0; i < 4; ++i)
-          for (std::uint32_t j = 0; j < 4; ++j) pixels.argb[4 * i + j] = pixels.argb[4 * (i & rowMask_) + (j & columnMask_)];
-      }
-      dxt_.encode(pixels, block);
+    std::uint8_t* row = BlockRowStart(cachedRowBegin_, cachedSliceBegin_);
+    constexpr std::uint32_t kChunk = 16;  // blocks handed to the block encoder at once
+    BlockPixels chunk[kChunk];
+    const std::uint32_t blocks = spanWidth_ / 4;
+    for (std::uint32_t first = 0; first < blocks; first += kChunk) {
+      const std::uint32_t n = blocks - first < kChunk ? blocks - first : kChunk;
+      for (std::uint32_t k = 0; k < n; ++k) GatherBlock((first + k) * 4, chunk[k]);
+      dxt_.encode(chunk, n, row + std::size_t(first) * dxt_.blockBytes);
     }
     dirty_ = false;
   }

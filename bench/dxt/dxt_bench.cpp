@@ -28,19 +28,19 @@ using Compressor = void (*)(const Prepared& in, bool dxt5, std::vector<std::uint
 
 std::uint32_t BlockBytes(bool dxt5) { return dxt5 ? kAlphaBlockBytes : kColorBlockBytes; }
 
+// The block codec on one block row at a time, as the surface codec hands it blocks.
 void OursBlockCodec(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& out) {
   const BenchImage& im = *in.image;
+  std::vector<BlockPixels> row(im.width / 4);
   std::uint8_t* dest = out.data();
-  for (std::uint32_t by = 0; by < im.height / 4; ++by) {
-    for (std::uint32_t bx = 0; bx < im.width / 4; ++bx, dest += BlockBytes(dxt5)) {
-      BlockPixels p;
+  for (std::uint32_t by = 0; by < im.height / 4; ++by, dest += row.size() * BlockBytes(dxt5)) {
+    for (std::uint32_t bx = 0; bx < im.width / 4; ++bx)
       for (std::uint32_t r = 0; r < 4; ++r)
-        std::memcpy(&p.argb[4 * r], &im.argb[std::size_t(by * 4 + r) * im.width + bx * 4], 16);
-      if (dxt5) {
-        CompressBlockInterpolatedAlpha(p, dest);
-      } else {
-        CompressBlockDXT1(p, dest);
-      }
+        std::memcpy(&row[bx].argb[4 * r], &im.argb[std::size_t(by * 4 + r) * im.width + bx * 4], 16);
+    if (dxt5) {
+      CompressBlocksInterpolatedAlpha(row.data(), std::uint32_t(row.size()), dest);
+    } else {
+      CompressBlocksDXT1(row.data(), std::uint32_t(row.size()), dest);
     }
   }
 }

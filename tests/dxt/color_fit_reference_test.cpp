@@ -1,8 +1,10 @@
 // The optimised colour encoder against its plain reference, bit for bit, on many blocks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "dxt/block_codec.h"
 #include "reference_color_block.h"
@@ -17,9 +19,13 @@ struct Lcg {
   }
 };
 
-// Blocks from wide noise to near-flat, with few distinct colours, and with keyed ranges.
+// Blocks from wide noise to near-flat, with few distinct colours, and with keyed ranges, encoded
+// one by one and in batches of every size from 1 to 9 (partly filled lane groups included).
 TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
   Lcg rng{2024};
+  std::vector<BlockPixels> batch;
+  std::vector<ColorBlockJob> jobs;
+  std::vector<std::array<std::uint8_t, 8>> expected, got;
   for (int trial = 0; trial < 200000; ++trial) {
     BlockPixels pixels;
     const std::uint32_t base = rng.Next();
@@ -41,6 +47,18 @@ TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
     CompressColorBlock(pixels, keyLow, keyHigh, fast);
     reference::ReferenceCompressColorBlock(pixels, keyLow, keyHigh, plain);
     ASSERT_EQ(0, std::memcmp(fast, plain, 8)) << "trial " << trial;
+
+    batch.push_back(pixels);
+    jobs.push_back(ColorBlockJob{nullptr, keyLow, keyHigh, nullptr});
+    expected.emplace_back();
+    std::memcpy(expected.back().data(), plain, 8);
+    if (batch.size() == std::size_t(trial % 9) + 1) {
+      got.assign(batch.size(), {});
+      for (std::size_t k = 0; k < batch.size(); ++k) jobs[k].pixels = &batch[k], jobs[k].out = got[k].data();
+      CompressColorBlocks(jobs.data(), std::uint32_t(jobs.size()));
+      ASSERT_EQ(got, expected) << "batch ending at trial " << trial;
+      batch.clear(), jobs.clear(), expected.clear();
+    }
   }
 }
 
