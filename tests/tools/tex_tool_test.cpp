@@ -1,8 +1,4 @@
-// plenvora-tex run as a user runs it: arguments in, exit status, stdout and stderr out.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+// plenvora-tex info and decode, and the tool's help and usage errors.
 #include <filesystem>
 #include <string>
 
@@ -11,42 +7,11 @@
 #include "imageio/loaded_image.h"
 #include "platform/d3d8.h"
 #include "tests/imageio/image_bytes.h"
+#include "tests/tools/tool_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-std::string ReadText(const fs::path& path) {
-  const Bytes bytes = ReadFileBytes(path.string());
-  return std::string(bytes.begin(), bytes.end());
-}
-
-class TexTool : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("plenvora-tex-test-" + std::to_string(getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // Runs the tool with the arguments (each passed single-quoted to the shell).
-  ToolRun Run(const std::vector<std::string>& args) const {
-    std::string command = std::string("'") + PLENVORA_TEX + "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir_ / "stdout"), ReadText(dir_ / "stderr")};
-  }
-
-  fs::path dir_;
-};
 
 std::string Fixture(const std::string& name) { return FixturePath(name); }
 
