@@ -100,7 +100,8 @@ Uint32 BoxFlags(UINT type) {
 
 class SdlBackend final : public VideoBackend {
  public:
-  ~SdlBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+  // SDL stays up until the process ends: quitting would unload the X libraries it loaded, and
+  // windows still open at exit are closed after the backend object is gone.
 
   const char* Name() const override { return "sdl"; }
 

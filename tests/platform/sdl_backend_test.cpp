@@ -10,6 +10,9 @@
 #include "platform/window/resources.h"
 #include "platform_test_support.h"
 
+// Under the sanitizers: the X, SDL and D-Bus libraries keep allocations until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n"; }
+
 namespace {
 
 using platformtest::ScopedEnv;
@@ -28,6 +31,8 @@ class SdlBackendTest : public platformtest::PlatformTest {
     if (!display) GTEST_SKIP() << "no X server for window tests (./dev test starts one)";
     setenv("DISPLAY", display, 1);
     setenv("PLENVORA_VIDEO", "sdl", 1);  // before the backend's first use in this process
+    // The X server has no GPU: SDL's own software renderer instead of a GL emulation.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     PlatformTest::SetUp();
     ASSERT_STREQ(platformwindow::BackendName(), "sdl");
     g_received.clear();
