@@ -11,3 +11,5 @@ for exe in "$build"/bin/bench/*; do
   echo "== $name"
   "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json
 done
+# One table of every benchmark beside its peer; also $build/bench/summary.json.
+python3 "$(dirname "$0")/summary.py" "$build"

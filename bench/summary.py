@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""One table of every benchmark the issues ask for, each beside its peer or limit from the same run.
+
+Reads the Google Benchmark JSON files bench/run.sh keeps in BUILD/bench-results, prints the table
+and writes BUILD/bench/summary.json: a list of {name, ours, peer, peer_value, unit, ratio}, where
+ratio = ours / peer_value. For rates (MPix/s, dB) above 1 is better; for times (ms) below 1 is.
+"""
+import glob
+import json
+import math
+import os
+import re
+import sys
+
+MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+# What each of our benchmarks is measured against: (ours, peer, metric, peer label, group).
+# ours: regex over benchmark names. peer: the peer benchmark's name (regex groups of ours
+# substituted), "=COUNTER" for a counter of our own entry, or a number for a fixed limit.
+# metric: a counter name, or "ms" for the wall time per iteration. group: regex group whose
+# matches are combined into one row by their geometric mean, or None for a row per match.
+PEERS = [
+    (r"BM_(A8R8G8B8_to_R5G6B5(_Dither)?|X8R8G8B8_to_A8R8G8B8|CopyRaw|HalveRaw|HalveFloat"
+     r"|Point_2048_to_1000|Linear_2048_to_1000)", "=memcpy_MPix/s", "MPix", "memcpy", None),
+    (r"BM_ReadImage_Jpeg", "BM_Libjpeg_Jpeg", "MPix/s", "libjpeg-turbo", None),
+    (r"BM_ReadImage_Png", "BM_Libpng_Png", "MPix/s", "libpng", None),
+    (r"(DXT[15])/.+/ours_block", r"\1/{image}/stb_dxt", "MPix/s", "stb_dxt", 1),
+    (r"(DXT[15])/.+/ours_block", r"\1/{image}/squish_range", "MPix/s", "libsquish range fit", 1),
+    (r"(DXT[15])/.+/ours_block", r"\1/{image}/stb_dxt", "PSNR", "stb_dxt", 1),
+    (r"(.+/\d+to\d+)/ours_tent", r"\1/stbir_triangle", "MPix/s", "stb_image_resize", None),
+    (r"SoftwareFrame", "PixmanFrame", "MPix/s", "pixman", None),
+    (r"SoftwareFrame", 16.0, "ms", "16 ms frame budget", None),
+    (r"BM_LoadTextureFromFile/(.+)", r"BM_Decode/\1", "ms", "decode alone", None),
+]
+
+UNITS = {"MPix": "MPix/s", "MPix/s": "MPix/s", "PSNR": "dB", "ms": "ms"}
+
+
+def load_results(folder):
+    runs = {}
+    for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+        if os.path.basename(path) == "summary.json":
+            continue
+        with open(path) as f:
+            try:
+                data = json.load(f)
+            except json.JSONDecodeError:
+                continue
+        for entry in data.get("benchmarks", []):
+            if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
+                continue
+            name = re.sub(r"(/min_time:[0-9.]+|/real_time)+$", "", entry["name"])
+            runs[name] = entry
+    return runs
+
+
+def metric(entry, name):
+    if name == "ms":
+        return entry["real_time"] * MS.get(entry.get("time_unit", "ns"), 1e-6)
+    return entry.get(name)
+
+
+def geomean(values):
+    return math.exp(sum(math.log(v) for v in values) / len(values))
+
+
+def rows_for(rule, runs):
+    pattern, peer, counter, label, group = rule
+    matched = {}
+    for name, entry in runs.items():
+        m = re.fullmatch(pattern, name)
+        if not m:
+            continue
+        if isinstance(peer, float):
+            peer_value = peer
+        elif peer.startswith("="):
+            peer_value = entry.get(peer[1:])
+        else:
+            image = name.split("/")[1] if name.count("/") >= 2 else ""
+            peer_entry = runs.get(m.expand(peer).replace("{image}", image))
+            peer_value = peer_entry and metric(peer_entry, counter)
+        ours = metric(entry, counter)
+        if ours is None or not peer_value:
+            continue
+        key = (m.group(group) + " (geometric mean over images)") if group else name
+        matched.setdefault(key, []).append((ours, peer_value))
+    for key, pairs in matched.items():
+        ours = geomean([o for o, _ in pairs])
+        peer_value = geomean([p for _, p in pairs])
+        yield {"name": key + ("" if counter in ("MPix", "MPix/s", "ms") else " " + counter),
+               "ours": round(ours, 3), "peer": label, "peer_value": round(peer_value, 3),
+               "unit": UNITS[counter], "ratio": round(ours / peer_value, 3)}
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    runs = load_results(os.path.join(build, "bench-results"))
+    rows = [row for rule in PEERS for row in rows_for(rule, runs)]
+    out_dir = os.path.join(build, "bench")
+    os.makedirs(out_dir, exist_ok=True)
+    with open(os.path.join(out_dir, "summary.json"), "w") as f:
+        json.dump(rows, f, indent=1)
+    width = max([len(r["name"]) for r in rows] + [9])
+    print("\n== summary (ratio = ours / peer)")
+    print(f"{'benchmark':<{width}}  {'ours':>10}  {'peer':>10}  unit    ratio  peer")
+    for r in rows:
+        print(f"{r['name']:<{width}}  {r['ours']:>10.3f}  {r['peer_value']:>10.3f}  {r['unit']:<6} {r['ratio']:>6.2f}  {r['peer']}")
+    if not rows:
+        print("(no benchmark results found in " + os.path.join(build, "bench-results") + ")")
+
+
+if __name__ == "__main__":
+    main()
