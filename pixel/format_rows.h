@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pixel/format_table.h"
+#include "platform/d3d8.h"
 
 namespace format_rows {
 
@@ -15,11 +16,6 @@ struct NamedFormat {
   std::string_view name;
   FormatDesc desc;
 };
-
-constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
-  return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
-         std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
-}
 
 inline constexpr std::size_t kListedCount = 29;
 
@@ -49,13 +45,13 @@ inline constexpr std::array<NamedFormat, kListedCount + 1> kFormats = {{
     {"Q8W8V8U8",   {63,                           3,     32,  0, 8, 8, 8,  8,  1,    1}},
     {"V16U16",     {64,                           3,     32,  0, 0, 0, 16, 16, 1,    1}},
     {"W11V11U10",  {65,                           3,     32,  0, 0, 11, 11, 10, 1,   1}},
-    {"UYVY",       {FourCC('U', 'Y', 'V', 'Y'),   0,     16,  0, 0, 8, 8,  8,  0,    1}},
-    {"YUY2",       {FourCC('Y', 'U', 'Y', '2'),   0,     16,  0, 0, 8, 8,  8,  0,    1}},
-    {"DXT1",       {FourCC('D', 'X', 'T', '1'),   0,     16,  0, 1, 5, 6,  5,  0,    1}},
-    {"DXT2",       {FourCC('D', 'X', 'T', '2'),   0,     16,  0, 4, 5, 6,  5,  0,    1}},
-    {"DXT3",       {FourCC('D', 'X', 'T', '3'),   0,     16,  0, 4, 5, 6,  5,  0,    1}},
-    {"DXT4",       {FourCC('D', 'X', 'T', '4'),   0,     16,  0, 3, 5, 6,  5,  0,    1}},
-    {"DXT5",       {FourCC('D', 'X', 'T', '5'),   0,     16,  0, 3, 5, 6,  5,  0,    1}},
+    {"UYVY",       {D3DFMT_UYVY,                  0,     16,  0, 0, 8, 8,  8,  0,    1}},
+    {"YUY2",       {D3DFMT_YUY2,                  0,     16,  0, 0, 8, 8,  8,  0,    1}},
+    {"DXT1",       {D3DFMT_DXT1,                  0,     16,  0, 1, 5, 6,  5,  0,    1}},
+    {"DXT2",       {D3DFMT_DXT2,                  0,     16,  0, 4, 5, 6,  5,  0,    1}},
+    {"DXT3",       {D3DFMT_DXT3,                  0,     16,  0, 4, 5, 6,  5,  0,    1}},
+    {"DXT4",       {D3DFMT_DXT4,                  0,     16,  0, 3, 5, 6,  5,  0,    1}},
+    {"DXT5",       {D3DFMT_DXT5,                  0,     16,  0, 3, 5, 6,  5,  0,    1}},
     // End row: what an unlisted format reads as; outside the searched range.
     {"",           {0,                            0,     32,  0, 8, 8, 8,  8,  0,    0}},
 }};

@@ -278,3 +278,13 @@ TEST(CopyBlocks, CopiesWholeBlockRowsOfAlignedBoxesOnly) {
   yuv.dstCodec = BlockSide(pairs, D3DFMT_YUY2, 16, Rect(0, 0, 4, 4));
   EXPECT_EQ(yuv.CopyBlocks(), E_FAIL);
 }
+
+TEST(ConvertSurface, PairAndBlockFormatsLockTheWholeSurfaceOthersOnlyTheRectangle) {
+  for (std::uint32_t format : {std::uint32_t(D3DFMT_DXT1), std::uint32_t(D3DFMT_YUY2), 21u}) {
+    Conversion c(format, 8, 8, 21, 4, 4);
+    const RECT rect = Rect(4, 4, 8, 8);
+    c.Run(FilterSelPoint, 0, &rect);
+    EXPECT_EQ(c.surface.lockedWhole, format != 21u) << FormatName(format);
+    EXPECT_EQ(c.surface.unlockCount, 1);
+  }
+}
