@@ -61,7 +61,11 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 // CP_ACP is Windows-1252 here. wideCount -1 takes the text up to and with its terminator.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR out, int outBytes,
                         LPCSTR defaultChar, BOOL* usedDefault) {
-  if (!wide || wideCount == 0 || wideCount < -1 || outBytes < 0 || (outBytes > 0 && !out) || flags != 0 ||
+  if (flags != 0) {  // no conversion flags are supported
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  if (!wide || wideCount == 0 || wideCount < -1 || outBytes < 0 || (outBytes > 0 && !out) ||
       (codePage == CP_UTF8 && (defaultChar || usedDefault))) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;

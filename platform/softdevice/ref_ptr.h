@@ -29,7 +29,6 @@ class RefPtr {
     if (object_) object_->AddRef();
     return object_;
   }
-  explicit operator bool() const { return object_ != nullptr; }
 
  private:
   T* object_ = nullptr;

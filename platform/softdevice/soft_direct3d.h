@@ -32,7 +32,6 @@ class SoftDirect3D final : public IDirect3D8 {
 
  private:
   ~SoftDirect3D() = default;
-  bool ValidAdapter(UINT adapter, D3DDEVTYPE type) const { return adapter == D3DADAPTER_DEFAULT && type == D3DDEVTYPE_HAL; }
   bool DisplayFormatSupported(D3DFORMAT format) const;
   HRESULT CompletePresentParameters(HWND focusWindow, D3DPRESENT_PARAMETERS& params) const;
 
