@@ -58,8 +58,8 @@ inline constexpr std::array<NamedFormat, kListedCount + 1> kFormats = {{
 static_assert(kFormats.size() == kListedCount + 1, "29 listed rows and the end row");
 static_assert(kFormats[kListedCount].desc.code == 0 && kFormats[kListedCount].desc.searchable == 0);
 
-// Row of a listed code at compile time; a code outside the table does not compile.
-consteval const FormatDesc& Row(std::uint32_t code) {
+// Row of a listed code, for constant expressions: an unlisted code does not compile there.
+constexpr const FormatDesc& Row(std::uint32_t code) {
   for (const NamedFormat& f : kFormats)
     if (f.desc.code == code && code != 0) return f.desc;
   throw "format not in the table";

@@ -85,7 +85,7 @@ PIXEL_ROW_LOOP void HalveRow(const std::uint8_t* __restrict row0, const std::uin
 
 template <std::size_t I>
 void HalveFormat(const PixelCodec& src, PixelCodec& dst) {
-  constexpr const Layout& L = plain_layouts::kLayouts[I];
+  constexpr Layout L = plain_layouts::kLayouts[I];
   constexpr std::uint32_t kBytes = format_rows::Row(L.code).bitsPerPixel / 8;
   static_assert(kBytes == 1 || kBytes == 2 || kBytes == 4);
   for (std::uint32_t i = 0; i < dst.height; ++i) {

@@ -62,8 +62,8 @@ constexpr std::size_t kChunk = 64;  // pixels per encode chunk, a multiple of 4
 
 template <std::size_t I>
 class PackedCodec final : public PixelCodec {
-  static constexpr const Layout& L = plain_layouts::kLayouts[I];
-  static constexpr const FormatDesc& kRow = format_rows::Row(L.code);
+  static constexpr Layout L = plain_layouts::kLayouts[I];
+  static constexpr FormatDesc kRow = format_rows::Row(L.code);
   static constexpr bool kBump = kRow.formatClass == kClassBump;
 
  public:
