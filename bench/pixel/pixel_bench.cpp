@@ -2,7 +2,8 @@
 // measured in the same run (counter "memcpy_MPix/s"; BM_Memcpy times the peer like the rest).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstring>
 #include <map>
 #include <random>
@@ -37,21 +38,27 @@ struct Image {
   }
 };
 
-// memcpy's rate, in pixels of the given size per second, over a buffer of that many bytes.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// memcpy's rate, in pixels of the given size per second, over a buffer of that many bytes; timed
+// like the benchmarks themselves (thread CPU time over many copies), so busy machines skew both alike.
 double MemcpyMPixPerSecond(std::size_t bytes, std::size_t bytesPerPixel) {
   static std::map<std::size_t, double> measured;
   auto it = measured.find(bytes);
   if (it == measured.end()) {
     std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
-    double best = 1e30;
-    for (int i = 0; i < 20; ++i) {
-      const auto t0 = std::chrono::steady_clock::now();
+    constexpr int kCopies = 100;
+    const double t0 = ThreadCpuSeconds();
+    for (int i = 0; i < kCopies; ++i) {
       std::memcpy(to.data(), from.data(), bytes);
       benchmark::DoNotOptimize(to.data());
       benchmark::ClobberMemory();
-      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    it = measured.emplace(bytes, double(bytes) / best).first;
+    it = measured.emplace(bytes, double(bytes) * kCopies / (ThreadCpuSeconds() - t0)).first;
   }
   return it->second / double(bytesPerPixel) / 1e6;
 }
