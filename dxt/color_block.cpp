@@ -148,19 +148,6 @@ void ClipToWeightedBox(Vec3& a, Vec3& b) {
 constexpr std::uint32_t kFourColorIndex[4] = {0, 2, 3, 1};
 constexpr std::uint32_t kThreeColorIndex[3] = {0, 2, 1};
 
-std::uint32_t SegmentIndex(float t, bool fourColor) {
-  if (fourColor) {
-    float x = 4.0f * t;
-    if (x < 0.0f) x = 0.0f;
-    if (x >= 4.0f) x = 3.0f;
-    return kFourColorIndex[static_cast<int>(x)];
-  }
-  float x = 3.0f * t;
-  if (x < 0.0f) x = 0.0f;
-  if (x >= 3.0f) x = 2.0f;
-  return kThreeColorIndex[static_cast<int>(x)];
-}
-
 }  // namespace
 
 std::uint16_t QuantizeTo565(std::uint32_t argb) {
@@ -208,12 +195,16 @@ bool BeginColorFit(const ColorBlockJob& job, ColorFit& fit, LaneMatrices& cov, i
   const BlockPixels& pixels = *job.pixels;
   fit.pixels = job.pixels;
   fit.out = job.out;
-  std::uint16_t counted = 0;
-  int n = 0;
-  for (int i = 0; i < 16; ++i) {
-    if (!IsKeyed(pixels.argb[i], job.keyLow, job.keyHigh)) {
-      counted = static_cast<std::uint16_t>(counted | 1u << i);
-      ++n;
+  std::uint16_t counted = 0xFFFF;
+  int n = 16;
+  if (job.keyLow != kNoKeyLow || job.keyHigh != kNoKeyHigh) {  // the empty range keys nothing
+    counted = 0;
+    n = 0;
+    for (int i = 0; i < 16; ++i) {
+      if (!IsKeyed(pixels.argb[i], job.keyLow, job.keyHigh)) {
+        counted = static_cast<std::uint16_t>(counted | 1u << i);
+        ++n;
+      }
     }
   }
   if (n == 0) {
@@ -308,10 +299,20 @@ void FinishColorFit(const ColorFit& fit, const LaneMatrices& cov, int lane, bool
     along[i] = ((fit.v[0][i] - a.c[0]) * span.c[0] + (fit.v[1][i] - a.c[1]) * span.c[1] +
                 (fit.v[2][i] - a.c[2]) * span.c[2]) /
                spanLength2;
+  // x = bins * t, clamped to [0, bins) with x >= bins taken as bins - 1, then truncated.
+  const float bins = fourColor ? 4.0f : 3.0f;
+  const std::uint32_t* binIndex = fourColor ? kFourColorIndex : kThreeColorIndex;
+  int bin[16];
+  for (int i = 0; i < 16; ++i) {
+    float x = bins * along[i];
+    x = x < 0.0f ? 0.0f : x;
+    x = x >= bins ? bins - 1.0f : x;
+    bin[i] = static_cast<int>(x);
+  }
   std::uint32_t indices = 0;
   for (int i = 15; i >= 0; --i) {
     std::uint32_t index = 3;
-    if (counted & (1u << i)) index = spanLength2 != 0.0f ? SegmentIndex(along[i], fourColor) : 0;
+    if (counted & (1u << i)) index = spanLength2 != 0.0f ? binIndex[bin[i]] : 0;
     indices = indices << 2 | index;
   }
   WriteColorBlock(out, color0, color1, indices);

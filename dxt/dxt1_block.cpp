@@ -1,4 +1,5 @@
 // DXT1: the colour block alone, with transparency carried by a colour key.
+#include <bit>
 #include <cstddef>
 
 #include "dxt/block_codec.h"
@@ -11,11 +12,12 @@ bool IsOpaque(std::uint32_t argb) { return (argb >> 24) >= kOpaqueAlpha; }
 
 // Smallest RGB value that no opaque pixel has; with at most 15 opaque pixels it is below 16.
 std::uint32_t FreeKey(const BlockPixels& pixels) {
-  for (std::uint32_t key = 0;; ++key) {
-    bool taken = false;
-    for (std::uint32_t argb : pixels.argb) taken = taken || (IsOpaque(argb) && (argb & 0xFFFFFFu) == key);
-    if (!taken) return key;
+  std::uint32_t taken = 0;  // bit k: some opaque pixel has RGB value k (k < 16)
+  for (std::uint32_t argb : pixels.argb) {
+    const std::uint32_t rgb = argb & 0xFFFFFFu;
+    if (IsOpaque(argb) && rgb < 16) taken |= 1u << rgb;
   }
+  return static_cast<std::uint32_t>(std::countr_one(taken));
 }
 
 // Opaque blocks are encoded as they are; otherwise the transparent pixels become a free key.
