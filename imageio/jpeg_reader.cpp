@@ -1,7 +1,8 @@
 // JPEG through libjpeg.
 //
-// Accepts: whatever libjpeg decodes with its default settings into one component (to L8) or
-// three (to X8R8G8B8, bytes blue, green, red, 0): baseline, progressive, any subsampling.
+// Accepts: whatever libjpeg decodes with its default settings into grey (to L8) or RGB (to
+// X8R8G8B8, bytes blue, green, red, 0): baseline, progressive, any subsampling. Colour rows are
+// asked for in libjpeg-turbo's blue-green-red-X order, which carries the same sample values.
 // Refuses: data without a JPEG header, four-component (CMYK, YCCK) files, library errors of any
 // kind, and images above MaxImageBytes() (libjpeg's own working memory is held to the same limit).
 // The memory source hands the whole block over again when the decoder asks for more, so a file
