@@ -7,6 +7,7 @@
 #include "platform/softdevice/soft_config.h"
 #include "platform/softdevice/soft_surface.h"
 #include "texload/texture_from_file.h"
+#include "tools/ansi_name.h"
 #include "tools/result_messages.h"
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
@@ -71,12 +72,14 @@ std::string WriteLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded,
 
 std::string ConvertFile(HWND window, const ConvertSettings& settings, const std::string& input,
                         const std::string& output) {
+  const std::optional<std::string> name = AnsiFileName(input);
+  if (!name) return ResultMessage(HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
   ToolDevice device;
   if (const HRESULT hr = device.Create(window); FAILED(hr)) return ResultMessage(hr);
   const LoaderArguments& a = settings.loader;
   LoadedTexture loaded;
   ImageInfo info;
-  if (const HRESULT hr = LoadTextureFromFile(device.Get(), input.c_str(), a.width, a.height, a.levels, 0, a.format,
+  if (const HRESULT hr = LoadTextureFromFile(device.Get(), name->c_str(), a.width, a.height, a.levels, 0, a.format,
                                              a.pool, a.filter, a.mipFilter, a.colorKey, &info, loaded.palette,
                                              loaded.texture.Out());
       FAILED(hr))

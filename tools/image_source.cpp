@@ -1,7 +1,11 @@
 #include "tools/image_source.h"
 
+#include "tools/ansi_name.h"
+
 HRESULT ImageSource::Open(const std::string& path) {
-  const HRESULT mapped = file.MapFileToMemory(path.c_str(), false);
+  const std::optional<std::string> name = AnsiFileName(path);
+  if (!name) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  const HRESULT mapped = file.MapFileToMemory(name->c_str(), false);
   if (FAILED(mapped)) return mapped;
   if (file.size == 0) return LOADERR_INVALIDDATA;  // the readers need at least one byte
   return image.ReadImage(file.view, file.size, &info);

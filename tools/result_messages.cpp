@@ -21,6 +21,7 @@ constexpr KnownResult kMessages[] = {
      "The process cannot access the file because it is being used by another process."},
     {HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES), "The system cannot open the file."},
     {HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), "The filename or extension is too long."},
+    {HRESULT_FROM_WIN32(ERROR_INVALID_NAME), "The filename, directory name, or volume label syntax is incorrect."},
     {HRESULT_FROM_WIN32(ERROR_FILE_INVALID), "The file is empty or cannot be mapped."},
     {E_OUTOFMEMORY, "Not enough memory is available to complete this operation."},
     {D3DERR_INVALIDCALL, "The method call is invalid."},

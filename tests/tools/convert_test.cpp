@@ -405,6 +405,18 @@ TEST_F(ConvertTool, FolderNamesNeverLeaveTheFolder) {
   EXPECT_EQ(OtherFiles(dir_ / "out"), std::vector<std::string>{"in.dds"});
 }
 
+// The loader's file functions take Windows-1252 names; UTF-8 names are translated for them.
+TEST_F(ConvertTool, NamesOutsideAsciiReachTheLoader) {
+  const std::string cafe = Write("caf\xC3\xA9.ppm", WhiteBlackImage());
+  const ToolRun translated = Run({"convert", cafe, "-o", Path("out.dds")});
+  EXPECT_EQ(translated.status, 0) << translated.err;
+  const std::string japanese = Write("\xE6\x97\xA5.ppm", WhiteBlackImage());  // no Windows-1252 form
+  const ToolRun refused = Run({"convert", japanese, "-o", Path("refused.dds")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, japanese + ": The filename, directory name, or volume label syntax is incorrect.\n");
+  EXPECT_FALSE(fs::exists(Path("refused.dds")));
+}
+
 TEST_F(ConvertTool, DeviceListPrintsTheProfiles) {
   const ToolRun run = Run({"convert", "--device", "list"});
   EXPECT_EQ(run.status, 0);
