@@ -58,7 +58,20 @@ const float* DitherRow(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
 // Luminance weights, summed in this order.
 inline float Luminance(const ColorValue& c) { return 0.2125f * c.r + 0.0721f * c.b + 0.7154f * c.g; }
 
-constexpr std::size_t kChunk = 64;  // pixels per encode chunk, a multiple of 4
+// Calls pixel(x, offset) for x from 0 to n - 1 with the dither offset of column x. The offsets
+// repeat every 4 pixels; spelling them out over chunks of a multiple of 4 leaves no index
+// arithmetic on them in the loop, which the compiler then vectorizes. Forced inline (with the
+// callers' lambdas) so that the AVX2 build of a row loop really contains the loop.
+template <class PixelFn>
+[[gnu::always_inline]] inline void ForEachDitheredPixel(std::size_t n, const float* ditherRow, PixelFn pixel) {
+  constexpr std::size_t kChunk = 64;
+  float offsets[kChunk];
+  for (std::size_t k = 0; k < kChunk; ++k) offsets[k] = ditherRow[k & 3];
+  for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
+    const std::size_t m = std::min(kChunk, n - x0);
+    for (std::size_t k = 0; k < m; ++k) pixel(x0 + k, offsets[k]);
+  }
+}
 
 template <std::size_t I>
 class PackedCodec final : public PixelCodec {
@@ -86,17 +99,9 @@ class PackedCodec final : public PixelCodec {
   void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
     std::uint8_t* __restrict dst = RowStart(*this, y, z);
     const ColorValue* __restrict row = in;
-    // The offsets repeat every 4 pixels; spelling them out over a chunk of a multiple of 4 gives a
-    // loop without index arithmetic on the offsets, which the compiler vectorizes.
-    const float* dither = DitherRow(*this, y, z);
-    float offsets[kChunk];
-    for (std::size_t k = 0; k < kChunk; ++k) offsets[k] = dither[k & 3];
-    const std::size_t n = width;
-    for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
-      const std::size_t m = std::min(kChunk, n - x0);
-      for (std::size_t k = 0; k < m; ++k)
-        pixel_io::Store<kBytes>(dst + (x0 + k) * kBytes, Encode(row[x0 + k], offsets[k]));
-    }
+    ForEachDitheredPixel(width, DitherRow(*this, y, z), [dst, row](std::size_t x, float d) __attribute__((always_inline)) {
+      pixel_io::Store<kBytes>(dst + x * kBytes, Encode(row[x], d));
+    });
   }
 
   static ColorValue Decode(std::uint32_t p) {
@@ -181,18 +186,10 @@ PIXEL_ROW_LOOP void FusedRow(const PixelCodec& srcCodec, const PixelCodec& dstCo
   using Dst = PackedCodec<D>;
   const std::uint8_t* __restrict src = RowStart(srcCodec, y, z);
   std::uint8_t* __restrict dst = RowStart(dstCodec, y, z);
-  const float* dither = DitherRow(dstCodec, y, z);
-  float offsets[kChunk];
-  for (std::size_t k = 0; k < kChunk; ++k) offsets[k] = dither[k & 3];
-  const std::size_t n = dstCodec.width;
-  for (std::size_t x0 = 0; x0 < n; x0 += kChunk) {
-    const std::size_t m = std::min(kChunk, n - x0);
-    for (std::size_t k = 0; k < m; ++k) {
-      const std::size_t x = x0 + k;
-      pixel_io::Store<Dst::kBytes>(dst + x * Dst::kBytes,
-                                   Dst::Encode(Src::Decode(pixel_io::Load<Src::kBytes>(src + x * Src::kBytes)), offsets[k]));
-    }
-  }
+  ForEachDitheredPixel(dstCodec.width, DitherRow(dstCodec, y, z), [src, dst](std::size_t x, float d) __attribute__((always_inline)) {
+    const ColorValue c = Src::Decode(pixel_io::Load<Src::kBytes>(src + x * Src::kBytes));
+    pixel_io::Store<Dst::kBytes>(dst + x * Dst::kBytes, Dst::Encode(c, d));
+  });
 }
 
 struct FusedEntry {
