@@ -3,7 +3,8 @@
 // The fit is one pass for the mean and covariance, nine rounds of matrix squaring for the
 // principal axis (no eigen-solver), one pass for the extreme projections and one for the
 // indices. Every step is single precision in a fixed order, so the output is reproducible bit
-// for bit; do not reorder sums or replace divisions by reciprocals.
+// for bit; do not reorder sums or replace divisions by reciprocals. The same fit written plainly,
+// step by step, is tests/dxt/reference_color_block.cpp; a test holds the two together.
 #include <cmath>
 #include <utility>
 
