@@ -40,8 +40,10 @@ int PrintProfiles() {
 
 std::string FormatNames() {
   std::string names;
-  for (const FormatDesc* row = ListedFormatsBegin(); row != ListedFormatsEnd(); ++row)
-    names += (names.empty() ? "" : " ") + std::string(FormatName(row->code));
+  for (const FormatDesc* row = ListedFormatsBegin(); row != ListedFormatsEnd(); ++row) {
+    if (!names.empty()) names += ' ';
+    names += FormatName(row->code);
+  }
   return names;
 }
 
@@ -91,7 +93,8 @@ std::string PlanFolder(std::span<const std::string_view> inputs, const fs::path&
   for (const std::string_view input : inputs) {
     const std::string output = (folder / fs::path(input).filename().replace_extension(".dds")).string();
     if (const auto [clash, fresh] = taken.emplace(output, input); !fresh)
-      return "'" + std::string(clash->second) + "' and '" + std::string(input) + "' would both be written to " + output;
+      return std::string(clash->second).insert(0, 1, '\'') + "' and '" + std::string(input) + "' would both be written to " +
+             output;
     jobs->push_back({std::string(input), output});
   }
   return {};
