@@ -11,6 +11,7 @@
 // repeated block for ever. Library messages and warnings are never shown.
 #include <csetjmp>
 #include <cstddef>
+#include <cstring>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 
 #include <jpeglib.h>
@@ -85,7 +86,12 @@ void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data
 // same sample values as its default RGB output; only the X byte, which it sets to 0xFF, is
 // cleared to 0 afterwards.
 void ClearUnusedBytes(std::uint8_t* row, std::uint32_t width) {
-  for (std::uint32_t x = 0; x < width; ++x) row[4 * x + 3] = 0;
+  for (std::uint32_t x = 0; x < width; ++x) {  // whole little-endian words, so the loop vectorizes
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * x, 4);
+    pixel &= 0x00FFFFFFu;
+    std::memcpy(row + 4 * x, &pixel, 4);
+  }
 }
 
 // Every libjpeg call of one read. Library errors leave through JpegErrorExit to the recovery

@@ -121,8 +121,9 @@ void ReadImageBench(benchmark::State& state, const Bytes& file, std::int32_t exp
 void BM_ReadImage_Jpeg(benchmark::State& state) { ReadImageBench(state, TestFiles().jpeg, 22); }
 void BM_ReadImage_Png(benchmark::State& state) { ReadImageBench(state, TestFiles().png, 22); }
 
-// Peer: libjpeg-turbo on its own, default settings, RGB rows into a new buffer.
-void BM_Libjpeg_Jpeg(benchmark::State& state) {
+// Peer: libjpeg-turbo on its own, default settings (RGB rows, three bytes a pixel) or rows of
+// four bytes a pixel, the size ReadImage writes, into a new buffer.
+void LibjpegDecode(benchmark::State& state, J_COLOR_SPACE outputSpace) {
   const Bytes& file = TestFiles().jpeg;
   for (auto _ : state) {
     jpeg_decompress_struct cinfo{};
@@ -131,6 +132,7 @@ void BM_Libjpeg_Jpeg(benchmark::State& state) {
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, file.data(), file.size());
     jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = outputSpace;
     jpeg_start_decompress(&cinfo);
     const std::size_t rowBytes = std::size_t{cinfo.output_width} * cinfo.output_components;
     std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[rowBytes * cinfo.output_height]);
@@ -144,6 +146,9 @@ void BM_Libjpeg_Jpeg(benchmark::State& state) {
   }
   SetPixelRate(state);
 }
+
+void BM_Libjpeg_Jpeg(benchmark::State& state) { LibjpegDecode(state, JCS_RGB); }
+void BM_Libjpeg_Jpeg_FourBytes(benchmark::State& state) { LibjpegDecode(state, JCS_EXT_BGRX); }
 
 struct MemoryReader {
   const std::uint8_t* at;
@@ -180,6 +185,7 @@ void BM_Libpng_Png(benchmark::State& state) {
 
 BENCHMARK(BM_ReadImage_Jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libjpeg_Jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libjpeg_Jpeg_FourBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadImage_Png)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libpng_Png)->Unit(benchmark::kMillisecond);
 
