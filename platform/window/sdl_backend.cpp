@@ -151,7 +151,6 @@ class SdlBackend final : public VideoBackend {
     const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
     if (!data->texture || data->textureWidth != width || data->textureHeight != height) {
       if (data->texture) SDL_DestroyTexture(data->texture);
-      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
       data->texture =
           SDL_CreateTexture(data->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
       data->textureWidth = width;
@@ -234,6 +233,7 @@ class SdlBackend final : public VideoBackend {
 
 std::unique_ptr<VideoBackend> MakeSdlBackend() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C ends the process as usual
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // a full-screen back buffer is scaled smoothly
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return std::make_unique<SdlBackend>();
 }
