@@ -405,6 +405,26 @@ TEST_F(ConvertTool, FolderNamesNeverLeaveTheFolder) {
   EXPECT_EQ(OtherFiles(dir_ / "out"), std::vector<std::string>{"in.dds"});
 }
 
+// A progress line goes to stderr only when it is a terminal (`script` gives the tool one); the
+// batch test above shows that a file gets none.
+TEST_F(ConvertTool, ProgressLineOnlyOnATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string a = Write("a.ppm", WhiteBlackImage()), b = Write("b.ppm", WhiteBlackImage());
+  fs::create_directories(dir_ / "out");
+  for (const bool quiet : {false, true}) {
+    const std::string command = std::string(PLENVORA_TEX) + " convert " + a + " " + b + " -o " + Path("out") +
+                                " -j 1" + (quiet ? " -q" : "");
+    const std::string typescript = Path(quiet ? "quiet.txt" : "shown.txt");
+    ASSERT_EQ(std::system(("script -qec '" + command + "' '" + typescript + "' >/dev/null").c_str()), 0);
+    const std::string screen = ReadText(typescript);
+    if (quiet) {
+      EXPECT_EQ(screen.find("files, 0 failed"), std::string::npos) << screen;
+    } else {
+      EXPECT_NE(screen.find("\r1/2 files, 0 failed\r2/2 files, 0 failed"), std::string::npos) << screen;
+    }
+  }
+}
+
 // The loader's file functions take Windows-1252 names; UTF-8 names are translated for them.
 TEST_F(ConvertTool, NamesOutsideAsciiReachTheLoader) {
   const std::string cafe = Write("caf\xC3\xA9.ppm", WhiteBlackImage());
