@@ -14,7 +14,7 @@ namespace {
 
 struct ArmedFault {
   bool armed = false;
-  FaultSpec spec;
+  FaultRule rule;
   unsigned passed = 0;  // matching calls let through so far
 };
 
@@ -61,21 +61,21 @@ const DeviceProfile& ActiveProfile() {
   return Profiles().front();
 }
 
-void InjectFault(Fault where, FaultSpec spec) {
+void InjectFault(Fault where, FaultRule rule) {
   const std::lock_guard lock(g_stateLock);
-  State().faults[static_cast<size_t>(where)] = ArmedFault{true, spec, 0};
+  State().faults[static_cast<size_t>(where)] = ArmedFault{true, rule, 0};
 }
 
 bool ShouldFail(Fault where, HRESULT* code, D3DFORMAT format) {
   const std::lock_guard lock(g_stateLock);
   ArmedFault& fault = State().faults[static_cast<size_t>(where)];
   if (!fault.armed) return false;
-  if (fault.spec.format != D3DFMT_UNKNOWN && fault.spec.format != format) return false;
-  if (fault.passed < fault.spec.skip) {
+  if (fault.rule.format != D3DFMT_UNKNOWN && fault.rule.format != format) return false;
+  if (fault.passed < fault.rule.skip) {
     ++fault.passed;
     return false;
   }
-  *code = fault.spec.code;
+  *code = fault.rule.code;
   return true;
 }
 

@@ -48,14 +48,14 @@ enum class Fault {
   Count
 };
 
-struct FaultSpec {
+struct FaultRule {
   HRESULT code = E_FAIL;              // the result the failing call returns
   unsigned skip = 0;                  // calls that still succeed before the failures start
   D3DFORMAT format = D3DFMT_UNKNOWN;  // CheckDeviceType: only this back-buffer format fails
 };
 
-// From now on (after spec.skip matching calls) every matching call fails with spec.code.
-void InjectFault(Fault where, FaultSpec spec = {});
+// From now on (after rule.skip matching calls) every matching call fails with rule.code.
+void InjectFault(Fault where, FaultRule rule = {});
 
 // Calls the tests count.
 enum class Call { CheckDeviceType, CreateDevice, CreateTexture, UpdateTexture, Clear, Present, DrawPrimitiveUP, Count };

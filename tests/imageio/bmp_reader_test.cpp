@@ -6,7 +6,7 @@
 
 namespace {
 
-struct DibSpec {
+struct DibLayout {
   std::int32_t width;
   std::int32_t height;
   std::uint16_t bitCount;
@@ -17,7 +17,7 @@ struct DibSpec {
   std::uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
 };
 
-Bytes MakeDib(const DibSpec& s, const Bytes& colorTable, const Bytes& pixels) {
+Bytes MakeDib(const DibLayout& s, const Bytes& colorTable, const Bytes& pixels) {
   Bytes b;
   Put32(b, s.headerSize);
   Put32(b, static_cast<std::uint32_t>(s.width));
@@ -141,7 +141,7 @@ TEST(BmpReader, ColourTableAbove256EntriesIsSkippedPastAndCutTo256) {
 
 TEST(BmpReader, SixteenBitsGiveX1R5G5B5AndBitFieldsGiveR5G6B5) {
   const Bytes plain = MakeDib({2, 1, 16}, {}, Repeat(1, 4));
-  DibSpec fields{2, 1, 16, 3};
+  DibLayout fields{2, 1, 16, 3};
   fields.headerSize = 108;
   fields.masks[0] = 0xF800;
   fields.masks[1] = 0x7E0;
@@ -164,13 +164,13 @@ class BmpBitFields : public testing::TestWithParam<BitFieldCase> {};
 
 TEST_P(BmpBitFields, MasksChooseTheFormat) {
   const BitFieldCase c = GetParam();
-  DibSpec spec{1, 1, c.bitCount, 3};
-  spec.headerSize = 108;
-  spec.masks[0] = c.red;
-  spec.masks[1] = c.green;
-  spec.masks[2] = c.blue;
-  spec.masks[3] = c.alpha;
-  const Bytes dib = MakeDib(spec, {}, Repeat(0, 4));
+  DibLayout layout{1, 1, c.bitCount, 3};
+  layout.headerSize = 108;
+  layout.masks[0] = c.red;
+  layout.masks[1] = c.green;
+  layout.masks[2] = c.blue;
+  layout.masks[3] = c.alpha;
+  const Bytes dib = MakeDib(layout, {}, Repeat(0, 4));
   LoadedImage image;
   const HRESULT hr = ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size()));
   if (c.format == 0) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusedCase {
   const char* name;
-  DibSpec spec;
+  DibLayout layout;
   std::size_t pixelBytes;
   HRESULT result;
 };
@@ -206,17 +206,17 @@ class BmpRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BmpRefused, WithTheExpectedCode) {
   const RefusedCase c = GetParam();
-  const Bytes dib = MakeDib(c.spec, c.spec.bitCount <= 8 ? GreyTable(1u << c.spec.bitCount) : Bytes{},
+  const Bytes dib = MakeDib(c.layout, c.layout.bitCount <= 8 ? GreyTable(1u << c.layout.bitCount) : Bytes{},
                             Repeat(0, c.pixelBytes));
   LoadedImage image;
   EXPECT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), c.result);
 }
 
-DibSpec WithHeaderSize(DibSpec s, std::uint32_t headerSize) {
+DibLayout WithHeaderSize(DibLayout s, std::uint32_t headerSize) {
   s.headerSize = headerSize;
   return s;
 }
-DibSpec WithPlanes(DibSpec s, std::uint16_t planes) {
+DibLayout WithPlanes(DibLayout s, std::uint16_t planes) {
   s.planes = planes;
   return s;
 }

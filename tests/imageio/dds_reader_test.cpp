@@ -6,7 +6,7 @@
 
 namespace {
 
-struct DdsSpec {
+struct DdsLayout {
   std::uint32_t width, height, mipCount;
   std::uint32_t fourCc = 0;
   std::uint32_t flags = 0x4;
@@ -17,7 +17,7 @@ struct DdsSpec {
 };
 
 // The header, followed by `dataBytes` bytes that count up (so every level's first byte differs).
-Bytes MakeDds(const DdsSpec& s, std::size_t dataBytes) {
+Bytes MakeDds(const DdsLayout& s, std::size_t dataBytes) {
   Bytes b;
   Put32(b, 0x20534444);
   Put32(b, 124);
@@ -120,7 +120,7 @@ TEST(DdsReader, ThousandsOfLevelsAreFreedWithoutDeepRecursion) {
 
 struct FormatCase {
   const char* name;
-  DdsSpec spec;
+  DdsLayout layout;
   std::int32_t format;  // 0: refused
 };
 
@@ -128,7 +128,7 @@ class DdsFormats : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(DdsFormats, ChosenByFourCcFlagsAndMasks) {
   const FormatCase& c = GetParam();
-  const Bytes file = MakeDds(c.spec, 64 * 4);
+  const Bytes file = MakeDds(c.layout, 64 * 4);
   LoadedImage image;
   const HRESULT hr = Read(image, file);
   if (c.format == 0) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct TgaSpec {
+struct TgaLayout {
   std::uint8_t imageType;
   std::uint16_t width, height;
   std::uint8_t depth;
@@ -17,7 +17,7 @@ struct TgaSpec {
   std::uint8_t idLength = 0;
 };
 
-Bytes MakeTga(const TgaSpec& s, const Bytes& map, const Bytes& pixels) {
+Bytes MakeTga(const TgaLayout& s, const Bytes& map, const Bytes& pixels) {
   Bytes b;
   Put8(b, s.idLength);
   Put8(b, s.mapType);
@@ -159,7 +159,7 @@ TEST(TgaReader, IdLongerThanTheDataIsRefused) {
 
 struct RefusedCase {
   const char* name;
-  TgaSpec spec;
+  TgaLayout layout;
   Bytes map, pixels;
 };
 
@@ -168,7 +168,7 @@ class TgaRefused : public testing::TestWithParam<RefusedCase> {};
 TEST_P(TgaRefused, WithEFail) {
   const RefusedCase& c = GetParam();
   LoadedImage image;
-  EXPECT_EQ(Read(image, MakeTga(c.spec, c.map, c.pixels)), E_FAIL);
+  EXPECT_EQ(Read(image, MakeTga(c.layout, c.map, c.pixels)), E_FAIL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
