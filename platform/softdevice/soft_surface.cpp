@@ -1,6 +1,19 @@
 #include "platform/softdevice/soft_surface.h"
 
+#include <new>
+
 namespace softdevice {
+
+namespace {
+// calloc hands large blocks out as the kernel's zero pages: no explicit clearing pass over
+// memory that the loader is about to overwrite anyway. Throws like new[] so creation reports
+// E_OUTOFMEMORY the same way.
+std::uint8_t* ZeroedBits(std::size_t bytes) {
+  void* bits = std::calloc(bytes ? bytes : 1, 1);
+  if (!bits) throw std::bad_alloc();
+  return static_cast<std::uint8_t*>(bits);
+}
+}  // namespace
 
 SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format,
                          D3DRESOURCETYPE type, DWORD usage, D3DPOOL pool, bool lockable)
@@ -11,7 +24,7 @@ SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFO
       usage_(usage),
       pool_(pool),
       lockable_(lockable),
-      bits_(new std::uint8_t[layout.bytes]()) {}
+      bits_(ZeroedBits(layout.bytes)) {}
 
 SoftSurface::~SoftSurface() = default;
 

@@ -2,6 +2,7 @@
 // by the device's swap chain.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/d3d8.h"
@@ -57,7 +58,10 @@ class SoftSurface final : public IDirect3DSurface8 {
   DWORD usage_;
   D3DPOOL pool_;
   bool lockable_;
-  std::unique_ptr<std::uint8_t[]> bits_;
+  struct FreeBits {
+    void operator()(std::uint8_t* bits) const { std::free(bits); }
+  };
+  std::unique_ptr<std::uint8_t, FreeBits> bits_;
   ULONG refs_ = 0;
   bool locked_ = false;
   bool lockedReadOnly_ = false;
