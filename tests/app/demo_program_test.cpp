@@ -195,7 +195,9 @@ TEST_F(DemoProgram, SdlWindowUnderXvfbShowsTheSameFrame) {
                                         {"PLENVORA_ANSWER", "no"},
                                         {"PLENVORA_FRAMES", std::to_string(kFrames)},
                                         {"PLENVORA_SCREENSHOT", shot.string()},
-                                        {"PLENVORA_DEVICE", ""}});
+                                        {"PLENVORA_DEVICE", ""},
+                                        {"LSAN_OPTIONS", "suppressions=" PLENVORA_SOURCE_DIR
+                                                         "/tests/app/third_party_leaks.supp"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectLogoAfter(ReadScreenshot(shot), kFrames);
 }
