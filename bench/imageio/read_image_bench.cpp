@@ -14,66 +14,19 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "bench/common/test_photo.h"
 #include "imageio/loaded_image.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct RgbImage {
-  std::uint32_t width = 0, height = 0;
-  Bytes rgb;  // three bytes a pixel, rows top to bottom
-};
-
-RgbImage LoadSource() {
-  std::ifstream in(std::string(PLENVORA_IMAGES_DIR) + "/retina_2048.png", std::ios::binary);
-  const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  LoadedImage image;
-  if (file.empty() || image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr) != S_OK ||
-      image.format != 22)
-    throw std::runtime_error("retina_2048.png did not load as X8R8G8B8");
-  RgbImage out{static_cast<std::uint32_t>(image.right), static_cast<std::uint32_t>(image.bottom), {}};
-  out.rgb.reserve(std::size_t{out.width} * out.height * 3);
-  for (std::uint32_t y = 0; y < out.height; ++y)
-    for (std::uint32_t x = 0; x < out.width; ++x) {
-      const std::uint8_t* p = image.pixels + std::size_t{y} * image.pitch + 4 * x;
-      out.rgb.insert(out.rgb.end(), {p[2], p[1], p[0]});
-    }
-  return out;
-}
-
-Bytes EncodeJpeg(const RgbImage& image) {
-  jpeg_compress_struct cinfo{};
-  jpeg_error_mgr errors{};
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = image.width;
-  cinfo.image_height = image.height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(image.rgb.data() + std::size_t{cinfo.next_scanline} * image.width * 3);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
-
 void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
   out->insert(out->end(), data, data + length);
 }
 
-Bytes EncodePng(const RgbImage& image) {
+Bytes EncodePng(const RgbPhoto& image) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -95,8 +48,8 @@ struct Files {
 
 const Files& TestFiles() {
   static const Files files = [] {
-    const RgbImage source = LoadSource();
-    return Files{source.width, source.height, EncodeJpeg(source), EncodePng(source)};
+    const RgbPhoto& source = RetinaPhoto();
+    return Files{source.width, source.height, EncodeJpeg(source, 90), EncodePng(source)};
   }();
   return files;
 }

@@ -2,8 +2,6 @@
 // demo's logo and a 2048 x 2048 JPEG, beside its four parts measured alone: decoding, the
 // top-level conversion, the mip levels and the transfer to the default pool.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
-#include <png.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/test_photo.h"
 #include "imageio/loaded_image.h"
 #include "pixel/convert_surface.h"
 #include "texload/com_ref.h"
@@ -54,33 +53,11 @@ IDirect3DDevice8* Device() {
 std::string LargeJpeg() {
   static const std::string path = [] {
     const std::string out = (fs::temp_directory_path() / "plenvora_bench_2048.jpg").string();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, PLENVORA_IMAGES_DIR "/retina_2048.png")) return std::string();
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
-
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    FILE* file = std::fopen(out.c_str(), "wb");
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(RetinaPhoto(), 90);
+    std::ofstream file(out, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    file.close();
     if (!file) return std::string();
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = image.width;
-    cinfo.image_height = image.height;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    for (JSAMPROW row = rgb.data(); cinfo.next_scanline < cinfo.image_height; row += image.width * 3) {
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(file);
     return out;
   }();
   return path;
