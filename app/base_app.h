@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/d3d8.h"
-#include "platform/win32.h"
+#include "api/d3d8.h"
+#include "api/win32.h"
 
 // The window procedure of the class "Nuestra Ventana"; defined by the application.
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

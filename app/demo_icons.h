@@ -1,7 +1,7 @@
 // The demo's icon group 101: three pictures of our own, drawn by code.
 #pragma once
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 inline constexpr UINT kDemoIconGroup = 101;
 

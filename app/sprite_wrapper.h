@@ -8,7 +8,7 @@
 #include <string>
 
 #include "imageio/loaded_image.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "sprite/sprite_renderer.h"
 #include "sprite/transform_math.h"
 

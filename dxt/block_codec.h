@@ -5,7 +5,7 @@
 // carried by a colour key that no opaque pixel has, encoded in three-colour mode. Alpha
 // comes as explicit 4-bit values (DXT2/3) or as an interpolated ramp (DXT4/5, eight- or
 // six-level). Every function is stateless, allocates nothing and cannot fail; the caller
-// owns the pixels and the block bytes. The surface codecs (dxt_codec.h) drive it.
+// owns the pixels and the block bytes. The surface codecs (pixel/dxt_codec.h) drive it.
 #pragma once
 
 #include <cstdint>

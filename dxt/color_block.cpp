@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "dxt/block_codec.h"
-#include "pixel/color_value.h"
+#include "base/unit_scale.h"
 
 namespace {
 

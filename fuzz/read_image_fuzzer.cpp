@@ -7,7 +7,7 @@
 
 #include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

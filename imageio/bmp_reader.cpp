@@ -15,7 +15,7 @@
 #include "imageio/dib_rle.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

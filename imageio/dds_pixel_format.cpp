@@ -4,7 +4,7 @@
 
 #include "pixel/format_table.h"
 #include "pixel/plain_layouts.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 // One level: storage rows (rows of pixels; rows of 4x4 blocks for DXT) `pitch` bytes apart in
 // the caller's memory. Bytes past the level's packed row length are not read.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 // No reader accepts the image's bytes.
 inline constexpr HRESULT LOADERR_INVALIDDATA = MakeResult(0x88760B59u);

@@ -17,7 +17,7 @@
 
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ConvertBox: validation, codec creation and the ordered list of conversion paths.
 #include "pixel/box_converter.h"
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "pixel/filter_mode.h"
 #include "pixel/pixel_box.h"
 #include "pixel/pixel_codec.h"
-#include "platform/win32.h"
+#include "api/win32.h"
 
 class BoxConverter {
  public:

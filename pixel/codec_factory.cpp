@@ -2,11 +2,11 @@
 #include <array>
 #include <limits>
 
-#include "dxt/dxt_codec.h"
+#include "pixel/dxt_codec.h"
 #include "pixel/pixel_codec.h"
 #include "pixel/plain_codecs.h"
 #include "pixel/yuv_codec.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

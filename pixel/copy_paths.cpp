@@ -6,7 +6,7 @@
 #include "pixel/box_converter.h"
 #include "pixel/plain_codecs.h"
 #include "pixel/row_buffer.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

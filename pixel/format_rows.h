@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "pixel/format_table.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace format_rows {
 

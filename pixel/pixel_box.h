@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 #include "pixel/color_value.h"
 
 // Built on the stack for one conversion; it does not own the memory or the palette.

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "pixel/color_value.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace plain_layouts {
 

@@ -8,7 +8,7 @@
 
 #include "pixel/pixel_io.h"
 #include "pixel/row_buffer.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // pre-transformed vertices in a triangle fan, saving and restoring the device states it changes.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "sprite/transform_math.h"
 
 extern const IID IID_SpriteRenderer;

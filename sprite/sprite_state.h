@@ -1,7 +1,7 @@
 // The device states the sprite renderer changes, as data, and the recording of them.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // Records one state block over the sprite's states (rows 1-26, the last three chosen by the
 // device's blend caps); saveBindings adds stage 0's texture and stream 0 (and the blend switch

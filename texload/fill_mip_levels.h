@@ -2,7 +2,7 @@
 #pragma once
 
 #include "pixel/filter_mode.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // texture and palette (256 entries or null, used on both sides) stay the caller's. A source
 // level of 0xFFFFFFFF means 0; a mip filter of 0xFFFFFFFF the default for level 0's format.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // point into) the file's bytes without copying them.
 #pragma once
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 struct MappedFile {
   HANDLE file = INVALID_HANDLE_VALUE;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 
 namespace {
 

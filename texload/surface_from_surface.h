@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pixel/filter_mode.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // Surfaces, palettes and rectangles stay the caller's; the source is locked read-only for the
 // call. A null rectangle means the whole surface. S_OK, D3DERR_INVALIDCALL (no surface, or a

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "pixel/filter_mode.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // The texture format for an image of imageFormat when the caller asks for none.
 D3DFORMAT DeriveTextureFormat(D3DFORMAT imageFormat, bool colorKeyed);

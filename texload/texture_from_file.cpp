@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 #include "texload/com_ref.h"
 #include "texload/fill_mip_levels.h"
 #include "texload/mapped_file.h"

@@ -4,7 +4,7 @@
 
 #include "imageio/loaded_image.h"
 #include "pixel/filter_mode.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // Maps fileName (ANSI, stays the caller's) and loads it with LoadTextureFromMemory; the file
 // stays mapped until the load has finished with the decoded image.

@@ -2,7 +2,7 @@
 // them possibly "default", 0xFFFFFFFF) into values the device can honour.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 enum class TextureKind : DWORD { Texture = 0, CubeTexture = 1, VolumeTexture = 2 };
 

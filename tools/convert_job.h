@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "tools/convert_settings.h"
 
 // Safe to run on several threads at once: each call makes its own device on the shared window.

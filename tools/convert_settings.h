@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "pixel/filter_mode.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // The loader's arguments; the initial values are the loader's own "default" values.
 struct LoaderArguments {

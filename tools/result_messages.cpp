@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "imageio/loaded_image.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

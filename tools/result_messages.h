@@ -3,6 +3,6 @@
 
 #include <string>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 std::string ResultMessage(HRESULT result);

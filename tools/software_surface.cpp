@@ -1,6 +1,6 @@
 #include "tools/software_surface.h"
 
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 #include "tools/result_messages.h"
 
 HRESULT SoftwareSurface::Decode(IDirect3DDevice8* device, const LevelPixels& level) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "imageio/png_writer.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "texload/com_ref.h"
 
 // A level of pixels in memory, in any format of the table; all pointers stay the caller's.

@@ -2,7 +2,7 @@
 // own device on it, so jobs on different threads share nothing but that window.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "texload/com_ref.h"
 
 // The window every device of the run is created for. Create and destroy it on the main thread,

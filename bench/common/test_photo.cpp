@@ -3,21 +3,18 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 
 #include <jpeglib.h>
-#include <png.h>
+
+#include "bench/common/bench_images.h"
 
 const RgbPhoto& RetinaPhoto() {
   static const RgbPhoto photo = [] {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, PLENVORA_IMAGES_DIR "/retina_2048.png"))
-      throw std::runtime_error("retina_2048.png cannot be read");
-    image.format = PNG_FORMAT_RGB;
-    RgbPhoto out{image.width, image.height, std::vector<std::uint8_t>(PNG_IMAGE_SIZE(image))};
-    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr))
-      throw std::runtime_error("retina_2048.png did not decode");
+    const BenchImage& image = FindBenchImage("retina_2048");
+    RgbPhoto out{image.width, image.height, {}};
+    out.rgb.reserve(image.argb.size() * 3);
+    for (const std::uint32_t argb : image.argb)
+      for (const int shift : {16, 8, 0}) out.rgb.push_back(static_cast<std::uint8_t>(argb >> shift));
     return out;
   }();
   return photo;

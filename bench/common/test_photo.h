@@ -9,7 +9,7 @@ struct RgbPhoto {
   std::vector<std::uint8_t> rgb;  // three bytes a pixel, rows top to bottom
 };
 
-// retina_2048.png from the shared image folder, decoded once with libpng; throws when missing.
+// The benchmark image retina_2048, as RGB bytes.
 const RgbPhoto& RetinaPhoto();
 
 // The photo as JPEG file bytes (libjpeg defaults at the given quality).

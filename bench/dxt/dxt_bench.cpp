@@ -12,10 +12,10 @@
 #define STB_DXT_IMPLEMENTATION
 #include <stb/stb_dxt.h>
 
-#include "bench_images.h"
+#include "bench/common/bench_images.h"
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

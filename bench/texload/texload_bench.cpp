@@ -12,7 +12,7 @@
 
 #include "bench/common/test_photo.h"
 #include "imageio/loaded_image.h"
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 #include "texload/com_ref.h"
 #include "texload/fill_mip_levels.h"
 #include "texload/texture_from_file.h"

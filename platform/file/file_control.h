@@ -1,7 +1,7 @@
 // Observation and control of the file stand-in for tests.
 #pragma once
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 namespace platformfile {
 

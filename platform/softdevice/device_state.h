@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "platform/softdevice/ref_ptr.h"
 
 namespace softdevice {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace raster {
 

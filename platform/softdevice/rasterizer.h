@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 struct RasterSurface {
   std::uint8_t* bits = nullptr;  // pixel (0, 0)

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace softdevice {
 

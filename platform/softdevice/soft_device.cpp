@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/softdevice/back_buffer_formats.h"
+#include "platform/window/back_buffer_formats.h"
 #include "platform/softdevice/soft_direct3d.h"
 #include "platform/softdevice/soft_texture.h"
 #include "platform/softdevice/surface_layout.h"
@@ -204,7 +204,7 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   if ((count && !rects) || flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;  // no depth or stencil buffer
   SoftSurface& target = *backBuffers_.front();
   const SurfaceLayout& layout = target.Layout();
-  const BackBufferFormat& format = *FindBackBufferFormat(target.Format());
+  const platformwindow::BackBufferFormat& format = *platformwindow::FindBackBufferFormat(target.Format());
   const D3DRECT whole{0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
   const D3DRECT* first = count ? rects : &whole;
   for (const D3DRECT* rect = first; rect != first + (count ? count : 1); ++rect) {
@@ -212,7 +212,7 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     const LONG y1 = std::max(rect->y1, whole.y1), y2 = std::min(rect->y2, whole.y2);
     for (LONG y = y1; y < y2; ++y) {
       std::uint8_t* row = target.Bits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.pitch);
-      for (LONG x = x1; x < x2; ++x) WriteBackBufferPixel(format, row, static_cast<UINT>(x), color);
+      for (LONG x = x1; x < x2; ++x) platformwindow::WriteBackBufferPixel(format, row, static_cast<UINT>(x), color);
     }
   }
   return S_OK;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/softdevice/back_buffer_formats.h"
+#include "platform/window/back_buffer_formats.h"
 #include "platform/softdevice/soft_device.h"
 #include "platform/softdevice/surface_layout.h"
-#include "platform/win32.h"
+#include "api/win32.h"
 
 namespace softdevice {
 namespace {
@@ -159,7 +159,7 @@ HRESULT SoftDirect3D::CompletePresentParameters(HWND focusWindow, D3DPRESENT_PAR
   if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.BackBufferWidth > kMaxBackBufferSize ||
       params.BackBufferHeight > kMaxBackBufferSize)
     return D3DERR_INVALIDCALL;
-  return FindBackBufferFormat(params.BackBufferFormat) ? S_OK : D3DERR_INVALIDCALL;
+  return platformwindow::FindBackBufferFormat(params.BackBufferFormat) ? S_OK : D3DERR_INVALIDCALL;
 }
 
 HRESULT SoftDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,

@@ -1,7 +1,7 @@
 // The software device's IDirect3D8: one adapter shaped by a capability profile.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "platform/softdevice/soft_config.h"
 #include "platform/softdevice/soft_hooks.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "platform/softdevice/rasterizer.h"
 #include "platform/softdevice/soft_hooks.h"
 #include "platform/softdevice/surface_layout.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "platform/softdevice/rasterizer.h"
 #include "platform/softdevice/soft_surface.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/softdevice/back_buffer_formats.h"
+#include "platform/window/back_buffer_formats.h"
 #include "platform/window/screenshot_png.h"
 #include "platform/window/video_backend.h"
 #include "platform/window/window_state.h"
@@ -35,7 +35,7 @@ unsigned FrameLimit() {
 }
 
 bool ToArgb(const PresentedFrame& frame, ArgbFrame* out) {
-  const softdevice::BackBufferFormat* format = softdevice::FindBackBufferFormat(frame.format);
+  const BackBufferFormat* format = FindBackBufferFormat(frame.format);
   if (!format) return false;
   try {
     out->pixels.resize(std::size_t{frame.width} * frame.height);
@@ -47,7 +47,7 @@ bool ToArgb(const PresentedFrame& frame, ArgbFrame* out) {
   for (std::uint32_t y = 0; y < frame.height; ++y) {
     const std::uint8_t* row = frame.bits + std::size_t{y} * static_cast<std::size_t>(frame.pitch);
     for (std::uint32_t x = 0; x < frame.width; ++x)
-      out->pixels[std::size_t{y} * frame.width + x] = softdevice::ReadBackBufferPixel(*format, row, x);
+      out->pixels[std::size_t{y} * frame.width + x] = ReadBackBufferPixel(*format, row, x);
   }
   return true;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 #include "platform/window/window_state.h"
 
 namespace platformwindow {

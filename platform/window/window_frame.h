@@ -1,7 +1,7 @@
 // The frame an overlapped window draws around its client area.
 #pragma once
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 namespace platformwindow {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 #include "platform/window/window_control.h"
 
 namespace platformwindow {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dxt/block_codec.h"
-#include "reference_color_block.h"
+#include "tests/dxt/reference_color_block.h"
 
 namespace {
 

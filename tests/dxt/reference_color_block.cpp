@@ -1,11 +1,11 @@
 // The colour fit written plainly, step by step, as the reference the optimised encoder in
 // dxt/color_block.cpp must match bit for bit.
-#include "reference_color_block.h"
+#include "tests/dxt/reference_color_block.h"
 
 #include <cmath>
 #include <utility>
 
-#include "pixel/color_value.h"
+#include "base/unit_scale.h"
 
 namespace reference {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "imageio/readers.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {

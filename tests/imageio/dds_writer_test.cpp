@@ -7,7 +7,7 @@
 
 #include "imageio/dds_writer.h"
 #include "imageio/image_memory.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "imageio/image_limits.h"
 #include "imageio/readers.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {

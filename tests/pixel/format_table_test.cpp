@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

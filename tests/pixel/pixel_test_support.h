@@ -8,7 +8,7 @@
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_box.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 // Pixels of one plain format, rows packed with no padding unless a pitch is given.
 struct TestImage {

@@ -7,7 +7,7 @@
 
 #include "pixel/filter_mode.h"
 #include "pixel/pixel_codec.h"
-#include "pixel_test_support.h"
+#include "tests/pixel/pixel_test_support.h"
 
 namespace {
 

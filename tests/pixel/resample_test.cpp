@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pixel/linear_taps.h"
-#include "pixel_test_support.h"
+#include "tests/pixel/pixel_test_support.h"
 
 namespace {
 

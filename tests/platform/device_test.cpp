@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pixel/format_table.h"
-#include "platform_test_support.h"
+#include "tests/platform/platform_test_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/file/file_control.h"
-#include "platform/win32.h"
+#include "api/win32.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Reference counting of the device's objects: who keeps whom alive, and nothing left over.
 #include <gtest/gtest.h>
 
-#include "platform_test_support.h"
+#include "tests/platform/platform_test_support.h"
 
 namespace {
 

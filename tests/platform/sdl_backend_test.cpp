@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/window/resources.h"
-#include "platform_test_support.h"
+#include "tests/platform/platform_test_support.h"
 
 // Under the sanitizers: the X, SDL and D-Bus libraries keep allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n"; }

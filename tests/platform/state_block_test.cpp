@@ -1,7 +1,7 @@
 // Device states, their Get counterparts and state blocks.
 #include <gtest/gtest.h>
 
-#include "platform_test_support.h"
+#include "tests/platform/platform_test_support.h"
 
 namespace {
 

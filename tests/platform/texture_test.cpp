@@ -7,7 +7,7 @@
 
 #include "pixel/format_table.h"
 #include "platform/softdevice/soft_texture.h"
-#include "platform_test_support.h"
+#include "tests/platform/platform_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/window/presentation.h"
 #include "platform/window/resources.h"
-#include "platform_test_support.h"
+#include "tests/platform/platform_test_support.h"
 
 namespace {
 

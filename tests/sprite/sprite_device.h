@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "platform/softdevice/soft_config.h"
 #include "platform/window/window_control.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 struct FakeProfile {
   const char* name;

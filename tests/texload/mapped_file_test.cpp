@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "platform/file/file_control.h"
 #include "tests/texload/image_files.h"
 

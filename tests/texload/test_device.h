@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 class TestDevice {
  public:

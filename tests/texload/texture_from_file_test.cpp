@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 #include "platform/file/file_control.h"
 #include "platform/softdevice/soft_config.h"
 #include "tests/texload/image_files.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "imageio/loaded_image.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "tests/imageio/image_bytes.h"
 #include "tests/tools/tool_test_support.h"
 

@@ -1,8 +1,8 @@
-#include "platform/softdevice/back_buffer_formats.h"
+#include "platform/window/back_buffer_formats.h"
 
 #include <cstring>
 
-namespace softdevice {
+namespace platformwindow {
 namespace {
 
 constexpr DWORD Widen5(DWORD v) { return (v << 3) | (v >> 2); }
@@ -43,4 +43,4 @@ void WriteBackBufferPixel(const BackBufferFormat& format, std::uint8_t* row, UIN
   std::memcpy(row + std::size_t{x} * format.bytesPerPixel, &pixel, format.bytesPerPixel);
 }
 
-}  // namespace softdevice
+}  // namespace platformwindow

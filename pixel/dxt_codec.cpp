@@ -1,5 +1,5 @@
 // The DXT surface codec: one cached block row of ColorValues, written back block by block.
-#include "dxt/dxt_codec.h"
+#include "pixel/dxt_codec.h"
 
 #include <array>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include "dxt/block_codec.h"
 #include "pixel/pixel_io.h"
 #include "pixel/row_buffer.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

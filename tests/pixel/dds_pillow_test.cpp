@@ -14,7 +14,7 @@
 
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "pixel/box_converter.h"
 #include "pixel/pixel_codec.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

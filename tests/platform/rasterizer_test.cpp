@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sprite/raster_fixture.h"
+#include "tests/platform/raster_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The formats a back buffer can have, with their packing of 32-bit ARGB colours.
 #pragma once
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
-namespace softdevice {
+namespace platformwindow {
 
 struct BackBufferFormat {
   D3DFORMAT format;
@@ -19,4 +19,4 @@ const BackBufferFormat* FindBackBufferFormat(D3DFORMAT format);
 D3DCOLOR ReadBackBufferPixel(const BackBufferFormat& format, const std::uint8_t* row, UINT x);
 void WriteBackBufferPixel(const BackBufferFormat& format, std::uint8_t* row, UINT x, D3DCOLOR color);
 
-}  // namespace softdevice
+}  // namespace platformwindow

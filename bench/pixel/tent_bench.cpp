@@ -10,9 +10,9 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
-#include "bench_images.h"
+#include "bench/common/bench_images.h"
 #include "pixel/box_converter.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ void Run(benchmark::State& state, const BenchImage* im, Resize r, Resampler resa
 
 int main(int argc, char** argv) {
   for (const Resize& r : kResizes) {
-    const BenchImage* im = FindBenchImage(r.image);
-    if (!im || im->width < r.sourceSize || im->height < r.sourceSize) continue;
+    const BenchImage* im = &FindBenchImage(r.image);
     for (const Entry& e : kResamplers)
       benchmark::RegisterBenchmark((std::string(r.image) + "/" + std::to_string(r.sourceSize) + "to" +
                                     std::to_string(r.destinationSize) + "/" + e.name)

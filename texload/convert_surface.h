@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 #include "pixel/filter_mode.h"
 
 // The source memory, palettes and rectangles stay the caller's; the surface is locked and

@@ -11,9 +11,9 @@
 
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 #include "pixel/pixel_codec.h"
-#include "platform/d3d8.h"
+#include "api/d3d8.h"
 
 namespace {
 

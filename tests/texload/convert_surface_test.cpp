@@ -1,4 +1,4 @@
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "pixel_test_support.h"
+#include "tests/pixel/pixel_test_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // platform/softdevice implements them. Numeric values are the platform's own.
 #pragma once
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 using D3DCOLOR = DWORD;  // 0xAARRGGBB
 

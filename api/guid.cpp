@@ -1,7 +1,7 @@
 // Interface identifiers.
 #include <cstring>
 
-#include "platform/win32.h"
+#include "api/win32.h"
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 

@@ -1,5 +1,5 @@
 // ConvertSurface: locks the destination, describes both sides as PixelBoxes and runs ConvertBox.
-#include "pixel/convert_surface.h"
+#include "texload/convert_surface.h"
 
 #include <array>
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The benchmark images: PNGs from the shared image folder, decoded with libpng directly.
+// The benchmark images: the PNGs of bench/images, decoded with libpng directly.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,11 @@ struct BenchImage {
   bool hasAlpha = false;
 };
 
-// Every PNG of the image folder, in name order; images that fail to decode are left out.
+// Every benchmark image, in name order, decoded once; a missing or broken file ends the process
+// with a message naming it.
 const std::vector<BenchImage>& BenchImages();
-const BenchImage* FindBenchImage(const std::string& name);
+// The image of that name (file name without .png); an unknown name ends the process likewise.
+const BenchImage& FindBenchImage(const std::string& name);
 
 // Peak signal-to-noise ratio of red, green and blue over the pixels whose source alpha is at
 // least 128 (DXT1 drops the others to transparent black).
