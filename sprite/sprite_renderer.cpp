@@ -5,6 +5,7 @@
 #include <iterator>
 #include <new>
 
+#include "base/com_object.h"
 #include "sprite/sprite_state.h"
 
 // {6B1C0E52-8F43-4C27-9A1D-3E5B7C20D4F1}
@@ -30,14 +31,16 @@ bool IsAcceptedRect(const RECT& r, LONG width, LONG height) {
   return 0 <= r.left && r.left <= r.right && r.left <= width && 0 <= r.top && r.top <= r.bottom && r.top <= height;
 }
 
-class SpriteRendererImpl final : public SpriteRenderer {
+class SpriteRendererImpl final : public ComObject<SpriteRendererImpl, SpriteRenderer> {
  public:
   HRESULT InitDevice(IDirect3DDevice8* device);
   void Destroy();
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override { return ++refCount_; }
-  ULONG Release() override;
+  // Answers its own identifier besides IID_IUnknown; a refused query leaves the out pointer alone.
+  static bool AnswersInterface(REFIID riid) { return riid == IID_SpriteRenderer; }
+  static constexpr bool kClearsOutOnRefusal = false;
+  void OnLastReference() { Destroy(); }
+
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   HRESULT Begin() override;
   HRESULT Draw(IDirect3DTexture8* texture, const RECT* sourceRect, const Vec2* scaling, const Vec2* rotationCenter,
@@ -47,7 +50,6 @@ class SpriteRendererImpl final : public SpriteRenderer {
   HRESULT End() override;
 
  private:
-  ULONG refCount_ = 1;
   IDirect3DDevice8* device_ = nullptr;  // holds one reference once initialised
   bool inBegin_ = false;
   DWORD savedState_ = 0;
@@ -73,20 +75,6 @@ void SpriteRendererImpl::Destroy() {
     device_->Release();
   }
   delete this;
-}
-
-HRESULT SpriteRendererImpl::QueryInterface(REFIID riid, void** object) {
-  if (riid != IID_SpriteRenderer && riid != IID_IUnknown) return E_NOINTERFACE;
-  if (object == nullptr) return E_INVALIDARG;
-  *object = static_cast<SpriteRenderer*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG SpriteRendererImpl::Release() {
-  const ULONG remaining = --refCount_;
-  if (remaining == 0) Destroy();
-  return remaining;
 }
 
 HRESULT SpriteRendererImpl::GetDevice(IDirect3DDevice8** device) {

@@ -1,6 +1,6 @@
 #include "texload/fill_mip_levels.h"
 
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 #include "texload/surface_from_surface.h"
 #include "texload/texture_format_rules.h"
 
@@ -18,11 +18,11 @@ HRESULT FillMipLevels(IDirect3DTexture8* texture, const PALETTEENTRY* palette, U
   const FilterMode selector = FilterSelector(mipFilter);
   const bool chained = selector == FilterSelPoint || selector == FilterSelBox;
 
-  ComRef<IDirect3DSurface8> previous;
+  ComPtr<IDirect3DSurface8> previous;
   HRESULT hr = texture->GetSurfaceLevel(sourceLevel, previous.Out());
   if (FAILED(hr)) return hr;
   for (UINT level = sourceLevel + 1; level < count; ++level) {
-    ComRef<IDirect3DSurface8> current;
+    ComPtr<IDirect3DSurface8> current;
     if (FAILED(hr = texture->GetSurfaceLevel(level, current.Out()))) return hr;
     hr = ConvertSurfaceFromSurface(current.Get(), palette, nullptr, previous.Get(), palette, nullptr, mipFilter, 0);
     if (FAILED(hr)) return hr;

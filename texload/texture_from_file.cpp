@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "texload/convert_surface.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 #include "texload/fill_mip_levels.h"
 #include "texload/mapped_file.h"
 #include "texload/texture_format_rules.h"
@@ -64,7 +64,7 @@ UINT ChainLength(const LoadedImage& image) {
 HRESULT FillLevelFromImage(IDirect3DTexture8* target, UINT level, const LoadedImage& source,
                            const PALETTEENTRY* dstPalette, const Palette& working, FilterMode filter,
                            D3DCOLOR colorKey) {
-  ComRef<IDirect3DSurface8> surface;
+  ComPtr<IDirect3DSurface8> surface;
   HRESULT hr = target->GetSurfaceLevel(level, surface.Out());
   if (FAILED(hr)) return hr;
   const RECT rect{source.left, source.top, source.right, source.bottom};
@@ -145,10 +145,10 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
   }
 
   if (FAILED(hr = ResolveTextureRequest(device, &width, &height, &levels, usage, &format, pool))) return hr;
-  ComRef<IDirect3DTexture8> created;
+  ComPtr<IDirect3DTexture8> created;
   if (FAILED(hr = device->CreateTexture(width, height, levels, usage, format, pool, created.Out()))) return hr;
   // A default-pool texture cannot be locked, so it is filled through a system-memory twin.
-  ComRef<IDirect3DTexture8> twin;
+  ComPtr<IDirect3DTexture8> twin;
   if (pool == D3DPOOL_DEFAULT &&
       FAILED(hr = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_SYSTEMMEM, twin.Out()))) {
     return hr;

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "pixel/format_table.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
   const KindCaps& kindCaps = kKindCaps[static_cast<DWORD>(kind)];
 
   // A query that fails leaves nothing to work with, so its failure ends the request.
-  ComRef<IDirect3D8> d3d;
+  ComPtr<IDirect3D8> d3d;
   HRESULT hr = device->GetDirect3D(d3d.Out());
   if (FAILED(hr)) return hr;
   if (!d3d) return D3DERR_INVALIDCALL;

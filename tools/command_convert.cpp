@@ -22,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDefaultProfile = "modern";
-// The largest texture side any device profile takes; beyond it a request is a mistake.
-constexpr std::uint32_t kMaxSide = 16384;
 
 struct ConvertRequest {
   std::optional<std::uint32_t> width, height, levels, level, jobs;
@@ -53,7 +51,9 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
   for (const auto& [value, name, target] : {std::tuple{request.width, "--width", &loader.width},
                                             std::tuple{request.height, "--height", &loader.height}}) {
     if (!value) continue;
-    if (*value == 0 || *value > kMaxSide) return std::string(name) + " must be from 1 to " + std::to_string(kMaxSide);
+    // Beyond the largest side any device profile takes, a request is a mistake.
+    const std::uint32_t largest = softdevice::LargestTextureSide();
+    if (*value == 0 || *value > largest) return std::string(name) + " must be from 1 to " + std::to_string(largest);
     *target = *value;
   }
   if (request.levels) loader.levels = *request.levels;

@@ -16,7 +16,7 @@ namespace {
 
 // The filled texture and the palette its palettized levels index.
 struct LoadedTexture {
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   PALETTEENTRY palette[256] = {};
   D3DSURFACE_DESC top{};
   std::vector<LevelPixels> levels;
@@ -39,7 +39,7 @@ std::string LoadFailure(HRESULT result, const LoaderArguments& arguments) {
 HRESULT ReadLevels(LoadedTexture& loaded) {
   if (const HRESULT hr = loaded.texture->GetLevelDesc(0, &loaded.top); FAILED(hr)) return hr;
   for (DWORD i = 0; i < loaded.texture->GetLevelCount(); ++i) {
-    ComRef<IDirect3DSurface8> surface;
+    ComPtr<IDirect3DSurface8> surface;
     if (const HRESULT hr = loaded.texture->GetSurfaceLevel(i, surface.Out()); FAILED(hr)) return hr;
     auto* soft = dynamic_cast<softdevice::SoftSurface*>(surface.Get());
     if (soft == nullptr) return E_FAIL;

@@ -7,7 +7,7 @@
 
 #include "imageio/png_writer.h"
 #include "api/d3d8.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 
 // A level of pixels in memory, in any format of the table; all pointers stay the caller's.
 struct LevelPixels {
@@ -29,8 +29,8 @@ class SoftwareSurface {
   IDirect3DSurface8* Surface() const { return surface_.Get(); }
 
  private:
-  ComRef<IDirect3DTexture8> texture_;
-  ComRef<IDirect3DSurface8> surface_;
+  ComPtr<IDirect3DTexture8> texture_;
+  ComPtr<IDirect3DSurface8> surface_;
 };
 
 // Holds a surface locked for reading and shows its A8R8G8B8 rows.

@@ -30,7 +30,7 @@ ToolWindow::~ToolWindow() {
 }
 
 HRESULT ToolDevice::Create(HWND window) {
-  d3d_ = ComRef<IDirect3D8>(Direct3DCreate8(D3D_SDK_VERSION));
+  d3d_ = ComPtr<IDirect3D8>(Direct3DCreate8(D3D_SDK_VERSION));
   if (!d3d_) return E_FAIL;
   D3DDISPLAYMODE mode{};
   if (const HRESULT hr = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode); FAILED(hr)) return hr;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "api/d3d8.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 
 // The window every device of the run is created for. Create and destroy it on the main thread,
 // before the first device and after the last one. The tool never shows it: the run is headless.
@@ -32,6 +32,6 @@ class ToolDevice {
   IDirect3DDevice8* Get() const { return device_.Get(); }
 
  private:
-  ComRef<IDirect3D8> d3d_;
-  ComRef<IDirect3DDevice8> device_;
+  ComPtr<IDirect3D8> d3d_;
+  ComPtr<IDirect3DDevice8> device_;
 };

@@ -13,7 +13,7 @@
 #include "bench/common/test_photo.h"
 #include "imageio/loaded_image.h"
 #include "texload/convert_surface.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 #include "texload/fill_mip_levels.h"
 #include "texload/texture_from_file.h"
 
@@ -109,8 +109,8 @@ void BM_Decode(benchmark::State& state, std::string (*file)()) {
 struct Prepared {
   LoadedImage image;
   ImageInfo info;
-  ComRef<IDirect3DTexture8> twin;
-  ComRef<IDirect3DTexture8> target;
+  ComPtr<IDirect3DTexture8> twin;
+  ComPtr<IDirect3DTexture8> target;
   std::vector<char> bytes;
   explicit Prepared(const std::string& path) : bytes(ReadAll(path)) {
     image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info);
@@ -119,7 +119,7 @@ struct Prepared {
     Device()->CreateTexture(info.width, info.height, kFullChain, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, target.Out());
   }
   HRESULT ConvertTop() {
-    ComRef<IDirect3DSurface8> top;
+    ComPtr<IDirect3DSurface8> top;
     twin->GetSurfaceLevel(0, top.Out());
     const RECT rect{image.left, image.top, image.right, image.bottom};
     return ConvertSurface(top.Get(), nullptr, nullptr, image.pixels, static_cast<std::uint32_t>(image.format),

@@ -1,6 +1,8 @@
 // The adapters the software device can pretend to be.
+#include <algorithm>
 #include <array>
 
+#include "platform/softdevice/rasterizer.h"
 #include "platform/softdevice/soft_config.h"
 
 namespace softdevice {
@@ -35,7 +37,7 @@ constexpr std::array kOnly16 = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
 constexpr DeviceProfile kProfiles[] = {
     {"dx8-default", "early-2000s card: powers of two, mipmaps, 2048 limit, aspect 8, DXT", kDx8TextureCaps, 2048, 8,
      0, kFullBlend, kFullBlend, D3DFMT_X8R8G8B8, false, kDx8Formats, kAll16And32},
-    {"modern", "any size up to 16384, every format, volume textures", kModernTextureCaps, 16384, 0, 2048,
+    {"modern", "any size up to 16384, every format, volume textures", kModernTextureCaps, kMaxSurfaceSide, 0, 2048,
      kFullBlend, kFullBlend, D3DFMT_X8R8G8B8, true, {}, kAll16And32},
     {"square-only", "square power-of-two textures up to 1024", kDx8TextureCaps | D3DPTEXTURECAPS_SQUAREONLY, 1024,
      1, 0, kFullBlend, kFullBlend, D3DFMT_X8R8G8B8, false, kDx8Formats, kAll16And32},
@@ -56,5 +58,11 @@ constexpr DeviceProfile kProfiles[] = {
 }  // namespace
 
 std::span<const DeviceProfile> Profiles() { return kProfiles; }
+
+DWORD LargestTextureSide() {
+  DWORD largest = 0;
+  for (const DeviceProfile& profile : kProfiles) largest = std::max(largest, profile.maxTextureSize);
+  return largest;
+}
 
 }  // namespace softdevice

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "api/d3d8.h"
-#include "platform/softdevice/ref_ptr.h"
+#include "base/com_ptr.h"
 
 namespace softdevice {
 
@@ -16,9 +16,9 @@ struct DeviceState {
 
   std::array<DWORD, D3D_RENDERSTATE_COUNT> render{};
   DWORD stage[D3D_TEXTURE_STAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT]{};  // the rasterizer reads rows of it
-  std::array<RefPtr<IDirect3DTexture8>, D3D_TEXTURE_STAGE_COUNT> texture;
+  std::array<ComPtr<IDirect3DTexture8>, D3D_TEXTURE_STAGE_COUNT> texture;
   DWORD vertexShader = 0;
-  std::array<RefPtr<IDirect3DVertexBuffer8>, kStreamCount> stream;
+  std::array<ComPtr<IDirect3DVertexBuffer8>, kStreamCount> stream;
   std::array<UINT, kStreamCount> streamStride{};
 };
 
@@ -34,8 +34,8 @@ struct StateKey {
 // A value for a key; the object pointers hold one reference each.
 struct StateValue {
   DWORD number = 0;  // state value, shader handle or stream stride
-  RefPtr<IDirect3DTexture8> texture;
-  RefPtr<IDirect3DVertexBuffer8> buffer;
+  ComPtr<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DVertexBuffer8> buffer;
 };
 
 StateValue ReadState(const DeviceState& state, const StateKey& key);

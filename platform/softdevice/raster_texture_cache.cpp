@@ -45,8 +45,8 @@ HRESULT Decode(const RasterTexture& texture, std::uint32_t width, std::uint32_t 
 HRESULT TextureCache::Lookup(const RasterTexture& texture, DecodedTexture* out) {
   if (texture.levels == nullptr || texture.levelCount == 0) return D3DERR_INVALIDCALL;
   const RasterSurface& level = texture.levels[0];
-  if (level.bits == nullptr || level.width == 0 || level.height == 0 || level.width > kMaxTextureSize ||
-      level.height > kMaxTextureSize || level.pitch <= 0) {
+  if (level.bits == nullptr || level.width == 0 || level.height == 0 || level.width > kMaxSurfaceSide ||
+      level.height > kMaxSurfaceSide || level.pitch <= 0) {
     return D3DERR_INVALIDCALL;
   }
   auto found = entries_.find(texture.identity);

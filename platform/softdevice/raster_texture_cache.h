@@ -11,9 +11,6 @@
 
 namespace raster {
 
-// Textures larger than this are refused; the decoded copy would not be worth keeping.
-inline constexpr std::uint32_t kMaxTextureSize = 16384;
-
 class TextureCache {
  public:
   // The decoded level 0 of texture, decoding it when its identity or generation is new. On

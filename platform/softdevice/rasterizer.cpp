@@ -16,8 +16,6 @@ namespace {
 using namespace raster;
 
 constexpr DWORD kAcceptedVertexFormat = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-// More primitives than this in one call are refused.
-constexpr UINT kMaxPrimitiveCount = 0xFFFFF;
 // Texel coordinates are held to this range before conversion to fixed point.
 constexpr double kMaxTexelCoordinate = 16777216.0;  // 2^24
 

@@ -8,6 +8,12 @@
 
 #include "api/d3d8.h"
 
+// More primitives than this in one draw call are refused (the device's MaxPrimitiveCount).
+inline constexpr UINT kMaxPrimitiveCount = 0xFFFFF;
+// The largest side of any surface the software device makes or samples: back buffers and the
+// textures of the largest profile.
+inline constexpr UINT kMaxSurfaceSide = 16384;
+
 struct RasterSurface {
   std::uint8_t* bits = nullptr;  // pixel (0, 0)
   std::int32_t pitch = 0;        // bytes per row (per row of blocks for DXT)

@@ -29,6 +29,8 @@ struct DeviceProfile {
 
 // The profile table in order; the first one is the default.
 std::span<const DeviceProfile> Profiles();
+// The largest texture side any profile takes.
+DWORD LargestTextureSide();
 // Chooses the profile later Direct3DCreate8 calls use; false (and no change) for an unknown name.
 bool SelectProfile(std::string_view name);
 // The selected profile, else the one named by PLENVORA_DEVICE, else the default. An unknown

@@ -14,7 +14,6 @@
 namespace softdevice {
 namespace {
 
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
 
 bool IsPowerOfTwo(UINT value) { return std::has_single_bit(value); }
 
@@ -32,24 +31,6 @@ SoftDevice::SoftDevice(SoftDirect3D& d3d, const DeviceProfile& profile, const D3
 }
 
 SoftDevice::~SoftDevice() = default;
-
-HRESULT SoftDevice::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (riid != IID_IUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IUnknown*>(static_cast<IDirect3DDevice8*>(this));
-  return S_OK;
-}
-
-ULONG SoftDevice::AddRef() { return ++refs_; }
-
-ULONG SoftDevice::Release() {
-  if (refs_ == 0) return 0;
-  if (--refs_ > 0) return refs_;
-  LetGoOfStates();  // may destroy this object
-  return 0;
-}
 
 void SoftDevice::LetGoOfStates() {
   Hold();  // textures released below must not destroy the device under our feet
@@ -69,11 +50,11 @@ void SoftDevice::Unhold() {
 }
 
 void SoftDevice::DestroyIfUnused() {
-  if (refs_ == 0 && holds_ == 0) delete this;
+  if (References() == 0 && holds_ == 0) delete this;
 }
 
 HRESULT SoftDevice::ShareSelf(IDirect3DDevice8** device) {
-  if (refs_ == 0) return D3DERR_INVALIDCALL;  // the program has let go of the device
+  if (References() == 0) return D3DERR_INVALIDCALL;  // the program has let go of the device
   AddRef();
   *device = this;
   return S_OK;
@@ -250,7 +231,7 @@ HRESULT SoftDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 
 HRESULT SoftDevice::GetTexture(DWORD stage, IDirect3DTexture8** texture) {
   if (stage >= D3D_TEXTURE_STAGE_COUNT || !texture) return D3DERR_INVALIDCALL;
-  *texture = state_.texture[stage].share();
+  *texture = state_.texture[stage].ShareOut();
   return S_OK;
 }
 
@@ -262,7 +243,7 @@ HRESULT SoftDevice::SetTexture(DWORD stage, IDirect3DTexture8* texture) {
     if (!soft || &soft->Device() != this || soft->Pool() == D3DPOOL_SYSTEMMEM || soft->Pool() == D3DPOOL_SCRATCH)
       return D3DERR_INVALIDCALL;
   }
-  return SetState({StateKey::Texture, 0, stage}, {0, RefPtr<IDirect3DTexture8>(texture), {}});
+  return SetState({StateKey::Texture, 0, stage}, {0, ComPtr<IDirect3DTexture8>::Share(texture), {}});
 }
 
 HRESULT SoftDevice::SetVertexShader(DWORD handle) { return SetState({StateKey::VertexShader, 0, 0}, {handle, {}, {}}); }
@@ -275,12 +256,12 @@ HRESULT SoftDevice::GetVertexShader(DWORD* handle) {
 
 HRESULT SoftDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   if (stream >= kStreamCount) return D3DERR_INVALIDCALL;
-  return SetState({StateKey::Stream, 0, stream}, {stride, {}, RefPtr<IDirect3DVertexBuffer8>(buffer)});
+  return SetState({StateKey::Stream, 0, stream}, {stride, {}, ComPtr<IDirect3DVertexBuffer8>::Share(buffer)});
 }
 
 HRESULT SoftDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) {
   if (stream >= kStreamCount || !buffer || !stride) return D3DERR_INVALIDCALL;
-  *buffer = state_.stream[stream].share();
+  *buffer = state_.stream[stream].ShareOut();
   *stride = state_.streamStride[stream];
   return S_OK;
 }
@@ -325,7 +306,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     return D3DERR_INVALIDCALL;
   const RasterSurface target = backBuffers_.front()->AsRasterSurface();
   const RasterStates states{state_.render.data(), state_.stage, state_.vertexShader};
-  const auto* texture = static_cast<SoftTexture*>(state_.texture[0].get());  // SetTexture admits only ours
+  const auto* texture = static_cast<SoftTexture*>(state_.texture[0].Get());  // SetTexture admits only ours
   const HRESULT hr = rasterizer_.DrawPrimitiveUP(target, states, texture ? &texture->AsRasterTexture() : nullptr,
                                                  type, primitiveCount, vertices, stride);
   // As on the real platform, drawing from user memory leaves stream 0 unset.

@@ -19,14 +19,11 @@ class SoftDirect3D;
 // The device has two counts: references the program holds, and holds its own resources
 // keep on it. Its states are let go when the first count reaches zero; the object itself
 // goes when both have.
-class SoftDevice final : public IDirect3DDevice8, private SurfaceOwner {
+class SoftDevice final : public ComObject<SoftDevice, IDirect3DDevice8>, private SurfaceOwner {
  public:
   // `params` already validated and completed by the creator; `d3d` gets one reference.
   SoftDevice(SoftDirect3D& d3d, const DeviceProfile& profile, const D3DPRESENT_PARAMETERS& params);
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDirect3D(IDirect3D8** d3d) override;
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
   HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
@@ -62,6 +59,8 @@ class SoftDevice final : public IDirect3DDevice8, private SurfaceOwner {
   void ForgetTexture(const void* identity) { rasterizer_.ForgetTexture(identity); }
   // *device receives one program reference; fails once the program has released the device.
   HRESULT ShareSelf(IDirect3DDevice8** device);
+  // The program's last reference is gone: its states are let go (may destroy this object).
+  void OnLastReference() { LetGoOfStates(); }
 
  private:
   ~SoftDevice();
@@ -80,7 +79,6 @@ class SoftDevice final : public IDirect3DDevice8, private SurfaceOwner {
   const DeviceProfile& profile_;
   D3DPRESENT_PARAMETERS params_;
   std::vector<std::unique_ptr<SoftSurface>> backBuffers_;  // [0] is drawn into; Present rotates
-  ULONG refs_ = 1;
   ULONG holds_ = 0;
   bool inScene_ = false;
   DeviceState state_;

@@ -13,8 +13,6 @@ namespace {
 
 constexpr UINT kRefreshRate = 60;
 constexpr UINT kMaxBackBufferCount = 3;
-constexpr UINT kMaxBackBufferSize = 16384;
-constexpr DWORD kMaxPrimitiveCount = 0xFFFFF;
 // Formats a render-target texture can have.
 constexpr D3DFORMAT kRenderTargetFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5};
 
@@ -30,24 +28,6 @@ HRESULT CheckAdapter(UINT adapter, D3DDEVTYPE type) {
 }
 
 }  // namespace
-
-HRESULT SoftDirect3D::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (riid != IID_IUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IUnknown*>(this);
-  return S_OK;
-}
-
-ULONG SoftDirect3D::AddRef() { return ++refs_; }
-
-ULONG SoftDirect3D::Release() {
-  if (refs_ == 0) return 0;
-  if (--refs_ > 0) return refs_;
-  delete this;
-  return 0;
-}
 
 D3DDISPLAYMODE SoftDirect3D::DisplayMode() const {
   return D3DDISPLAYMODE{static_cast<UINT>(GetSystemMetrics(SM_CXSCREEN)),
@@ -156,8 +136,8 @@ HRESULT SoftDirect3D::CompletePresentParameters(HWND focusWindow, D3DPRESENT_PAR
   } else if (!Contains(profile_.fullScreenFormats, params.BackBufferFormat)) {
     return D3DERR_INVALIDCALL;
   }
-  if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.BackBufferWidth > kMaxBackBufferSize ||
-      params.BackBufferHeight > kMaxBackBufferSize)
+  if (params.BackBufferWidth == 0 || params.BackBufferHeight == 0 || params.BackBufferWidth > kMaxSurfaceSide ||
+      params.BackBufferHeight > kMaxSurfaceSide)
     return D3DERR_INVALIDCALL;
   return platformwindow::FindBackBufferFormat(params.BackBufferFormat) ? S_OK : D3DERR_INVALIDCALL;
 }

@@ -2,18 +2,16 @@
 #pragma once
 
 #include "api/d3d8.h"
+#include "base/com_object.h"
 #include "platform/softdevice/soft_config.h"
 #include "platform/softdevice/soft_hooks.h"
 
 namespace softdevice {
 
-class SoftDirect3D final : public IDirect3D8 {
+class SoftDirect3D final : public ComObject<SoftDirect3D, IDirect3D8> {
  public:
   explicit SoftDirect3D(const DeviceProfile& profile) : profile_(profile) {}
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   UINT GetAdapterCount() override { return 1; }
   HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
   HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
@@ -31,13 +29,13 @@ class SoftDirect3D final : public IDirect3D8 {
   D3DCAPS8 Caps() const;
 
  private:
+  friend class ComObject<SoftDirect3D, IDirect3D8>;
   ~SoftDirect3D() = default;
   bool DisplayFormatSupported(D3DFORMAT format) const;
   HRESULT CompletePresentParameters(HWND focusWindow, D3DPRESENT_PARAMETERS& params) const;
 
   LiveObject live_;
   const DeviceProfile& profile_;
-  ULONG refs_ = 1;
 };
 
 }  // namespace softdevice

@@ -17,7 +17,8 @@ std::uint8_t* ZeroedBits(std::size_t bytes) {
 
 SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format,
                          D3DRESOURCETYPE type, DWORD usage, D3DPOOL pool, bool lockable)
-    : owner_(owner),
+    : ComObject(0),  // its owner holds the object; references only keep the owner alive
+      owner_(owner),
       layout_(layout),
       format_(format),
       type_(type),
@@ -27,27 +28,6 @@ SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFO
       bits_(ZeroedBits(layout.bytes)) {}
 
 SoftSurface::~SoftSurface() = default;
-
-HRESULT SoftSurface::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (riid != IID_IUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IUnknown*>(this);
-  return S_OK;
-}
-
-ULONG SoftSurface::AddRef() {
-  if (refs_++ == 0) owner_.SurfaceInUse();
-  return refs_;
-}
-
-ULONG SoftSurface::Release() {
-  if (refs_ == 0) return 0;  // an unbalanced Release is ignored rather than corrupting the owner
-  if (--refs_ > 0) return refs_;
-  owner_.SurfaceIdle();  // may destroy this surface together with its owner
-  return 0;
-}
 
 HRESULT SoftSurface::GetDevice(IDirect3DDevice8** device) {
   if (!device) return D3DERR_INVALIDCALL;

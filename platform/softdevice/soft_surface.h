@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "api/d3d8.h"
+#include "base/com_object.h"
 #include "platform/softdevice/rasterizer.h"
 #include "platform/softdevice/soft_hooks.h"
 #include "platform/softdevice/surface_layout.h"
@@ -25,16 +26,13 @@ class SurfaceOwner {
   ~SurfaceOwner() = default;
 };
 
-class SoftSurface final : public IDirect3DSurface8 {
+class SoftSurface final : public ComObject<SoftSurface, IDirect3DSurface8> {
  public:
   // Memory is zero-filled. Throws std::bad_alloc when it cannot be had.
   SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type,
               DWORD usage, D3DPOOL pool, bool lockable);
   ~SoftSurface();
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
   HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
@@ -46,6 +44,10 @@ class SoftSurface final : public IDirect3DSurface8 {
   const std::uint8_t* Bits() const { return bits_.get(); }
   bool Locked() const { return locked_; }
   RasterSurface AsRasterSurface() const;
+
+  // A surface's references keep its owner alive; the owner holds the object itself.
+  void OnFirstReference() { owner_.SurfaceInUse(); }
+  void OnLastReference() { owner_.SurfaceIdle(); }  // may destroy this surface together with its owner
 
  private:
   bool RectFits(const RECT& rect) const;
@@ -62,7 +64,6 @@ class SoftSurface final : public IDirect3DSurface8 {
     void operator()(std::uint8_t* bits) const { std::free(bits); }
   };
   std::unique_ptr<std::uint8_t, FreeBits> bits_;
-  ULONG refs_ = 0;
   bool locked_ = false;
   bool lockedReadOnly_ = false;
 };

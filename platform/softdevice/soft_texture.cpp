@@ -26,24 +26,6 @@ SoftTexture::~SoftTexture() {
   device_.Unhold();  // last: may destroy the device
 }
 
-HRESULT SoftTexture::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_INVALIDARG;
-  *object = nullptr;
-  if (riid != IID_IUnknown) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IUnknown*>(static_cast<IDirect3DTexture8*>(this));
-  return S_OK;
-}
-
-ULONG SoftTexture::AddRef() { return ++refs_; }
-
-ULONG SoftTexture::Release() {
-  if (refs_ == 0) return 0;
-  if (--refs_ > 0) return refs_;
-  delete this;
-  return 0;
-}
-
 HRESULT SoftTexture::GetDevice(IDirect3DDevice8** device) {
   if (!device) return D3DERR_INVALIDCALL;
   return device_.ShareSelf(device);

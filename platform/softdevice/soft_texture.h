@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/d3d8.h"
+#include "base/com_object.h"
 #include "platform/softdevice/rasterizer.h"
 #include "platform/softdevice/soft_surface.h"
 
@@ -12,7 +13,7 @@ namespace softdevice {
 
 class SoftDevice;
 
-class SoftTexture final : public IDirect3DTexture8, private SurfaceOwner {
+class SoftTexture final : public ComObject<SoftTexture, IDirect3DTexture8>, private SurfaceOwner {
  public:
   // Levels already resolved (at least 1, at most the full chain). Throws std::bad_alloc.
   // The texture keeps its device's object alive until it is destroyed.
@@ -20,9 +21,6 @@ class SoftTexture final : public IDirect3DTexture8, private SurfaceOwner {
               D3DPOOL pool);
   ~SoftTexture();
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** device) override;
   DWORD GetLevelCount() override;
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
@@ -46,7 +44,6 @@ class SoftTexture final : public IDirect3DTexture8, private SurfaceOwner {
   SoftDevice& device_;
   D3DFORMAT format_;
   D3DPOOL pool_;
-  ULONG refs_ = 1;
   std::vector<std::unique_ptr<SoftSurface>> levels_;
   std::vector<RasterSurface> rasterLevels_;
   RasterTexture raster_;

@@ -8,7 +8,7 @@
 
 #include "platform/softdevice/soft_config.h"
 #include "tests/texload/test_device.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 #include "texload/surface_from_surface.h"
 
 namespace {
@@ -20,10 +20,10 @@ std::uint32_t Noise(UINT x, UINT y) {
 }
 
 // A managed A8R8G8B8 texture whose level 0 holds Noise.
-ComRef<IDirect3DTexture8> NoiseTexture(IDirect3DDevice8* device, UINT size, UINT levels) {
-  ComRef<IDirect3DTexture8> texture;
+ComPtr<IDirect3DTexture8> NoiseTexture(IDirect3DDevice8* device, UINT size, UINT levels) {
+  ComPtr<IDirect3DTexture8> texture;
   EXPECT_EQ(device->CreateTexture(size, size, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Out()), S_OK);
-  ComRef<IDirect3DSurface8> top;
+  ComPtr<IDirect3DSurface8> top;
   EXPECT_EQ(texture->GetSurfaceLevel(0, top.Out()), S_OK);
   D3DLOCKED_RECT locked{};
   EXPECT_EQ(top->LockRect(&locked, nullptr, 0), S_OK);
@@ -35,8 +35,8 @@ ComRef<IDirect3DTexture8> NoiseTexture(IDirect3DDevice8* device, UINT size, UINT
   return texture;
 }
 
-ComRef<IDirect3DSurface8> LevelOf(IDirect3DTexture8* texture, UINT level) {
-  ComRef<IDirect3DSurface8> surface;
+ComPtr<IDirect3DSurface8> LevelOf(IDirect3DTexture8* texture, UINT level) {
+  ComPtr<IDirect3DSurface8> surface;
   EXPECT_EQ(texture->GetSurfaceLevel(level, surface.Out()), S_OK);
   return surface;
 }
@@ -92,7 +92,7 @@ TEST(FillMipLevels, StartsBelowTheSourceLevelAndRefusesOneOutsideTheTexture) {
 TEST(ConvertSurfaceFromSurface, CopiesASubRectangleOfTheSource) {
   TestDevice device;
   auto source = NoiseTexture(device.get(), 8, 1);
-  ComRef<IDirect3DTexture8> target;
+  ComPtr<IDirect3DTexture8> target;
   ASSERT_EQ(device.get()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, target.Out()), S_OK);
   const RECT inner{2, 3, 6, 7};
   ASSERT_EQ(ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,

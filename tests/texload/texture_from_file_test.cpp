@@ -14,7 +14,7 @@
 #include "platform/softdevice/soft_config.h"
 #include "tests/texload/image_files.h"
 #include "tests/texload/test_device.h"
-#include "texload/com_ref.h"
+#include "base/com_ptr.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct LoadArgs {
   PALETTEENTRY* palette = nullptr;
 };
 
-HRESULT Load(IDirect3DDevice8* device, const Bytes& file, const LoadArgs& a, ComRef<IDirect3DTexture8>& texture,
+HRESULT Load(IDirect3DDevice8* device, const Bytes& file, const LoadArgs& a, ComPtr<IDirect3DTexture8>& texture,
              ImageInfo* info = nullptr) {
   return LoadTextureFromMemory(device, file.data(), static_cast<UINT>(file.size()), a.width, a.height, a.levels,
                                a.usage, a.format, a.pool, a.filter, a.mipFilter, a.colorKey, info, a.palette,
@@ -83,7 +83,7 @@ TEST_F(TextureFromFile, DemoCallPadsTheImageAndBoxFiltersEveryFurtherLevel) {
   const Bytes file = MakeBmp32(100, 60, Pattern);
   const unsigned creates = softdevice::CallCount(softdevice::Call::CreateTexture);
   ImageInfo info;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), file, {}, texture, &info), S_OK);
 
   EXPECT_EQ(info.width, 100u);
@@ -117,7 +117,7 @@ TEST_F(TextureFromFile, ColourKeyTurnsMatchingPixelsTransparentInAnAlphaFormat) 
   const auto keyed = [](int x, int y) { return (x + y) % 5 == 0 ? 0x00FF00u : Pattern(x, y) | 0x010000u; };
   LoadArgs args;
   args.colorKey = kGreenKey;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(16, 16, keyed), args, texture), S_OK);
   const Level32 top = ReadLevel32(texture.Get(), 0);
   ASSERT_EQ(top.format, D3DFMT_A8R8G8B8);
@@ -152,7 +152,7 @@ TEST_P(PalettizedImage, KeyClearsPaletteEntriesAndTheFormatFollowsThePalette) {
   args.palette = c.palettePlace ? palette : nullptr;
   args.pool = D3DPOOL_MANAGED;
   ImageInfo info;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp8(8, 8, kRgbPalette, Stripes), args, texture, &info), S_OK);
   EXPECT_EQ(info.format, D3DFMT_P8);
 
@@ -191,7 +191,7 @@ TEST_F(TextureFromFile, ExplicitP8ForAnImageWithoutPaletteBecomesX8R8G8B8) {
   LoadArgs args;
   args.format = D3DFMT_P8;
   args.pool = D3DPOOL_MANAGED;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(8, 8, Pattern), args, texture), S_OK);
   const Level32 top = ReadLevel32(texture.Get(), 0);
   EXPECT_EQ(top.format, D3DFMT_X8R8G8B8);
@@ -217,7 +217,7 @@ TEST_P(DdsWithMips, FileLevelsComeFirstAndOnlyTheRestAreMade) {
   args.levels = c.levelsRequested;
   args.mipFilter = c.mipFilter;
   ImageInfo info;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeDdsArgb(16, 16, 3, LevelColour), args, texture, &info), S_OK);
   EXPECT_EQ(info.mipLevels, 3u);
   ASSERT_EQ(texture->GetLevelCount(), c.expected.size());
@@ -247,17 +247,17 @@ TEST_F(TextureFromFile, LinearAndTentResampleEachLevelFromTheImage) {
   args.filter = FilterSelLinear;
   args.mipFilter = FilterSelTent;
   args.pool = D3DPOOL_MANAGED;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), file, args, texture), S_OK);
   ASSERT_EQ(texture->GetLevelCount(), 6u);
 
   const std::uint8_t* pixels = file.data() + 54;  // the BMP's top-down X8R8G8B8 rows
   const RECT whole{0, 0, kSize, kSize};
-  ComRef<IDirect3DTexture8> reference;
+  ComPtr<IDirect3DTexture8> reference;
   ASSERT_EQ(device_.get()->CreateTexture(kSize, kSize, 6, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, reference.Out()),
             S_OK);
   for (UINT level = 1; level < 6; ++level) {
-    ComRef<IDirect3DSurface8> surface;
+    ComPtr<IDirect3DSurface8> surface;
     ASSERT_EQ(reference->GetSurfaceLevel(level, surface.Out()), S_OK);
     ASSERT_EQ(ConvertSurface(surface.Get(), nullptr, nullptr, pixels, D3DFMT_X8R8G8B8, kSize * 4, nullptr, &whole,
                              FilterSelTent, 0),
@@ -271,7 +271,7 @@ TEST_F(TextureFromFile, ManagedPoolIsFilledDirectlyWithoutATwin) {
   const unsigned creates = softdevice::CallCount(softdevice::Call::CreateTexture);
   LoadArgs args;
   args.pool = D3DPOOL_MANAGED;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(8, 8, Pattern), args, texture), S_OK);
   EXPECT_EQ(softdevice::CallCount(softdevice::Call::CreateTexture), creates + 1);
   EXPECT_EQ(softdevice::CallCount(softdevice::Call::UpdateTexture), 0u);
@@ -285,7 +285,7 @@ TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
   args.height = 32;
   args.levels = 1;
   args.filter = FilterDefault;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(128, 64, halves), args, texture), S_OK);
   const Level32 top = ReadLevel32(texture.Get(), 0);
   ASSERT_EQ(top.width, 64u);
@@ -296,7 +296,7 @@ TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
 
 TEST_F(TextureFromFile, LoadsTheDemoLogo) {
   ImageInfo info;
-  ComRef<IDirect3DTexture8> texture;
+  ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(LoadTextureFromFile(device_.get(), PLENVORA_SOURCE_DIR "/assets/logo.jpg", kDefault, kDefault, kDefault,
                                 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, &info, nullptr,
                                 texture.Out()),
