@@ -5,23 +5,15 @@
 
 #include "pixel/box_converter.h"
 #include "pixel/linear_taps.h"
+#include "pixel/round_toward_zero.h"
 #include "pixel/row_buffer.h"
 
 namespace {
 
-// The tap positions are defined with the floating-point unit rounding toward zero. Instead of
-// switching the thread's rounding mode, each operation is formed exactly in double (the operands
-// are floats of at most 24 significant bits and table sizes stay below 2^24, so products and
-// differences are exact and quotients are never closer to a float than double rounding could
-// disturb) and then cut toward zero to single precision.
-float CutToFloat(double v) {
-  float f = static_cast<float>(v);
-  if (std::fabs(double(f)) > std::fabs(v)) f = std::nextafter(f, 0.0f);
-  return f;
-}
-float MulRZ(float a, float b) { return CutToFloat(double(a) * double(b)); }
-float SubRZ(float a, float b) { return CutToFloat(double(a) - double(b)); }
-float DivRZ(float a, float b) { return CutToFloat(double(a) / double(b)); }
+// The tap positions are defined with the floating-point unit rounding toward zero.
+using round_toward_zero::Div;
+using round_toward_zero::Mul;
+using round_toward_zero::Sub;
 
 // Per channel: first * (u0 * a0 + u1 * a1) + second * (u0 * b0 + u1 * b1), grouped as written.
 struct Lerp2 {
@@ -46,16 +38,16 @@ constexpr std::int64_t kNoRow = -1;
 std::unique_ptr<LinearTap[]> BuildLinearTaps(std::uint32_t dstSize, std::uint32_t srcSize, bool wrap) {
   std::unique_ptr<LinearTap[]> taps(new (std::nothrow) LinearTap[dstSize]);
   if (!taps) return nullptr;
-  const float scale = dstSize ? DivRZ(float(srcSize), float(dstSize)) : 0.0f;
+  const float scale = dstSize ? Div(float(srcSize), float(dstSize)) : 0.0f;
   const auto last = std::int32_t(srcSize) - 1;
   for (std::uint32_t n = 0; n < dstSize; ++n) {
-    const float x = SubRZ(MulRZ(float(n), scale), 0.5f);
+    const float x = Sub(Mul(float(n), scale), 0.5f);
     const float f = std::floor(x);
     LinearTap& t = taps[n];
     t.firstIndex = std::int32_t(f);
-    t.firstWeight = SubRZ(1.0f, SubRZ(x, f));
+    t.firstWeight = Sub(1.0f, Sub(x, f));
     t.secondIndex = t.firstIndex + 1;
-    t.secondWeight = SubRZ(1.0f, t.firstWeight);
+    t.secondWeight = Sub(1.0f, t.firstWeight);
     if (t.firstIndex < 0) t.firstIndex = wrap ? last : 0;
     if (t.secondIndex > last) t.secondIndex = wrap ? 0 : last;
   }
