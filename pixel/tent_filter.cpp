@@ -11,9 +11,14 @@
 #include <utility>
 
 #include "pixel/box_converter.h"
+#include "pixel/round_toward_zero.h"
 #include "pixel/row_buffer.h"
 
 namespace {
+
+// The table is defined with the floating-point unit rounding toward zero: every single-precision
+// operation that builds it, the running sums of its entries included, is cut toward zero.
+namespace rz = round_toward_zero;
 
 constexpr float kMinWeight = 1e-5f;  // entries at or below are dropped; also the "complete" slack
 constexpr std::uint64_t kMaxTableEntries = std::uint64_t(1) << 28;
@@ -33,7 +38,7 @@ class TableWriter {
       Flush();
       running_.index = index;
     }
-    running_.weight += contribution;
+    running_.weight = rz::Add(running_.weight, contribution);
   }
   void Flush() {
     if (running_.index >= 0 && running_.weight > kMinWeight) {
@@ -56,8 +61,10 @@ class TableWriter {
 
 std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_t destinationSize, bool wrap) {
   if (sourceSize == 0 || destinationSize == 0) return nullptr;
-  const float r = float(destinationSize) / float(sourceSize);  // destination pixels per source pixel
-  const float h = 0.5f / r;
+  const float r = rz::Div(rz::FromInt(destinationSize), rz::FromInt(sourceSize));  // destination pixels per source pixel
+  const float h = rz::Div(0.5f, r);
+  const float destinationEnd = rz::FromInt(destinationSize);
+  const float sourceEnd = rz::FromInt(sourceSize);
   const auto size = std::int64_t(destinationSize);
   // Each half covers r destination units, so touches at most trunc(r) + 2 pixels (one spare).
   const std::uint64_t perSource = 2 * (std::uint64_t(r) + 3);
@@ -74,22 +81,24 @@ std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_
   for (std::uint32_t i = 0; i < sourceSize; ++i) {
     table->starts[i] = writer.count();
     for (int k = 0; k < 2; ++k) {  // rising half, then falling half
-      const float t = float(i) + float(k) - 0.5f;
-      float lo = t * r;
-      float hi = lo + r;
+      const float t = rz::Sub(rz::Add(rz::FromInt(i), float(k)), 0.5f);
+      float lo = rz::Mul(t, r);
+      float hi = rz::Add(lo, r);
       if (!wrap) {
         if (lo < 0.0f) lo = 0.0f;
-        if (hi > float(destinationSize)) hi = float(destinationSize);
+        if (hi > destinationEnd) hi = destinationEnd;
       }
-      for (auto j = std::int64_t(std::floor(lo)); float(j) < hi; ++j) {
+      for (auto j = std::int64_t(std::floor(lo)); rz::FromInt(j) < hi; ++j) {
         const std::int64_t index = j < 0 ? j + size : j < size ? j : j - size;
-        const float a = float(j) > lo ? float(j) : lo;
-        const float b = float(j + 1) < hi ? float(j + 1) : hi;
-        float u = (a + b) * h - t;  // tent height at the overlap's middle, 0 to 1 along the half
+        const float start = rz::FromInt(j), end = rz::FromInt(j + 1);
+        const float a = start > lo ? start : lo;
+        const float b = end < hi ? end : hi;
+        // Tent height at the overlap's middle, 0 to 1 along the half.
+        float u = rz::Sub(rz::Mul(rz::Add(a, b), h), t);
         if (!wrap && t < 0.0f) u = 1.0f;
-        else if (!wrap && t + 1.0f >= float(sourceSize)) u = 0.0f;
-        const float height = k == 0 ? u : 1.0f - u;
-        writer.Add(static_cast<std::int32_t>(index), (b - a) * height);
+        else if (!wrap && rz::Add(t, 1.0f) >= sourceEnd) u = 0.0f;
+        const float height = k == 0 ? u : rz::Sub(1.0f, u);
+        writer.Add(static_cast<std::int32_t>(index), rz::Mul(rz::Sub(b, a), height));
       }
     }
     writer.Flush();

@@ -287,7 +287,7 @@ TEST(TentResample, GoldenHashOfADitheredResize) {
       source.pixels[y * 37 + x] = (200 + x) << 24 | (x * 7) << 16 | (y * 12) << 8 | ((x * y) & 255);
   PixelBox dst = out.Box(true);
   ASSERT_EQ(BoxConverter().ConvertBox(dst, source.Box(false), FilterSelTent | FilterDither), S_OK);
-  EXPECT_EQ(Fnv1a(out.pixels), 6338534638511454199ull);
+  EXPECT_EQ(Fnv1a(out.pixels), 1611680978322996731ull);
 }
 
 }  // namespace
