@@ -1,0 +1,60 @@
+#include "cook/rgba8.h"
+
+#include <string>
+
+#include "cook/cook_error.h"
+#include "cook/srgb.h"
+
+namespace cook {
+namespace {
+
+void CheckStride(std::uint32_t width, std::size_t rowStride) {
+  if (rowStride < std::size_t(width) * kChannels)
+    throw CookError("rgba8: row stride " + std::to_string(rowStride) + " is shorter than " + std::to_string(width) +
+                    " pixels");
+}
+
+}  // namespace
+
+Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, std::size_t rowStride,
+                     ColorSpace space) {
+  CheckImageSize(width, height, "rgba8");
+  CheckStride(width, rowStride);
+  float linearOfByte[256];
+  for (int v = 0; v < 256; ++v) linearOfByte[v] = float(v) / 255.0f;
+  const float* colourOfByte = linearOfByte;
+  float srgbOfByte[256];
+  if (space == ColorSpace::kSrgb) {
+    for (int v = 0; v < 256; ++v) srgbOfByte[v] = SrgbByteToLinear(std::uint8_t(v));
+    colourOfByte = srgbOfByte;
+  }
+  Image image(width, height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = rgba + std::size_t(y) * rowStride;
+    float* out = image.Row(y);
+    for (std::size_t i = 0; i < std::size_t(width) * kChannels; i += kChannels) {
+      out[i] = colourOfByte[in[i]];
+      out[i + 1] = colourOfByte[in[i + 1]];
+      out[i + 2] = colourOfByte[in[i + 2]];
+      out[i + 3] = linearOfByte[in[i + 3]];
+    }
+  }
+  return image;
+}
+
+void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride) {
+  CheckStride(image.Width(), rowStride);
+  std::uint8_t (*const colourByte)(float) = space == ColorSpace::kSrgb ? &LinearToSrgbByte : &UnitToByte;
+  for (std::uint32_t y = 0; y < image.Height(); ++y) {
+    const float* in = image.Row(y);
+    std::uint8_t* out = rgba + std::size_t(y) * rowStride;
+    for (std::size_t i = 0; i < std::size_t(image.Width()) * kChannels; i += kChannels) {
+      out[i] = colourByte(in[i]);
+      out[i + 1] = colourByte(in[i + 1]);
+      out[i + 2] = colourByte(in[i + 2]);
+      out[i + 3] = UnitToByte(in[i + 3]);
+    }
+  }
+}
+
+}  // namespace cook
