@@ -1,0 +1,28 @@
+#include "cook/surface_filter.h"
+
+#include <algorithm>
+
+#include "cook/alpha_weighting.h"
+#include "cook/normal_map.h"
+
+namespace cook {
+
+void ClampToUnit(Surface& surface) {
+  for (Image& slice : surface) {
+    float* p = slice.Data();
+    for (std::size_t i = 0; i < slice.FloatCount(); ++i) p[i] = p[i] > 0.0f ? std::min(p[i], 1.0f) : 0.0f;
+  }
+}
+
+Surface FilterSurface(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                      const SurfaceFilter& filter) {
+  const bool weighted = filter.alphaWeighted && !filter.normalMap && HasTranslucency(source);
+  Surface result = weighted ? ResampleAlphaWeighted(source, width, height, depth, filter.resample)
+                            : ResampleVolume(source, width, height, depth, filter.resample);
+  ClampToUnit(result);
+  if (filter.normalMap)
+    for (Image& slice : result) Renormalise(slice);
+  return result;
+}
+
+}  // namespace cook
