@@ -27,17 +27,48 @@ double Sinc(double x) {
 }
 double Lanczos3(double x) { return std::abs(x) < kLanczosLobes ? Sinc(x) * Sinc(x / kLanczosLobes) : 0.0; }
 
-// Composite Simpson over the part of [a, b] inside the support; the kernel is smooth there, and 32
-// intervals over at most one pixel's footprint put the error far below a float weight's precision.
+// The integral of Lanczos-3 from -3 to x, tabulated at kSteps points a unit and interpolated by
+// the cubic Hermite polynomial whose slopes are the kernel itself (the derivative of the integral),
+// which is accurate to about 1e-9, far below a float weight's precision. Each table step is
+// integrated by composite Simpson over 16 intervals when the table is first used.
+class LanczosCumulative {
+ public:
+  static constexpr int kSteps = 64;
+  static constexpr int kPoints = int(2 * kLanczosLobes) * kSteps + 1;
+
+  LanczosCumulative() {
+    constexpr double h = 1.0 / kSteps;
+    values_[0] = 0.0;
+    for (int i = 0; i < kPoints; ++i) slopes_[i] = Lanczos3(Position(i));
+    for (int i = 1; i < kPoints; ++i) {
+      const double a = Position(i - 1);
+      constexpr int kIntervals = 16;
+      double sum = Lanczos3(a) + Lanczos3(a + h);
+      for (int k = 1; k < kIntervals; ++k) sum += (k % 2 ? 4.0 : 2.0) * Lanczos3(a + k * h / kIntervals);
+      values_[i] = values_[i - 1] + sum * h / kIntervals / 3.0;
+    }
+  }
+
+  double operator()(double x) const {
+    if (x <= -kLanczosLobes) return 0.0;
+    if (x >= kLanczosLobes) return values_[kPoints - 1];
+    const double u = (x + kLanczosLobes) * kSteps;
+    const int i = std::min(int(u), kPoints - 2);
+    const double t = u - i, h = 1.0 / kSteps;
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * values_[i] + (t3 - 2 * t2 + t) * h * slopes_[i] +
+           (-2 * t3 + 3 * t2) * values_[i + 1] + (t3 - t2) * h * slopes_[i + 1];
+  }
+
+ private:
+  static double Position(int i) { return -kLanczosLobes + double(i) / kSteps; }
+  double values_[kPoints];
+  double slopes_[kPoints];  // the kernel at each point
+};
+
 double LanczosMass(double a, double b) {
-  a = std::max(a, -kLanczosLobes);
-  b = std::min(b, kLanczosLobes);
-  if (!(a < b)) return 0.0;
-  constexpr int kIntervals = 32;
-  const double h = (b - a) / kIntervals;
-  double sum = Lanczos3(a) + Lanczos3(b);
-  for (int i = 1; i < kIntervals; ++i) sum += (i % 2 ? 4.0 : 2.0) * Lanczos3(a + i * h);
-  return sum * h / 3.0;
+  static const LanczosCumulative cumulative;
+  return cumulative(b) - cumulative(a);
 }
 
 // kind, name, support, mass
