@@ -13,6 +13,15 @@ bool HasTranslucency(const Surface& surface) {
 
 Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                               const ResampleSpec& spec) {
+  if (source.size() == 1 && depth == 1) {  // one image: the passes weigh by alpha themselves
+    CheckImageSize(width, height, "resample");
+    Surface result{Image(width, height)};
+    ResampleFrom(ImageRows(source[0]), AxisWeights(source[0].Width(), width, spec.filter, spec.addressX),
+                 AxisWeights(source[0].Height(), height, spec.filter, spec.addressY), spec.threads,
+                 {.alphaWeighted = true}, result[0]);
+    return result;
+  }
+  // Volumes: premultiplied copies through the depth and image passes, then the division.
   Surface premultiplied = source;
   for (Image& slice : premultiplied) {
     float* p = slice.Data();

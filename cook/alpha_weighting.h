@@ -19,7 +19,9 @@ namespace cook {
 bool HasTranslucency(const Surface& surface);
 
 // The surface resampled to width x height x depth with alpha-weighted colour; alpha itself is
-// resampled plainly. Values are not clamped. The caller owns the result.
+// resampled plainly. Values are not clamped. The caller owns the result. A single image takes the
+// fused passes of resample.h; their result equals premultiplying a copy, resampling it, dividing and
+// resampling the straight colour for the pixels without alpha, bit for bit.
 Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                               const ResampleSpec& spec);
 

@@ -5,8 +5,11 @@
 namespace cook {
 
 void Renormalise(Image& image) {
-  float* p = image.Data();
-  for (std::size_t i = 0; i < image.FloatCount(); i += kChannels) {
+  for (std::uint32_t y = 0; y < image.Height(); ++y) RenormaliseRow(image.Row(y), image.Width());
+}
+
+void RenormaliseRow(float* p, std::uint32_t width) {
+  for (std::size_t i = 0; i < std::size_t(width) * kChannels; i += kChannels) {
     const float x = 2.0f * p[i] - 1.0f, y = 2.0f * p[i + 1] - 1.0f, z = 2.0f * p[i + 2] - 1.0f;
     const float length = std::sqrt(x * x + y * y + z * z);
     if (!(length > 0.0f)) {

@@ -9,4 +9,7 @@ namespace cook {
 // length (a filter can cancel opposite normals) becomes (0, 0, 1), the flat surface's normal.
 void Renormalise(Image& image);
 
+// The same for one row of width pixels (R, G, B, A floats), in place.
+void RenormaliseRow(float* row, std::uint32_t width);
+
 }  // namespace cook

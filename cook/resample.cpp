@@ -1,6 +1,8 @@
 #include "cook/resample.h"
 
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "cook/cook_error.h"
@@ -9,37 +11,73 @@
 namespace cook {
 namespace {
 
-void ResampleRows(const Image& source, const AxisWeights& horizontal, const AxisWeights& vertical, Image& destination,
-                  std::uint32_t firstRow, std::uint32_t lastRow) {
-  const std::size_t rowFloats = std::size_t(source.Width()) * kChannels;
-  std::vector<float> combined(rowFloats);
-  float* acc = combined.data();
+// The straight (unweighted) colour of destination pixel (x, y), for pixels whose weighted alpha
+// is 0: the same sums in the same order as the unweighted passes.
+void PlainColour(const RowSource& source, RowCache& cache, std::span<const Tap> columns, std::span<const Tap> rows,
+                 float* out) {
+  float plain[3] = {0.0f, 0.0f, 0.0f};
+  for (const Tap& tx : columns) {
+    float inner[3] = {0.0f, 0.0f, 0.0f};
+    for (const Tap& ty : rows) {
+      const float* p = source.Row(ty.index, cache) + std::size_t(tx.index) * kChannels;
+      for (int c = 0; c < 3; ++c) inner[c] += ty.weight * p[c];
+    }
+    for (int c = 0; c < 3; ++c) plain[c] += tx.weight * inner[c];
+  }
+  out[0] = plain[0], out[1] = plain[1], out[2] = plain[2];
+}
+
+// One pixel's four channels as a vector: the compiler emits one SIMD operation where the scalar
+// code has four, each lane doing exactly the scalar operation.
+typedef float Pixel4 __attribute__((vector_size(16)));
+
+Pixel4 Load(const float* p) {
+  Pixel4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void ResampleRows(const RowSource& source, const AxisWeights& horizontal, const AxisWeights& vertical,
+                  ResampleMode mode, Image& destination, std::uint32_t firstRow, std::uint32_t lastRow) {
+  const std::uint32_t width = source.Width();
+  std::vector<Pixel4> combined(width);
+  RowCache cache;
   for (std::uint32_t y = firstRow; y < lastRow; ++y) {
-    std::fill(combined.begin(), combined.end(), 0.0f);
+    std::fill(combined.begin(), combined.end(), Pixel4{0.0f, 0.0f, 0.0f, 0.0f});
     for (const Tap& t : vertical.Taps(y)) {
-      const float* row = source.Row(t.index);
+      const float* row = source.Row(t.index, cache);
       const float w = t.weight;
-      for (std::size_t i = 0; i < rowFloats; ++i) acc[i] += w * row[i];
+      if (mode.alphaWeighted) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const Pixel4 v = Load(row + std::size_t(x) * kChannels);
+          combined[x] += w * (v * Pixel4{v[3], v[3], v[3], 1.0f});  // colour times alpha; alpha times 1 is alpha
+        }
+      } else {
+        for (std::uint32_t x = 0; x < width; ++x) combined[x] += w * Load(row + std::size_t(x) * kChannels);
+      }
     }
     float* out = destination.Row(y);
     for (std::uint32_t x = 0; x < destination.Width(); ++x, out += kChannels) {
-      float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-      for (const Tap& t : horizontal.Taps(x)) {
-        const float* p = acc + std::size_t(t.index) * kChannels;
-        r += t.weight * p[0];
-        g += t.weight * p[1];
-        b += t.weight * p[2];
-        a += t.weight * p[3];
+      Pixel4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+      for (const Tap& t : horizontal.Taps(x)) sum += t.weight * combined[t.index];
+      std::memcpy(out, &sum, sizeof sum);
+      if (mode.alphaWeighted) {
+        const float a = sum[3];
+        if (a > 0.0f)
+          out[0] = sum[0] / a, out[1] = sum[1] / a, out[2] = sum[2] / a;
+        else
+          PlainColour(source, cache, horizontal.Taps(x), vertical.Taps(y), out);
       }
-      out[0] = r, out[1] = g, out[2] = b, out[3] = a;
+      if (mode.clampToUnit)
+        for (int c = 0; c < 4; ++c) out[c] = out[c] > 0.0f ? std::min(out[c], 1.0f) : 0.0f;
     }
   }
 }
 
 }  // namespace
 
-void ResampleWith(const Image& source, const AxisWeights& horizontal, const AxisWeights& vertical, unsigned threads,
-                  Image& destination) {
+void ResampleFrom(const RowSource& source, const AxisWeights& horizontal, const AxisWeights& vertical, unsigned threads,
+                  ResampleMode mode, Image& destination) {
   if (horizontal.SourceSize() != source.Width() || vertical.SourceSize() != source.Height() ||
       horizontal.DestinationSize() != destination.Width() || vertical.DestinationSize() != destination.Height())
     throw CookError("resample: weights do not match the image sizes");
@@ -47,8 +85,13 @@ void ResampleWith(const Image& source, const AxisWeights& horizontal, const Axis
       std::uint64_t(source.Width()) * kChannels * (vertical.TapCount() / destination.Height() + 1) +
       std::uint64_t(horizontal.TapCount()) * kChannels;
   ForEachRowBlock(destination.Height(), threads, rowCost, [&](std::uint32_t first, std::uint32_t last) {
-    ResampleRows(source, horizontal, vertical, destination, first, last);
+    ResampleRows(source, horizontal, vertical, mode, destination, first, last);
   });
+}
+
+void ResampleWith(const Image& source, const AxisWeights& horizontal, const AxisWeights& vertical, unsigned threads,
+                  Image& destination) {
+  ResampleFrom(ImageRows(source), horizontal, vertical, threads, {}, destination);
 }
 
 Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, const ResampleSpec& spec) {

@@ -14,6 +14,7 @@
 #include "cook/axis_weights.h"
 #include "cook/filter_kernels.h"
 #include "cook/image.h"
+#include "cook/row_source.h"
 
 namespace cook {
 
@@ -25,6 +26,20 @@ struct ResampleSpec {
 
 // source resampled to width x height; the caller owns the result. Throws CookError for bad sizes.
 Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, const ResampleSpec& spec);
+
+// What the passes do besides summing. alphaWeighted: colour is summed premultiplied by alpha and
+// divided by the summed alpha, and a pixel whose summed alpha is not above 0 takes the unweighted
+// sums of its colour (see alpha_weighting.h). clampToUnit: every channel is clamped to 0..1 (NaN
+// to 0) as it is stored.
+struct ResampleMode {
+  bool alphaWeighted = false;
+  bool clampToUnit = false;
+};
+
+// source's rows resampled with prebuilt weights into destination, which must already have the
+// destination size of the weights.
+void ResampleFrom(const RowSource& source, const AxisWeights& horizontal, const AxisWeights& vertical, unsigned threads,
+                  ResampleMode mode, Image& destination);
 
 // source resampled with prebuilt weights into destination, which must already have the
 // destination size of the weights (horizontal: source width to destination width).

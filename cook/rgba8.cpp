@@ -6,20 +6,16 @@
 #include "cook/srgb.h"
 
 namespace cook {
-namespace {
-
-void CheckStride(std::uint32_t width, std::size_t rowStride) {
+void CheckRgba8Stride(std::uint32_t width, std::size_t rowStride) {
   if (rowStride < std::size_t(width) * kChannels)
     throw CookError("rgba8: row stride " + std::to_string(rowStride) + " is shorter than " + std::to_string(width) +
                     " pixels");
 }
 
-}  // namespace
-
 Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, std::size_t rowStride,
                      ColorSpace space) {
   CheckImageSize(width, height, "rgba8");
-  CheckStride(width, rowStride);
+  CheckRgba8Stride(width, rowStride);
   float linearOfByte[256];
   for (int v = 0; v < 256; ++v) linearOfByte[v] = float(v) / 255.0f;
   const float* colourOfByte = linearOfByte;
@@ -43,7 +39,7 @@ Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
 }
 
 void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride) {
-  CheckStride(image.Width(), rowStride);
+  CheckRgba8Stride(image.Width(), rowStride);
   std::uint8_t (*const colourByte)(float) = space == ColorSpace::kSrgb ? &LinearToSrgbByte : &UnitToByte;
   for (std::uint32_t y = 0; y < image.Height(); ++y) {
     const float* in = image.Row(y);

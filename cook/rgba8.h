@@ -19,6 +19,9 @@ enum class ColorSpace : std::uint8_t { kSrgb, kLinear };
 Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, std::size_t rowStride,
                      ColorSpace space);
 
+// Throws CookError unless rowStride holds width pixels.
+void CheckRgba8Stride(std::uint32_t width, std::size_t rowStride);
+
 // Writes image into rgba: Height() rows of Width() pixels, rowStride bytes apart, owned by the caller.
 void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride);
 

@@ -14,8 +14,26 @@ void ClampToUnit(Surface& surface) {
   }
 }
 
+Image FilterRows(const RowSource& source, bool translucent, std::uint32_t width, std::uint32_t height,
+                 const SurfaceFilter& filter) {
+  CheckImageSize(width, height, "filter");
+  const ResampleSpec& spec = filter.resample;
+  Image result(width, height);
+  ResampleFrom(source, AxisWeights(source.Width(), width, spec.filter, spec.addressX),
+               AxisWeights(source.Height(), height, spec.filter, spec.addressY), spec.threads,
+               {.alphaWeighted = filter.alphaWeighted && !filter.normalMap && translucent, .clampToUnit = true},
+               result);
+  if (filter.normalMap) Renormalise(result);
+  return result;
+}
+
 Surface FilterSurface(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                       const SurfaceFilter& filter) {
+  if (source.size() == 1 && depth == 1) {
+    Surface result;
+    result.push_back(FilterRows(ImageRows(source[0]), HasTranslucency(source), width, height, filter));
+    return result;
+  }
   const bool weighted = filter.alphaWeighted && !filter.normalMap && HasTranslucency(source);
   Surface result = weighted ? ResampleAlphaWeighted(source, width, height, depth, filter.resample)
                             : ResampleVolume(source, width, height, depth, filter.resample);

@@ -7,6 +7,7 @@
 
 #include "cook/image.h"
 #include "cook/resample.h"
+#include "cook/row_source.h"
 
 namespace cook {
 
@@ -20,6 +21,11 @@ struct SurfaceFilter {
 // sizes (every slice of source must have the same size).
 Surface FilterSurface(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                       const SurfaceFilter& filter);
+
+// A 2D source's rows filtered to width x height, as FilterSurface does; translucent says whether
+// some source alpha is below 1. The caller owns the result.
+Image FilterRows(const RowSource& source, bool translucent, std::uint32_t width, std::uint32_t height,
+                 const SurfaceFilter& filter);
 
 // Clamps every channel of every slice to 0..1, in place (NaN becomes 0).
 void ClampToUnit(Surface& surface);

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "cook/mip_chain.h"
 #include "cook/rgba8.h"
+#include "reference_resample.h"
 
 namespace {
 
@@ -122,5 +126,54 @@ TEST(AlphaWeighting, OpaqueSurfacesAreNotTranslucent) {
   image.Pixel(2, 2)[3] = 0.999f;
   EXPECT_TRUE(cook::HasTranslucency({image}));
 }
+
+}  // namespace
+
+namespace {
+
+using cook::Addressing;
+using cook::AxisWeights;
+
+// The plain form of alpha weighting: premultiply a copy, resample it, divide by the resampled alpha,
+// and take the unweighted resample's colour where that alpha is not above 0.
+Image PlainAlphaWeighted(const Image& source, const AxisWeights& horizontal, const AxisWeights& vertical) {
+  Image premultiplied = source;
+  for (std::size_t i = 0; i < premultiplied.FloatCount(); i += 4)
+    for (int c = 0; c < 3; ++c) premultiplied.Data()[i + c] *= premultiplied.Data()[i + 3];
+  Image out = cook_test::ReferenceResample(premultiplied, horizontal, vertical);
+  const Image straight = cook_test::ReferenceResample(source, horizontal, vertical);
+  for (std::size_t i = 0; i < out.FloatCount(); i += 4) {
+    const float a = out.Data()[i + 3];
+    for (int c = 0; c < 3; ++c) out.Data()[i + c] = a > 0.0f ? out.Data()[i + c] / a : straight.Data()[i + c];
+  }
+  return out;
+}
+
+class FusedAlphaWeighting : public ::testing::TestWithParam<FilterKind> {};
+
+TEST_P(FusedAlphaWeighting, EqualsThePlainFormBitForBit) {
+  std::mt19937 rng(31 + int(GetParam()));
+  std::uniform_int_distribution<std::uint32_t> side(1, 30);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int round = 0; round < 40; ++round) {
+    Image source(side(rng), side(rng));
+    for (std::size_t i = 0; i < source.FloatCount(); ++i) source.Data()[i] = unit(rng);
+    // Transparent patches, so some destination pixels have no alpha at all.
+    for (std::uint32_t y = 0; y < source.Height(); ++y)
+      for (std::uint32_t x = 0; x < source.Width(); ++x)
+        if ((x / 4 + y / 3 + round) % 3 == 0) source.Pixel(x, y)[3] = 0.0f;
+    const std::uint32_t w = side(rng), h = side(rng);
+    const cook::ResampleSpec spec{GetParam(), round % 2 ? Addressing::kWrap : Addressing::kClamp, Addressing::kClamp,
+                                  Addressing::kClamp, unsigned(1 + round % 2)};
+    const Surface fused = cook::ResampleAlphaWeighted({source}, w, h, 1, spec);
+    const Image plain = PlainAlphaWeighted(source, AxisWeights(source.Width(), w, spec.filter, spec.addressX),
+                                           AxisWeights(source.Height(), h, spec.filter, spec.addressY));
+    ASSERT_EQ(std::memcmp(fused[0].Data(), plain.Data(), plain.FloatCount() * sizeof(float)), 0)
+        << source.Width() << "x" << source.Height() << " -> " << w << "x" << h;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FusedAlphaWeighting,
+                         ::testing::Values(FilterKind::kBox, FilterKind::kTent, FilterKind::kLanczos3));
 
 }  // namespace
