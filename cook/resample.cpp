@@ -11,22 +11,6 @@
 namespace cook {
 namespace {
 
-// The straight (unweighted) colour of destination pixel (x, y), for pixels whose weighted alpha
-// is 0: the same sums in the same order as the unweighted passes.
-void PlainColour(const RowSource& source, RowCache& cache, std::span<const Tap> columns, std::span<const Tap> rows,
-                 float* out) {
-  float plain[3] = {0.0f, 0.0f, 0.0f};
-  for (const Tap& tx : columns) {
-    float inner[3] = {0.0f, 0.0f, 0.0f};
-    for (const Tap& ty : rows) {
-      const float* p = source.Row(ty.index, cache) + std::size_t(tx.index) * kChannels;
-      for (int c = 0; c < 3; ++c) inner[c] += ty.weight * p[c];
-    }
-    for (int c = 0; c < 3; ++c) plain[c] += tx.weight * inner[c];
-  }
-  out[0] = plain[0], out[1] = plain[1], out[2] = plain[2];
-}
-
 // One pixel's four channels as a vector: the compiler emits one SIMD operation where the scalar
 // code has four, each lane doing exactly the scalar operation.
 typedef float Pixel4 __attribute__((vector_size(16)));
@@ -37,36 +21,57 @@ Pixel4 Load(const float* p) {
   return v;
 }
 
+// Sums the source rows of one destination row's vertical taps into combined, each sum from 0 in tap
+// order; weighted by alpha, colour is premultiplied as it is summed.
+void SumRows(const RowSource& source, RowCache& cache, std::span<const Tap> taps, bool alphaWeighted,
+             std::vector<Pixel4>& combined) {
+  std::fill(combined.begin(), combined.end(), Pixel4{0.0f, 0.0f, 0.0f, 0.0f});
+  const std::size_t width = combined.size();
+  for (const Tap& t : taps) {
+    const float* row = source.Row(t.index, cache);
+    const float w = t.weight;
+    if (alphaWeighted) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const Pixel4 v = Load(row + x * kChannels);
+        combined[x] += w * (v * Pixel4{v[3], v[3], v[3], 1.0f});  // colour times alpha; alpha times 1 is alpha
+      }
+    } else {
+      for (std::size_t x = 0; x < width; ++x) combined[x] += w * Load(row + x * kChannels);
+    }
+  }
+}
+
+Pixel4 SumColumns(std::span<const Tap> taps, const std::vector<Pixel4>& combined) {
+  Pixel4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+  for (const Tap& t : taps) sum += t.weight * combined[t.index];
+  return sum;
+}
+
 void ResampleRows(const RowSource& source, const AxisWeights& horizontal, const AxisWeights& vertical,
                   ResampleMode mode, Image& destination, std::uint32_t firstRow, std::uint32_t lastRow) {
-  const std::uint32_t width = source.Width();
-  std::vector<Pixel4> combined(width);
+  std::vector<Pixel4> combined(source.Width());
+  std::vector<Pixel4> straight;  // unweighted sums, made for a row only when one of its pixels has no alpha
   RowCache cache;
   for (std::uint32_t y = firstRow; y < lastRow; ++y) {
-    std::fill(combined.begin(), combined.end(), Pixel4{0.0f, 0.0f, 0.0f, 0.0f});
-    for (const Tap& t : vertical.Taps(y)) {
-      const float* row = source.Row(t.index, cache);
-      const float w = t.weight;
-      if (mode.alphaWeighted) {
-        for (std::uint32_t x = 0; x < width; ++x) {
-          const Pixel4 v = Load(row + std::size_t(x) * kChannels);
-          combined[x] += w * (v * Pixel4{v[3], v[3], v[3], 1.0f});  // colour times alpha; alpha times 1 is alpha
-        }
-      } else {
-        for (std::uint32_t x = 0; x < width; ++x) combined[x] += w * Load(row + std::size_t(x) * kChannels);
-      }
-    }
+    SumRows(source, cache, vertical.Taps(y), mode.alphaWeighted, combined);
+    bool straightReady = false;
     float* out = destination.Row(y);
     for (std::uint32_t x = 0; x < destination.Width(); ++x, out += kChannels) {
-      Pixel4 sum{0.0f, 0.0f, 0.0f, 0.0f};
-      for (const Tap& t : horizontal.Taps(x)) sum += t.weight * combined[t.index];
+      const Pixel4 sum = SumColumns(horizontal.Taps(x), combined);
       std::memcpy(out, &sum, sizeof sum);
       if (mode.alphaWeighted) {
         const float a = sum[3];
-        if (a > 0.0f)
+        if (a > 0.0f) {
           out[0] = sum[0] / a, out[1] = sum[1] / a, out[2] = sum[2] / a;
-        else
-          PlainColour(source, cache, horizontal.Taps(x), vertical.Taps(y), out);
+        } else {
+          if (!straightReady) {
+            straight.resize(combined.size());
+            SumRows(source, cache, vertical.Taps(y), false, straight);
+            straightReady = true;
+          }
+          const Pixel4 plain = SumColumns(horizontal.Taps(x), straight);
+          out[0] = plain[0], out[1] = plain[1], out[2] = plain[2];
+        }
       }
       if (mode.clampToUnit)
         for (int c = 0; c < 4; ++c) out[c] = out[c] > 0.0f ? std::min(out[c], 1.0f) : 0.0f;
