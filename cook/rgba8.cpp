@@ -38,9 +38,15 @@ Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
   return image;
 }
 
-void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride) {
-  CheckRgba8Stride(image.Width(), rowStride);
-  std::uint8_t (*const colourByte)(float) = space == ColorSpace::kSrgb ? &LinearToSrgbByte : &UnitToByte;
+namespace {
+
+template <ColorSpace kSpace>
+void EncodeRows(const Image& image, std::uint8_t* rgba, std::size_t rowStride) {
+  const SrgbTables& tables = GetSrgbTables();
+  auto colourByte = [&tables](float v) {
+    if constexpr (kSpace == ColorSpace::kSrgb) return EncodeSrgbByte(tables, v);
+    return UnitToByte(v);
+  };
   for (std::uint32_t y = 0; y < image.Height(); ++y) {
     const float* in = image.Row(y);
     std::uint8_t* out = rgba + std::size_t(y) * rowStride;
@@ -51,6 +57,16 @@ void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std:
       out[i + 3] = UnitToByte(in[i + 3]);
     }
   }
+}
+
+}  // namespace
+
+void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride) {
+  CheckRgba8Stride(image.Width(), rowStride);
+  if (space == ColorSpace::kSrgb)
+    EncodeRows<ColorSpace::kSrgb>(image, rgba, rowStride);
+  else
+    EncodeRows<ColorSpace::kLinear>(image, rgba, rowStride);
 }
 
 }  // namespace cook

@@ -54,6 +54,7 @@ TEST(SrgbEncode, AgreesWithTheFormulaOnAFineGrid) {
 }
 
 TEST(SrgbEncode, StepsExactlyAtEachThreshold) {
+  ASSERT_GE(cook::SrgbThreshold(0), 0x1p-13f) << "the first bucket must lie below the first threshold";
   // Each threshold and the floats beside it: where a wrong table entry or an off-by-one bucket shows.
   for (std::uint32_t k = 0; k < 255; ++k) {
     const float t = cook::SrgbThreshold(k);
