@@ -15,7 +15,7 @@ Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::u
                               const ResampleSpec& spec) {
   if (source.size() == 1 && depth == 1) {  // one image: the passes weigh by alpha themselves
     CheckImageSize(width, height, "resample");
-    Surface result{Image(width, height)};
+    Surface result{Image(width, height, Image::Fill::kUnset)};
     ResampleFrom(ImageRows(source[0]), AxisWeights(source[0].Width(), width, spec.filter, spec.addressX),
                  AxisWeights(source[0].Height(), height, spec.filter, spec.addressY), spec.threads,
                  {.alphaWeighted = true}, result[0]);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace cook {
@@ -16,26 +17,33 @@ inline constexpr std::uint32_t kChannels = 4;
 
 class Image {
  public:
+  // kUnset leaves the pixels unset, for images that are written whole before they are read.
+  enum class Fill : std::uint8_t { kZero, kUnset };
+
   Image() = default;
-  // A zeroed image. Throws CookError for an empty side or a size above the limits.
-  Image(std::uint32_t width, std::uint32_t height);
+  // Throws CookError for an empty side or a size above the limits.
+  Image(std::uint32_t width, std::uint32_t height, Fill fill = Fill::kZero);
+  Image(const Image& other);
+  Image& operator=(const Image& other);
+  Image(Image&& other) noexcept;  // leaves other empty (0 x 0)
+  Image& operator=(Image&& other) noexcept;
 
   std::uint32_t Width() const { return width_; }
   std::uint32_t Height() const { return height_; }
-  std::size_t FloatCount() const { return pixels_.size(); }
+  std::size_t FloatCount() const { return std::size_t(width_) * height_ * kChannels; }
 
-  float* Row(std::uint32_t y) { return pixels_.data() + std::size_t(y) * width_ * kChannels; }
-  const float* Row(std::uint32_t y) const { return pixels_.data() + std::size_t(y) * width_ * kChannels; }
+  float* Row(std::uint32_t y) { return pixels_.get() + std::size_t(y) * width_ * kChannels; }
+  const float* Row(std::uint32_t y) const { return pixels_.get() + std::size_t(y) * width_ * kChannels; }
   float* Pixel(std::uint32_t x, std::uint32_t y) { return Row(y) + std::size_t(x) * kChannels; }
   const float* Pixel(std::uint32_t x, std::uint32_t y) const { return Row(y) + std::size_t(x) * kChannels; }
-  float* Data() { return pixels_.data(); }
-  const float* Data() const { return pixels_.data(); }
+  float* Data() { return pixels_.get(); }
+  const float* Data() const { return pixels_.get(); }
 
-  bool operator==(const Image&) const = default;
+  bool operator==(const Image& other) const;
 
  private:
   std::uint32_t width_ = 0, height_ = 0;
-  std::vector<float> pixels_;
+  std::unique_ptr<float[]> pixels_;  // FloatCount() floats
 };
 
 // One texture surface: a 2D image is one slice, a volume several of equal size; the slices are

@@ -30,7 +30,7 @@ void EncodeLevel(const Image& level, float alphaScale, bool premultiply, ColorSp
     ImageToRgba8(level, space, out.bytes.data(), std::size_t(level.Width()) * kChannels);
     return;
   }
-  Image row(level.Width(), 1);
+  Image row(level.Width(), 1, Image::Fill::kUnset);
   for (std::uint32_t y = 0; y < level.Height(); ++y) {
     const float* in = level.Row(y);
     float* p = row.Data();

@@ -103,7 +103,7 @@ Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, c
   CheckImageSize(width, height, "resample");
   const AxisWeights horizontal(source.Width(), width, spec.filter, spec.addressX);
   const AxisWeights vertical(source.Height(), height, spec.filter, spec.addressY);
-  Image destination(width, height);
+  Image destination(width, height, Image::Fill::kUnset);
   ResampleWith(source, horizontal, vertical, spec.threads, destination);
   return destination;
 }
@@ -122,7 +122,7 @@ std::vector<Image> ResampleVolume(const std::vector<Image>& slices, std::uint32_
   result.reserve(depth);
   Image combined;  // made on the first slice that needs it
   for (std::uint32_t z = 0; z < depth; ++z) {
-    result.emplace_back(width, height);
+    result.emplace_back(width, height, Image::Fill::kUnset);
     const std::span<const Tap> taps = deep.Taps(z);
     if (taps.size() == 1 && taps[0].weight == 1.0f) {  // a lone full-weight tap passes its slice through
       ResampleWith(slices[taps[0].index], horizontal, vertical, spec.threads, result.back());

@@ -24,7 +24,7 @@ Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
     for (int v = 0; v < 256; ++v) srgbOfByte[v] = SrgbByteToLinear(std::uint8_t(v));
     colourOfByte = srgbOfByte;
   }
-  Image image(width, height);
+  Image image(width, height, Image::Fill::kUnset);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* in = rgba + std::size_t(y) * rowStride;
     float* out = image.Row(y);

@@ -18,7 +18,7 @@ Image FilterRows(const RowSource& source, bool translucent, std::uint32_t width,
                  const SurfaceFilter& filter) {
   CheckImageSize(width, height, "filter");
   const ResampleSpec& spec = filter.resample;
-  Image result(width, height);
+  Image result(width, height, Image::Fill::kUnset);
   ResampleFrom(source, AxisWeights(source.Width(), width, spec.filter, spec.addressX),
                AxisWeights(source.Height(), height, spec.filter, spec.addressY), spec.threads,
                {.alphaWeighted = filter.alphaWeighted && !filter.normalMap && translucent, .clampToUnit = true},

@@ -78,3 +78,28 @@ TEST(ImageSize, RefusesEmptyAndOversizedImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageValue, CopiesAreDeepAndMovesLeaveAnEmptyImage) {
+  cook::Image a(2, 3);
+  EXPECT_EQ(a.Pixel(1, 2)[3], 0.0f);  // zeroed by default
+  a.Pixel(1, 2)[3] = 0.5f;
+  cook::Image b = a;
+  b.Pixel(1, 2)[3] = 0.25f;
+  EXPECT_EQ(a.Pixel(1, 2)[3], 0.5f);
+  EXPECT_FALSE(a == b);
+  b = a;
+  EXPECT_TRUE(a == b);
+  const cook::Image c = std::move(b);
+  EXPECT_TRUE(c == a);
+  EXPECT_EQ(b.Width(), 0u);
+  EXPECT_EQ(b.FloatCount(), 0u);
+  cook::Image d;
+  d = std::move(a);
+  EXPECT_EQ(a.FloatCount(), 0u);
+  EXPECT_EQ(d.Height(), 3u);
+  EXPECT_FALSE(d == cook::Image(3, 2));
+}
+
+}  // namespace
