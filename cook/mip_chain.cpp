@@ -56,12 +56,14 @@ std::vector<Surface> BuildMipChain(const Surface& level0, const MipOptions& opti
   const std::uint32_t full = FullChainLevels(size);
   const std::uint32_t count = options.levels == 0 ? full : std::min(options.levels, full);
 
-  // Each level is filtered from the level above, not from level 0. For the box filter on even sizes
-  // the two are the same average (a 2 x 2 box of 2 x 2 boxes is the 4 x 4 box), and the cascade reads
-  // each pixel about 4/3 times in all instead of once per level; for the windowed kernel it is the
-  // usual cascade of 2:1 reductions, whose kernel at level n stays 6 taps wide rather than 6 * 2^n.
-  // The cascade carries the filtered data before coverage scaling and premultiplication, so neither
-  // compounds from level to level; normal maps cascade renormalised, as each level is shown.
+  // Each level is filtered from the level above, not from level 0. Filtering every level from level 0
+  // would read all of level 0 once per level, with a kernel 2^n times as wide at level n (a 6 * 2^n
+  // tap Lanczos-3); the cascade reads level 0 once and each smaller level once, 4/3 of level 0 in
+  // all, with the same few taps at every step. For the box filter on even sizes the two give the same
+  // average (a 2 x 2 box of 2 x 2 boxes is the 4 x 4 box); on odd sizes each step still covers every
+  // pixel of the level above, so nothing is dropped, though the weights differ slightly from one wide
+  // box. The cascade carries the filtered data before coverage scaling and premultiplication, so
+  // neither compounds from level to level; normal maps cascade renormalised, as each level is shown.
   Surface current = level0;
   if (options.filter.normalMap)
     for (Image& slice : current) Renormalise(slice);
@@ -70,7 +72,10 @@ std::vector<Surface> BuildMipChain(const Surface& level0, const MipOptions& opti
 
   std::vector<Surface> chain;
   chain.reserve(count);
-  chain.push_back(options.premultiply ? Finish(current, std::nullopt, target, true) : current);
+  if (options.premultiply)
+    chain.push_back(Finish(current, std::nullopt, target, true));
+  else
+    chain.push_back(finishes ? current : std::move(current));
   for (std::uint32_t level = 1; level < count; ++level) {
     const Size3 next = LevelSize(size, level);
     Surface filtered =
