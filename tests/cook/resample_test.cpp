@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -61,6 +62,20 @@ TEST_P(FastResampler, ThreadsSplitRowsWithoutChangingABit) {
     const AxisWeights vertical(source.Height(), 150, one.filter, one.addressY);
     EXPECT_TRUE(BitEqual(single, cook_test::ReferenceResample(source, horizontal, vertical))) << w;
   }
+}
+
+TEST_P(FastResampler, ClampingModeClampsTheReferenceValues) {
+  // Values outside 0..1 in, as a windowed kernel's overshoot or a bad input would give.
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> wide(-1.0f, 2.0f);
+  Image source(23, 11);
+  for (std::size_t i = 0; i < source.FloatCount(); ++i) source.Data()[i] = wide(rng);
+  const AxisWeights horizontal(23, 9, GetParam(), Addressing::kWrap), vertical(11, 5, GetParam(), Addressing::kClamp);
+  Image clamped(9, 5);
+  cook::ResampleFrom(cook::ImageRows(source), horizontal, vertical, 1, {.clampToUnit = true}, clamped);
+  const Image plain = cook_test::ReferenceResample(source, horizontal, vertical);
+  for (std::size_t i = 0; i < plain.FloatCount(); ++i)
+    ASSERT_EQ(clamped.Data()[i], std::clamp(plain.Data()[i], 0.0f, 1.0f)) << i;
 }
 
 TEST_P(FastResampler, KeepsAConstantImageConstant) {
