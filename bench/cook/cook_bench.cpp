@@ -1,10 +1,10 @@
 // Full mip chains of every bench image in sRGB mode, MPix/s of level-0 pixels, from 8-bit RGBA in
-// to 8-bit RGBA levels out: ours with the box filter and with Lanczos-3, on one thread and on all
-// cores, beside stb_image_resize building the same chain level from level (sRGB, weighted by alpha
-// when the image has it) with its box filter and with Catmull-Rom, its sharpest kernel.
-// Each row also prints the PSNR of level 1 against a plain double-precision box reference (linear
-// light, alpha-weighted, exact curve), so the speed of each chain sits beside its accuracy; for the
-// windowed kernels it measures distance from the box, not quality.
+// to 8-bit RGBA levels out: ours with the box filter and with Lanczos-3, on one thread (thread CPU
+// time) and on all cores (wall time), beside stb_image_resize building the same chain level from
+// level (sRGB, weighted by alpha when the image has it) with its box filter and with Catmull-Rom,
+// its sharpest kernel. Each row also prints the PSNR of level 1 against a plain double-precision box
+// reference (linear light, alpha-weighted, exact curve), so the speed of each chain sits beside its
+// accuracy; for the windowed kernels it measures distance from the box, not quality.
 // The peer is measured here only; nothing of it is used by the product.
 #include <benchmark/benchmark.h>
 
@@ -146,14 +146,16 @@ struct Builder {
   const char* name;
   bool windowed;
   ChainBuilder build;
+  bool allCores;  // timed by the wall clock; single-thread rows by their thread's CPU time, which
+                  // other work on a shared machine disturbs less
 };
 constexpr Builder kBuilders[] = {
-    {"box/ours_1thread", false, &OursOneThread},
-    {"box/ours", false, &OursAllCores},
-    {"box/stbir_box", false, &Stb},
-    {"windowed/ours_lanczos3_1thread", true, &OursOneThread},
-    {"windowed/ours_lanczos3", true, &OursAllCores},
-    {"windowed/stbir_catmullrom", true, &Stb},
+    {"box/ours_1thread", false, &OursOneThread, false},
+    {"box/ours", false, &OursAllCores, true},
+    {"box/stbir_box", false, &Stb, false},
+    {"windowed/ours_lanczos3_1thread", true, &OursOneThread, false},
+    {"windowed/ours_lanczos3", true, &OursAllCores, true},
+    {"windowed/stbir_catmullrom", true, &Stb, false},
 };
 
 }  // namespace
@@ -164,12 +166,12 @@ int main(int argc, char** argv) {
   for (const BenchImage& image : BenchImages())
     jobs.push_back({&image, {{image.width, image.height, Rgba8Of(image)}}, {}});
   for (std::size_t i = 0; i < jobs.size(); ++i)
-    for (const Builder& b : kBuilders)
-      benchmark::RegisterBenchmark(("MipChain/" + jobs[i].image->name + "/" + b.name).c_str(), Run, &jobs[i],
-                                   b.windowed, b.build)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.2);
+    for (const Builder& b : kBuilders) {
+      auto* bench = benchmark::RegisterBenchmark(("MipChain/" + jobs[i].image->name + "/" + b.name).c_str(), Run,
+                                                 &jobs[i], b.windowed, b.build);
+      bench->Unit(benchmark::kMillisecond)->MinTime(0.2);
+      if (b.allCores) bench->UseRealTime();
+    }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
