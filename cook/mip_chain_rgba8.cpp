@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cook/checked_size.h"
 #include "cook/cook_error.h"
 #include "cook/coverage.h"
 #include "cook/row_source.h"
@@ -11,21 +10,10 @@
 namespace cook {
 namespace {
 
-void CheckBytes(const Rgba8Image& image) {
-  CheckImageSize(image.width, image.height, "rgba8");
-  const std::size_t expected = CheckedMultiply(std::size_t(image.width) * image.height, kChannels, "rgba8");
-  if (image.bytes.size() != expected) throw CookError("rgba8: byte count does not match the size");
-}
-
-void Resize(Rgba8Image& image, std::uint32_t width, std::uint32_t height) {
-  image.width = width, image.height = height;
-  image.bytes.resize(std::size_t(width) * height * kChannels);
-}
-
 // Encodes a level as Finish in mip_chain.cpp shows it: alpha scaled (clamped to 1), then colour
 // premultiplied, one row at a time.
 void EncodeLevel(const Image& level, float alphaScale, bool premultiply, ColorSpace space, Rgba8Image& out) {
-  Resize(out, level.Width(), level.Height());
+  ResizeRgba8Image(out, level.Width(), level.Height());
   if (alphaScale == 1.0f && !premultiply) {
     ImageToRgba8(level, space, out.bytes.data(), std::size_t(level.Width()) * kChannels);
     return;
@@ -51,8 +39,7 @@ void EncodeLevel(const Image& level, float alphaScale, bool premultiply, ColorSp
 void ChainThroughFloats(const Rgba8Surface& level0, ColorSpace space, const MipOptions& options,
                         std::vector<Rgba8Surface>& levels) {
   Surface decoded;
-  for (const Rgba8Image& s : level0)
-    decoded.push_back(ImageFromRgba8(s.bytes.data(), s.width, s.height, std::size_t(s.width) * kChannels, space));
+  for (const Rgba8Image& s : level0) decoded.push_back(ImageFromRgba8Image(s, space));
   const std::vector<Surface> chain = BuildMipChain(decoded, options);
   levels.resize(chain.size());
   for (std::size_t n = 0; n < chain.size(); ++n) {
@@ -65,7 +52,7 @@ void ChainThroughFloats(const Rgba8Surface& level0, ColorSpace space, const MipO
 
 void BuildMipChainRgba8(const Rgba8Surface& level0, ColorSpace space, const MipOptions& options,
                         std::vector<Rgba8Surface>& levels) {
-  for (const Rgba8Image& s : level0) CheckBytes(s);
+  for (const Rgba8Image& s : level0) CheckRgba8Image(s);
   if (level0.size() != 1) {
     ChainThroughFloats(level0, space, options, levels);
     return;
@@ -97,7 +84,7 @@ void BuildMipChainRgba8(const Rgba8Surface& level0, ColorSpace space, const MipO
   } else {
     Image decodedRow(size.width, 1);
     Rgba8Image encodedRow;
-    Resize(first, size.width, size.height);
+    ResizeRgba8Image(first, size.width, size.height);
     RowCache cache;
     for (std::uint32_t y = 0; y < size.height; ++y) {
       std::copy_n(rows.Row(y, cache), decodedRow.FloatCount(), decodedRow.Data());

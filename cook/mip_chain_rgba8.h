@@ -13,13 +13,6 @@
 
 namespace cook {
 
-// An 8-bit image, rows packed, bytes R, G, B, A.
-struct Rgba8Image {
-  std::uint32_t width = 0, height = 0;
-  std::vector<std::uint8_t> bytes;
-};
-using Rgba8Surface = std::vector<Rgba8Image>;  // slices of a volume, or one image
-
 // Fills levels with the chain of level0 in the colour space given. levels is resized to the chain;
 // buffers it already holds are reused, so a caller cooking many textures keeps its memory. Throws
 // CookError for bad sizes, byte counts that do not match them, or bad options.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cook/checked_size.h"
 #include "cook/cook_error.h"
 #include "cook/srgb.h"
 
@@ -10,6 +11,19 @@ void CheckRgba8Stride(std::uint32_t width, std::size_t rowStride) {
   if (rowStride < std::size_t(width) * kChannels)
     throw CookError("rgba8: row stride " + std::to_string(rowStride) + " is shorter than " + std::to_string(width) +
                     " pixels");
+}
+
+void CheckRgba8Image(const Rgba8Image& image) {
+  CheckImageSize(image.width, image.height, "rgba8");
+  const std::size_t expected = CheckedMultiply(std::size_t(image.width) * image.height, kChannels, "rgba8");
+  if (image.bytes.size() != expected)
+    throw CookError("rgba8: " + std::to_string(image.bytes.size()) + " bytes for " + std::to_string(image.width) +
+                    " x " + std::to_string(image.height) + " pixels");
+}
+
+void ResizeRgba8Image(Rgba8Image& image, std::uint32_t width, std::uint32_t height) {
+  image.width = width, image.height = height;
+  image.bytes.resize(CheckedMultiply(std::size_t(width) * height, kChannels, "rgba8"));
 }
 
 Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, std::size_t rowStride,
@@ -67,6 +81,18 @@ void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std:
     EncodeRows<ColorSpace::kSrgb>(image, rgba, rowStride);
   else
     EncodeRows<ColorSpace::kLinear>(image, rgba, rowStride);
+}
+
+Image ImageFromRgba8Image(const Rgba8Image& image, ColorSpace space) {
+  CheckRgba8Image(image);
+  return ImageFromRgba8(image.bytes.data(), image.width, image.height, std::size_t(image.width) * kChannels, space);
+}
+
+Rgba8Image Rgba8ImageFromImage(const Image& image, ColorSpace space) {
+  Rgba8Image out;
+  ResizeRgba8Image(out, image.Width(), image.Height());
+  ImageToRgba8(image, space, out.bytes.data(), std::size_t(image.Width()) * kChannels);
+  return out;
 }
 
 }  // namespace cook

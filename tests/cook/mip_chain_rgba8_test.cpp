@@ -31,16 +31,11 @@ Rgba8Image RandomRgba8(std::uint32_t w, std::uint32_t h, int seed, bool opaque) 
 // The float chain of the decoded surface, encoded: what the 8-bit chain must equal byte for byte.
 std::vector<Rgba8Surface> ThroughFloats(const Rgba8Surface& level0, ColorSpace space, const cook::MipOptions& options) {
   cook::Surface decoded;
-  for (const Rgba8Image& s : level0)
-    decoded.push_back(cook::ImageFromRgba8(s.bytes.data(), s.width, s.height, s.width * 4, space));
+  for (const Rgba8Image& s : level0) decoded.push_back(cook::ImageFromRgba8Image(s, space));
   std::vector<Rgba8Surface> out;
   for (const cook::Surface& level : cook::BuildMipChain(decoded, options)) {
     Rgba8Surface encoded;
-    for (const cook::Image& slice : level) {
-      Rgba8Image image{slice.Width(), slice.Height(), std::vector<std::uint8_t>(slice.FloatCount())};
-      cook::ImageToRgba8(slice, space, image.bytes.data(), slice.Width() * 4);
-      encoded.push_back(std::move(image));
-    }
+    for (const cook::Image& slice : level) encoded.push_back(cook::Rgba8ImageFromImage(slice, space));
     out.push_back(std::move(encoded));
   }
   return out;
