@@ -34,7 +34,11 @@ float CoverageScale(const Surface& surface, float reference, double target) {
   }
   const double underBy = target - AlphaCoverage(surface, reference, below);
   const double overBy = AlphaCoverage(surface, reference, above) - target;
-  return underBy < overBy ? below : above;
+  const float nearest = underBy < overBy ? below : above;
+  // Alpha stays as it is when it is already as near as the search got (a level that matches, or a
+  // target of 0 that faint alpha meets without being wiped out).
+  const double unscaledBy = std::abs(AlphaCoverage(surface, reference, 1.0f) - target);
+  return unscaledBy <= std::min(std::abs(underBy), std::abs(overBy)) ? 1.0f : nearest;
 }
 
 void ScaleAlpha(Surface& surface, float scale) {

@@ -13,7 +13,7 @@ double AlphaCoverage(const Surface& surface, float reference, float scale = 1.0f
 // The alpha scale whose coverage is nearest target: coverage only grows with the scale, so a
 // bisection between 0 and the scale that lifts the faintest non-zero alpha past the reference
 // closes in on the step where it crosses target; of the two scales either side of that step the one
-// nearer target wins (the upper one on a tie).
+// nearer target wins (the upper one on a tie). When scale 1 is as near as either, it is 1.
 float CoverageScale(const Surface& surface, float reference, double target);
 
 // Multiplies every alpha by scale, clamping to 1, in place.

@@ -93,6 +93,7 @@ struct ScaleCase {
   std::vector<float> alphas;
   double target;
   double coverage;  // what the chosen scale reaches
+  bool unscaled;    // the scale is exactly 1
 };
 
 class CoverageScale : public ::testing::TestWithParam<ScaleCase> {};
@@ -104,22 +105,28 @@ TEST_P(CoverageScale, ReachesTheNearestCoverage) {
   const Surface surface{image};
   const float scale = cook::CoverageScale(surface, kReference, c.target);
   EXPECT_DOUBLE_EQ(cook::AlphaCoverage(surface, kReference, scale), c.coverage) << scale;
+  if (c.unscaled) {
+    EXPECT_EQ(scale, 1.0f);
+  }
   Surface applied = surface;
   cook::ScaleAlpha(applied, scale);
   EXPECT_DOUBLE_EQ(cook::AlphaCoverage(applied, kReference), c.coverage);
   for (std::size_t i = 3; i < applied[0].FloatCount(); i += 4) EXPECT_LE(applied[0].Data()[i], 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CoverageScale,
-                         ::testing::Values(ScaleCase{"half_up_to_three_quarters", {0.1f, 0.2f, 0.3f, 0.4f}, 0.75, 0.75},
-                                           ScaleCase{"down_to_one_quarter", {0.6f, 0.7f, 0.8f, 0.9f}, 0.25, 0.25},
-                                           ScaleCase{"nearest_step_below", {0.1f, 0.2f, 0.3f, 0.4f}, 0.3, 0.25},
-                                           ScaleCase{"nearest_step_above", {0.1f, 0.2f, 0.3f, 0.4f}, 0.45, 0.5},
-                                           ScaleCase{"tie_takes_the_upper", {0.1f, 0.2f, 0.3f, 0.4f}, 0.375, 0.5},
-                                           ScaleCase{
-                                               "transparent_pixels_never_count", {0.0f, 0.0f, 0.2f, 0.0f}, 0.75, 0.25},
-                                           ScaleCase{"all_transparent", {0.0f, 0.0f}, 0.5, 0.0},
-                                           ScaleCase{"nothing_to_keep", {0.9f, 0.3f}, 0.0, 0.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CoverageScale,
+    ::testing::Values(ScaleCase{"half_up_to_three_quarters", {0.1f, 0.2f, 0.3f, 0.4f}, 0.75, 0.75, false},
+                      ScaleCase{"down_to_one_quarter", {0.6f, 0.7f, 0.8f, 0.9f}, 0.25, 0.25, false},
+                      ScaleCase{"nearest_step_below", {0.1f, 0.2f, 0.3f, 0.4f}, 0.3, 0.25, false},
+                      ScaleCase{"nearest_step_above", {0.1f, 0.2f, 0.3f, 0.4f}, 0.45, 0.5, false},
+                      ScaleCase{"tie_takes_the_upper", {0.1f, 0.2f, 0.3f, 0.4f}, 0.375, 0.5, false},
+                      ScaleCase{"transparent_pixels_never_count", {0.0f, 0.0f, 0.2f, 0.0f}, 0.75, 0.25, false},
+                      ScaleCase{"all_transparent", {0.0f, 0.0f}, 0.5, 0.0, true},
+                      ScaleCase{"nothing_to_keep", {0.9f, 0.3f}, 0.0, 0.0, false},
+                      ScaleCase{"faint_alpha_meets_zero_unscaled", {0.2f, 0.3f}, 0.0, 0.0, true},
+                      ScaleCase{"matching_level_is_left_alone", {0.1f, 0.6f, 0.2f, 0.9f}, 0.5, 0.5, true},
+                      ScaleCase{"near_enough_is_left_alone", {0.1f, 0.6f, 0.2f, 0.9f}, 0.45, 0.5, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
