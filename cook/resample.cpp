@@ -21,23 +21,27 @@ Pixel4 Load(const float* p) {
   return v;
 }
 
-// Sums the source rows of one destination row's vertical taps into combined, each sum from 0 in tap
-// order; weighted by alpha, colour is premultiplied as it is summed.
-void SumRows(const RowSource& source, RowCache& cache, std::span<const Tap> taps, bool alphaWeighted,
-             std::vector<Pixel4>& combined) {
-  std::fill(combined.begin(), combined.end(), Pixel4{0.0f, 0.0f, 0.0f, 0.0f});
-  const std::size_t width = combined.size();
-  for (const Tap& t : taps) {
-    const float* row = source.Row(t.index, cache);
-    const float w = t.weight;
-    if (alphaWeighted) {
-      for (std::size_t x = 0; x < width; ++x) {
-        const Pixel4 v = Load(row + x * kChannels);
-        combined[x] += w * (v * Pixel4{v[3], v[3], v[3], 1.0f});  // colour times alpha; alpha times 1 is alpha
-      }
-    } else {
-      for (std::size_t x = 0; x < width; ++x) combined[x] += w * Load(row + x * kChannels);
-    }
+// Sums, for columns [first, last), the source rows of one destination row's vertical taps into
+// combined: each sum starts at 0 and adds its taps in order (the first tap is stored as 0 + w * v,
+// the same operation, so the row needs no clearing pass). Weighted by alpha, colour is premultiplied
+// as it is summed.
+template <bool kAlphaWeighted>
+void SumRows(const RowSource& source, RowCache& cache, std::span<const Tap> taps, std::size_t first, std::size_t last,
+             Pixel4* combined) {
+  constexpr Pixel4 kZero{0.0f, 0.0f, 0.0f, 0.0f};
+  auto term = [](float w, const float* p) {
+    const Pixel4 v = Load(p);
+    if constexpr (kAlphaWeighted) return w * (v * Pixel4{v[3], v[3], v[3], 1.0f});  // alpha times 1 is alpha
+    return w * v;
+  };
+  if (taps.empty()) std::fill(combined + first, combined + last, kZero);
+  for (std::size_t k = 0; k < taps.size(); ++k) {
+    const float* row = source.Row(taps[k].index, cache);
+    const float w = taps[k].weight;
+    if (k == 0)
+      for (std::size_t x = first; x < last; ++x) combined[x] = kZero + term(w, row + x * kChannels);
+    else
+      for (std::size_t x = first; x < last; ++x) combined[x] += term(w, row + x * kChannels);
   }
 }
 
@@ -47,35 +51,53 @@ Pixel4 SumColumns(std::span<const Tap> taps, const std::vector<Pixel4>& combined
   return sum;
 }
 
+// Straight sums for the pixels without alpha are made in blocks of this many columns, only where
+// such a pixel's taps fall.
+constexpr std::size_t kStraightBlock = 64;
+
 void ResampleRows(const RowSource& source, const AxisWeights& horizontal, const AxisWeights& vertical,
                   ResampleMode mode, Image& destination, std::uint32_t firstRow, std::uint32_t lastRow) {
-  std::vector<Pixel4> combined(source.Width());
-  std::vector<Pixel4> straight;  // unweighted sums, made for a row only when one of its pixels has no alpha
+  const std::size_t width = source.Width();
+  std::vector<Pixel4> combined(width), straight;
+  std::vector<std::uint8_t> straightReady;  // per block of columns, for the current row
   RowCache cache;
   for (std::uint32_t y = firstRow; y < lastRow; ++y) {
-    SumRows(source, cache, vertical.Taps(y), mode.alphaWeighted, combined);
-    bool straightReady = false;
+    const std::span<const Tap> rows = vertical.Taps(y);
+    if (mode.alphaWeighted)
+      SumRows<true>(source, cache, rows, 0, width, combined.data());
+    else
+      SumRows<false>(source, cache, rows, 0, width, combined.data());
+    bool straightUsed = false;
     float* out = destination.Row(y);
     for (std::uint32_t x = 0; x < destination.Width(); ++x, out += kChannels) {
-      const Pixel4 sum = SumColumns(horizontal.Taps(x), combined);
+      const std::span<const Tap> columns = horizontal.Taps(x);
+      const Pixel4 sum = SumColumns(columns, combined);
       std::memcpy(out, &sum, sizeof sum);
       if (mode.alphaWeighted) {
         const float a = sum[3];
         if (a > 0.0f) {
           out[0] = sum[0] / a, out[1] = sum[1] / a, out[2] = sum[2] / a;
         } else {
-          if (!straightReady) {
-            straight.resize(combined.size());
-            SumRows(source, cache, vertical.Taps(y), false, straight);
-            straightReady = true;
+          if (straight.empty()) {
+            straight.resize(width);
+            straightReady.assign((width + kStraightBlock - 1) / kStraightBlock, 0);
           }
-          const Pixel4 plain = SumColumns(horizontal.Taps(x), straight);
+          for (const Tap& t : columns) {
+            const std::size_t block = t.index / kStraightBlock;
+            if (straightReady[block]) continue;
+            SumRows<false>(source, cache, rows, block * kStraightBlock, std::min(width, (block + 1) * kStraightBlock),
+                           straight.data());
+            straightReady[block] = 1;
+            straightUsed = true;
+          }
+          const Pixel4 plain = SumColumns(columns, straight);
           out[0] = plain[0], out[1] = plain[1], out[2] = plain[2];
         }
       }
       if (mode.clampToUnit)
         for (int c = 0; c < 4; ++c) out[c] = out[c] > 0.0f ? std::min(out[c], 1.0f) : 0.0f;
     }
+    if (straightUsed) std::fill(straightReady.begin(), straightReady.end(), 0);
   }
 }
 

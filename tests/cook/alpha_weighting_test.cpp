@@ -173,6 +173,27 @@ TEST_P(FusedAlphaWeighting, EqualsThePlainFormBitForBit) {
   }
 }
 
+TEST_P(FusedAlphaWeighting, WideTransparentBandsEqualThePlainFormBitForBit) {
+  // A transparent band across several blocks of columns, between translucent noise: the unweighted
+  // sums are made block by block where the band's pixels need them.
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  Image source(300, 24);
+  for (std::uint32_t y = 0; y < source.Height(); ++y)
+    for (std::uint32_t x = 0; x < source.Width(); ++x) {
+      float* p = source.Pixel(x, y);
+      p[0] = unit(rng), p[1] = unit(rng), p[2] = unit(rng);
+      p[3] = (x >= 60 && x < 200) || (y % 7 == 3 && x > 250) ? 0.0f : unit(rng);
+    }
+  for (auto [w, h] : {std::pair{150u, 12u}, {299u, 24u}, {37u, 5u}, {640u, 30u}}) {
+    const cook::ResampleSpec spec{GetParam(), Addressing::kWrap, Addressing::kClamp, Addressing::kClamp, 2};
+    const Surface fused = cook::ResampleAlphaWeighted({source}, w, h, 1, spec);
+    const Image plain = PlainAlphaWeighted(source, AxisWeights(source.Width(), w, spec.filter, spec.addressX),
+                                           AxisWeights(source.Height(), h, spec.filter, spec.addressY));
+    ASSERT_EQ(std::memcmp(fused[0].Data(), plain.Data(), plain.FloatCount() * sizeof(float)), 0) << w << "x" << h;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, FusedAlphaWeighting,
                          ::testing::Values(FilterKind::kBox, FilterKind::kTent, FilterKind::kLanczos3));
 
