@@ -34,7 +34,8 @@ struct MipOptions {
 };
 
 // The chain of levels of level0 (level 0 included, as given but for renormalisation of normal maps
-// and premultiplication). Throws CookError for mismatched slices or a reference outside (0, 1].
+// and premultiplication); the caller owns the result. Throws CookError for mismatched slices or a reference outside (0,
+// 1].
 std::vector<Surface> BuildMipChain(const Surface& level0, const MipOptions& options);
 
 }  // namespace cook

@@ -1,9 +1,10 @@
 // The separable resampler: any size to any size, per-axis addressing, four float channels.
 //
 // Each destination row is made in two passes over precomputed AxisWeights: the vertical taps
-// combine whole source rows into one row of source width (a contiguous multiply-add the compiler
-// vectorises), then the horizontal taps reduce that row to the destination width. Every sum starts
-// at 0 and adds its taps in list order, so the result is exactly that of the plain nested loops
+// combine whole source rows into one row of source width, then the horizontal taps reduce that row
+// to the destination width; both work on a pixel's four channels as one four-lane vector whose lanes
+// do exactly the scalar operations. Every sum starts at 0 and adds its taps in list order, so the
+// result is exactly that of the plain nested loops
 //   out(x, y) = sum over tx of wx * (sum over ty of wy * src(tx, ty))
 // whatever the thread count (rows are split between threads, never a sum).
 #pragma once
@@ -37,7 +38,7 @@ struct ResampleMode {
 };
 
 // source's rows resampled with prebuilt weights into destination, which must already have the
-// destination size of the weights.
+// destination size of the weights. The source (and what it reads) must outlive the call.
 void ResampleFrom(const RowSource& source, const AxisWeights& horizontal, const AxisWeights& vertical, unsigned threads,
                   ResampleMode mode, Image& destination);
 

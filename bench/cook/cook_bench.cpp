@@ -69,12 +69,12 @@ void OursAllCores(const Job& job, bool windowed, Chain& out) { Ours(job, windowe
 void Stb(const Job& job, bool windowed, Chain& out) {
   out[0][0].bytes = job.level0[0].bytes;
   for (std::size_t n = 1; n < out.size(); ++n) {
-    const cook::Rgba8Image &from = out[n - 1][0], &to = out[n][0];
+    const cook::Rgba8Image& from = out[n - 1][0];
+    cook::Rgba8Image& to = out[n][0];
     stbir_resize_uint8_generic(from.bytes.data(), int(from.width), int(from.height), int(from.width * 4),
-                               const_cast<std::uint8_t*>(to.bytes.data()), int(to.width), int(to.height),
-                               int(to.width * 4), 4, job.image->hasAlpha ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0,
-                               STBIR_EDGE_CLAMP, windowed ? STBIR_FILTER_CATMULLROM : STBIR_FILTER_BOX,
-                               STBIR_COLORSPACE_SRGB, nullptr);
+                               to.bytes.data(), int(to.width), int(to.height), int(to.width * 4), 4,
+                               job.image->hasAlpha ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                               windowed ? STBIR_FILTER_CATMULLROM : STBIR_FILTER_BOX, STBIR_COLORSPACE_SRGB, nullptr);
   }
 }
 
