@@ -12,12 +12,12 @@ bool HasTranslucency(const Surface& surface) {
 }
 
 Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
-                              const ResampleSpec& spec) {
+                              const ResampleOptions& resample) {
   if (source.size() == 1 && depth == 1) {  // one image: the passes weigh by alpha themselves
     CheckImageSize(width, height, "resample");
     Surface result{Image(width, height, Image::Fill::kUnset)};
-    ResampleFrom(ImageRows(source[0]), AxisWeights(source[0].Width(), width, spec.filter, spec.addressX),
-                 AxisWeights(source[0].Height(), height, spec.filter, spec.addressY), spec.threads,
+    ResampleFrom(ImageRows(source[0]), AxisWeights(source[0].Width(), width, resample.filter, resample.addressX),
+                 AxisWeights(source[0].Height(), height, resample.filter, resample.addressY), resample.threads,
                  {.alphaWeighted = true}, result[0]);
     return result;
   }
@@ -31,7 +31,7 @@ Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::u
       p[i + 2] *= p[i + 3];
     }
   }
-  Surface result = ResampleVolume(premultiplied, width, height, depth, spec);
+  Surface result = ResampleVolume(premultiplied, width, height, depth, resample);
   premultiplied.clear();
   std::optional<Surface> plain;  // the unweighted resample, made only if some pixel needs it
   for (std::size_t z = 0; z < result.size(); ++z) {
@@ -44,7 +44,7 @@ Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::u
         p[i + 2] /= alpha;
         continue;
       }
-      if (!plain) plain = ResampleVolume(source, width, height, depth, spec);
+      if (!plain) plain = ResampleVolume(source, width, height, depth, resample);
       const float* q = (*plain)[z].Data() + i;
       p[i] = q[0], p[i + 1] = q[1], p[i + 2] = q[2];
     }

@@ -23,6 +23,6 @@ bool HasTranslucency(const Surface& surface);
 // fused passes of resample.h; their result equals premultiplying a copy, resampling it, dividing and
 // resampling the straight colour for the pixels without alpha, bit for bit.
 Surface ResampleAlphaWeighted(const Surface& source, std::uint32_t width, std::uint32_t height, std::uint32_t depth,
-                              const ResampleSpec& spec);
+                              const ResampleOptions& resample);
 
 }  // namespace cook

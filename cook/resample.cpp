@@ -121,25 +121,25 @@ void ResampleWith(const Image& source, const AxisWeights& horizontal, const Axis
   ResampleFrom(ImageRows(source), horizontal, vertical, threads, {}, destination);
 }
 
-Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, const ResampleSpec& spec) {
+Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, const ResampleOptions& resample) {
   CheckImageSize(width, height, "resample");
-  const AxisWeights horizontal(source.Width(), width, spec.filter, spec.addressX);
-  const AxisWeights vertical(source.Height(), height, spec.filter, spec.addressY);
+  const AxisWeights horizontal(source.Width(), width, resample.filter, resample.addressX);
+  const AxisWeights vertical(source.Height(), height, resample.filter, resample.addressY);
   Image destination(width, height, Image::Fill::kUnset);
-  ResampleWith(source, horizontal, vertical, spec.threads, destination);
+  ResampleWith(source, horizontal, vertical, resample.threads, destination);
   return destination;
 }
 
 std::vector<Image> ResampleVolume(const std::vector<Image>& slices, std::uint32_t width, std::uint32_t height,
-                                  std::uint32_t depth, const ResampleSpec& spec) {
+                                  std::uint32_t depth, const ResampleOptions& resample) {
   if (slices.empty()) throw CookError("resample: volume has no slices");
   for (const Image& s : slices)
     if (s.Width() != slices[0].Width() || s.Height() != slices[0].Height())
       throw CookError("resample: volume slices differ in size");
   CheckVolumeSize(width, height, depth, "resample");
-  const AxisWeights horizontal(slices[0].Width(), width, spec.filter, spec.addressX);
-  const AxisWeights vertical(slices[0].Height(), height, spec.filter, spec.addressY);
-  const AxisWeights deep(std::uint32_t(slices.size()), depth, spec.filter, spec.addressZ);
+  const AxisWeights horizontal(slices[0].Width(), width, resample.filter, resample.addressX);
+  const AxisWeights vertical(slices[0].Height(), height, resample.filter, resample.addressY);
+  const AxisWeights deep(std::uint32_t(slices.size()), depth, resample.filter, resample.addressZ);
   std::vector<Image> result;
   result.reserve(depth);
   Image combined;  // made on the first slice that needs it
@@ -147,7 +147,7 @@ std::vector<Image> ResampleVolume(const std::vector<Image>& slices, std::uint32_
     result.emplace_back(width, height, Image::Fill::kUnset);
     const std::span<const Tap> taps = deep.Taps(z);
     if (taps.size() == 1 && taps[0].weight == 1.0f) {  // a lone full-weight tap passes its slice through
-      ResampleWith(slices[taps[0].index], horizontal, vertical, spec.threads, result.back());
+      ResampleWith(slices[taps[0].index], horizontal, vertical, resample.threads, result.back());
       continue;
     }
     if (combined.FloatCount() == 0) combined = Image(slices[0].Width(), slices[0].Height());
@@ -157,7 +157,7 @@ std::vector<Image> ResampleVolume(const std::vector<Image>& slices, std::uint32_
       float* acc = combined.Data();
       for (std::size_t i = 0; i < combined.FloatCount(); ++i) acc[i] += t.weight * slice[i];
     }
-    ResampleWith(combined, horizontal, vertical, spec.threads, result.back());
+    ResampleWith(combined, horizontal, vertical, resample.threads, result.back());
   }
   return result;
 }

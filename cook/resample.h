@@ -19,14 +19,14 @@
 
 namespace cook {
 
-struct ResampleSpec {
+struct ResampleOptions {
   FilterKind filter = FilterKind::kBox;
   Addressing addressX = Addressing::kClamp, addressY = Addressing::kClamp, addressZ = Addressing::kClamp;
   unsigned threads = 0;  // 0: one per core
 };
 
 // source resampled to width x height; the caller owns the result. Throws CookError for bad sizes.
-Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, const ResampleSpec& spec);
+Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, const ResampleOptions& resample);
 
 // What the passes do besides summing. alphaWeighted: colour is summed premultiplied by alpha and
 // divided by the summed alpha, and a pixel whose summed alpha is not above 0 takes the unweighted
@@ -50,6 +50,6 @@ void ResampleWith(const Image& source, const AxisWeights& horizontal, const Axis
 // A volume (equal-sized slices) resampled to width x height x depth: each destination slice is the
 // depth taps' weighted sum of source slices (starting at 0, in tap order), then resampled as above.
 std::vector<Image> ResampleVolume(const std::vector<Image>& slices, std::uint32_t width, std::uint32_t height,
-                                  std::uint32_t depth, const ResampleSpec& spec);
+                                  std::uint32_t depth, const ResampleOptions& resample);
 
 }  // namespace cook

@@ -17,10 +17,10 @@ void ClampToUnit(Surface& surface) {
 Image FilterRows(const RowSource& source, bool translucent, std::uint32_t width, std::uint32_t height,
                  const SurfaceFilter& filter) {
   CheckImageSize(width, height, "filter");
-  const ResampleSpec& spec = filter.resample;
+  const ResampleOptions& resample = filter.resample;
   Image result(width, height, Image::Fill::kUnset);
-  ResampleFrom(source, AxisWeights(source.Width(), width, spec.filter, spec.addressX),
-               AxisWeights(source.Height(), height, spec.filter, spec.addressY), spec.threads,
+  ResampleFrom(source, AxisWeights(source.Width(), width, resample.filter, resample.addressX),
+               AxisWeights(source.Height(), height, resample.filter, resample.addressY), resample.threads,
                {.alphaWeighted = filter.alphaWeighted && !filter.normalMap && translucent, .clampToUnit = true},
                result);
   if (filter.normalMap) Renormalise(result);

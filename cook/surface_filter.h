@@ -12,7 +12,7 @@
 namespace cook {
 
 struct SurfaceFilter {
-  ResampleSpec resample;
+  ResampleOptions resample;
   bool alphaWeighted = true;  // colour weighted by alpha (alpha_weighting.h)
   bool normalMap = false;     // renormalise x, y, z after filtering; normal maps are never alpha weighted
 };

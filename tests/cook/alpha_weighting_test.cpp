@@ -163,11 +163,11 @@ TEST_P(FusedAlphaWeighting, EqualsThePlainFormBitForBit) {
       for (std::uint32_t x = 0; x < source.Width(); ++x)
         if ((x / 4 + y / 3 + round) % 3 == 0) source.Pixel(x, y)[3] = 0.0f;
     const std::uint32_t w = side(rng), h = side(rng);
-    const cook::ResampleSpec spec{GetParam(), round % 2 ? Addressing::kWrap : Addressing::kClamp, Addressing::kClamp,
-                                  Addressing::kClamp, unsigned(1 + round % 2)};
-    const Surface fused = cook::ResampleAlphaWeighted({source}, w, h, 1, spec);
-    const Image plain = PlainAlphaWeighted(source, AxisWeights(source.Width(), w, spec.filter, spec.addressX),
-                                           AxisWeights(source.Height(), h, spec.filter, spec.addressY));
+    const cook::ResampleOptions resample{GetParam(), round % 2 ? Addressing::kWrap : Addressing::kClamp,
+                                         Addressing::kClamp, Addressing::kClamp, unsigned(1 + round % 2)};
+    const Surface fused = cook::ResampleAlphaWeighted({source}, w, h, 1, resample);
+    const Image plain = PlainAlphaWeighted(source, AxisWeights(source.Width(), w, resample.filter, resample.addressX),
+                                           AxisWeights(source.Height(), h, resample.filter, resample.addressY));
     ASSERT_EQ(std::memcmp(fused[0].Data(), plain.Data(), plain.FloatCount() * sizeof(float)), 0)
         << source.Width() << "x" << source.Height() << " -> " << w << "x" << h;
   }
@@ -186,10 +186,10 @@ TEST_P(FusedAlphaWeighting, WideTransparentBandsEqualThePlainFormBitForBit) {
       p[3] = (x >= 60 && x < 200) || (y % 7 == 3 && x > 250) ? 0.0f : unit(rng);
     }
   for (auto [w, h] : {std::pair{150u, 12u}, {299u, 24u}, {37u, 5u}, {640u, 30u}}) {
-    const cook::ResampleSpec spec{GetParam(), Addressing::kWrap, Addressing::kClamp, Addressing::kClamp, 2};
-    const Surface fused = cook::ResampleAlphaWeighted({source}, w, h, 1, spec);
-    const Image plain = PlainAlphaWeighted(source, AxisWeights(source.Width(), w, spec.filter, spec.addressX),
-                                           AxisWeights(source.Height(), h, spec.filter, spec.addressY));
+    const cook::ResampleOptions resample{GetParam(), Addressing::kWrap, Addressing::kClamp, Addressing::kClamp, 2};
+    const Surface fused = cook::ResampleAlphaWeighted({source}, w, h, 1, resample);
+    const Image plain = PlainAlphaWeighted(source, AxisWeights(source.Width(), w, resample.filter, resample.addressX),
+                                           AxisWeights(source.Height(), h, resample.filter, resample.addressY));
     ASSERT_EQ(std::memcmp(fused[0].Data(), plain.Data(), plain.FloatCount() * sizeof(float)), 0) << w << "x" << h;
   }
 }

@@ -39,11 +39,11 @@ TEST_P(FastResampler, EqualsThePlainReferenceBitForBitOnRandomImagesAndRatios) {
   for (int round = 0; round < 60; ++round) {
     const Image source = RandomImage(side(rng), side(rng), rng);
     const std::uint32_t w = side(rng) + (round % 3 == 0 ? 20 : 0), h = side(rng);
-    const cook::ResampleSpec spec{GetParam(), kAddressings[round % 2], kAddressings[(round / 2) % 2],
-                                  Addressing::kClamp, unsigned(1 + round % 3)};
-    const AxisWeights horizontal(source.Width(), w, spec.filter, spec.addressX);
-    const AxisWeights vertical(source.Height(), h, spec.filter, spec.addressY);
-    const Image fast = cook::Resample(source, w, h, spec);
+    const cook::ResampleOptions resample{GetParam(), kAddressings[round % 2], kAddressings[(round / 2) % 2],
+                                         Addressing::kClamp, unsigned(1 + round % 3)};
+    const AxisWeights horizontal(source.Width(), w, resample.filter, resample.addressX);
+    const AxisWeights vertical(source.Height(), h, resample.filter, resample.addressY);
+    const Image fast = cook::Resample(source, w, h, resample);
     ASSERT_TRUE(BitEqual(fast, cook_test::ReferenceResample(source, horizontal, vertical)))
         << source.Width() << "x" << source.Height() << " -> " << w << "x" << h;
   }
@@ -53,8 +53,8 @@ TEST_P(FastResampler, ThreadsSplitRowsWithoutChangingABit) {
   std::mt19937 rng(99);
   const Image source = RandomImage(515, 301, rng);  // enough work for several blocks
   for (std::uint32_t w : {257u, 700u}) {
-    const cook::ResampleSpec one{GetParam(), Addressing::kWrap, Addressing::kClamp, Addressing::kClamp, 1};
-    cook::ResampleSpec four = one;
+    const cook::ResampleOptions one{GetParam(), Addressing::kWrap, Addressing::kClamp, Addressing::kClamp, 1};
+    cook::ResampleOptions four = one;
     four.threads = 4;
     const Image single = cook::Resample(source, w, 150, one);
     EXPECT_TRUE(BitEqual(single, cook::Resample(source, w, 150, four))) << w;
@@ -93,11 +93,12 @@ TEST_P(FastResampler, VolumesEqualTheirPlainReference) {
   cook::Surface slices;
   for (int z = 0; z < 5; ++z) slices.push_back(RandomImage(9, 6, rng));
   for (std::uint32_t depth : {2u, 1u, 5u, 8u}) {
-    const cook::ResampleSpec spec{GetParam(), Addressing::kClamp, Addressing::kClamp, Addressing::kWrap, 2};
-    const cook::Surface fast = cook::ResampleVolume(slices, 4, 3, depth, spec);
-    const cook::Surface plain = cook_test::ReferenceResampleVolume(
-        slices, AxisWeights(9, 4, spec.filter, spec.addressX), AxisWeights(6, 3, spec.filter, spec.addressY),
-        AxisWeights(5, depth, spec.filter, spec.addressZ));
+    const cook::ResampleOptions resample{GetParam(), Addressing::kClamp, Addressing::kClamp, Addressing::kWrap, 2};
+    const cook::Surface fast = cook::ResampleVolume(slices, 4, 3, depth, resample);
+    const cook::Surface plain =
+        cook_test::ReferenceResampleVolume(slices, AxisWeights(9, 4, resample.filter, resample.addressX),
+                                           AxisWeights(6, 3, resample.filter, resample.addressY),
+                                           AxisWeights(5, depth, resample.filter, resample.addressZ));
     ASSERT_EQ(fast.size(), depth);
     for (std::uint32_t z = 0; z < depth; ++z) EXPECT_TRUE(BitEqual(fast[z], plain[z])) << depth << " slice " << z;
   }
