@@ -87,7 +87,9 @@ std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file
   for (std::size_t i = 0; i < texture.levels.size(); ++i) {
     const PackedLevel level = Pack(texture.format, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
     if (texture.levels[i].pitch < level.rowBytes) return "A level's pitch is shorter than its rows.";
-    total += level.rowBytes * level.rows;
+    // Each product fits 64 bits (rowBytes is within a 32-bit pitch); capping the sum at the limit
+    // keeps it from wrapping past it.
+    total = std::min(total + level.rowBytes * level.rows, kMaxFileBytes);
   }
   if (total >= kMaxFileBytes) return "The texture is too large for a DDS file.";
 

@@ -209,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LevelsBeyondTheChain", D3DFMT_A8R8G8B8, 4, 4, 4, 16,
                     "The level count does not fit the texture's size."},
         RefusedCase{"ShortPitch", D3DFMT_A8R8G8B8, 4, 4, 1, 15, "A level's pitch is shorter than its rows."},
-        RefusedCase{"TooLarge", D3DFMT_A8R8G8B8, 65536, 16384, 1, 262144, "The texture is too large for a DDS file."}),
+        RefusedCase{"TooLarge", D3DFMT_A8R8G8B8, 65536, 16384, 1, 262144, "The texture is too large for a DDS file."},
+        // Header and two levels come to 2^64 + 2213234707 bytes: a plain 64-bit sum wraps below the limit.
+        RefusedCase{"SizeSumBeyond64Bits", D3DFMT_L8, 3881533366, 3801949866, 2, 3881533366,
+                    "The texture is too large for a DDS file."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(DdsWriter, MissingFolderLeavesNothing) {
