@@ -7,14 +7,9 @@
 
 #include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
-#include "api/d3d8.h"
+#include "pixel/format_table.h"
 
 namespace {
-
-bool IsBlockFormat(std::int32_t format) {
-  const auto code = static_cast<std::uint32_t>(format);
-  return code >= D3DFMT_DXT1 && code <= D3DFMT_DXT5 && (code & 0xFFFFFFu) == (D3DFMT_DXT1 & 0xFFFFFFu);
-}
 
 std::uint32_t Touch(const std::uint8_t* bytes, std::uint64_t count) {
   std::uint32_t sum = 0;
@@ -23,8 +18,9 @@ std::uint32_t Touch(const std::uint8_t* bytes, std::uint64_t count) {
 }
 
 std::uint32_t TouchLevel(const LoadedImage& level) {
-  const std::uint64_t height = static_cast<std::uint64_t>(level.bottom);
-  const std::uint64_t rows = IsBlockFormat(level.format) ? (height + 3) / 4 : height;
+  // Rows of blocks for DXT levels, as the DDS reader lays them out.
+  const std::uint64_t rows =
+      StorageRows(static_cast<std::uint32_t>(level.format), static_cast<std::uint32_t>(level.bottom));
   std::uint32_t sum = Touch(level.pixels, rows * level.pitch);
   if (level.palette != nullptr) sum += Touch(reinterpret_cast<const std::uint8_t*>(level.palette), 256 * 4);
   return sum;

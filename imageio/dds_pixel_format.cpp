@@ -4,19 +4,8 @@
 
 #include "pixel/format_table.h"
 #include "pixel/plain_layouts.h"
-#include "api/d3d8.h"
 
 namespace {
-
-// Formats stored in units larger than one pixel (all of them FourCC formats).
-struct PackedUnit {
-  std::uint32_t code;
-  DdsStorageUnit unit;
-};
-constexpr PackedUnit kPackedUnits[] = {
-    {D3DFMT_DXT1, {4, 4, 8}},  {D3DFMT_DXT2, {4, 4, 16}}, {D3DFMT_DXT3, {4, 4, 16}}, {D3DFMT_DXT4, {4, 4, 16}},
-    {D3DFMT_DXT5, {4, 4, 16}}, {D3DFMT_UYVY, {2, 1, 4}},  {D3DFMT_YUY2, {2, 1, 4}},
-};
 
 std::uint32_t Mask(const plain_layouts::Field& field) {
   return field.bits == 0 ? 0u : ((1u << field.bits) - 1u) << field.shift;
@@ -56,20 +45,17 @@ DdsPixelFormat PlainPixelFormat(const FormatDesc& row, const plain_layouts::Layo
 
 }  // namespace
 
-std::optional<DdsFormatDescription> DescribeDdsFormat(std::uint32_t code) {
+std::optional<DdsPixelFormat> DescribeDdsFormat(std::uint32_t code) {
   if (FormatName(code).empty()) return std::nullopt;
   const FormatDesc& row = LookupFormat(code);
-  for (const PackedUnit& packed : kPackedUnits)
-    if (packed.code == code) return DdsFormatDescription{{kDdpfFourCc, code, 0, {}}, packed.unit};
-
-  const DdsStorageUnit unit{1, 1, row.bitsPerPixel / 8};
+  // Pairs and blocks are FourCC formats: the code is the FourCC.
+  if (row.storage != FormatStorage::Packed) return DdsPixelFormat{kDdpfFourCc, code, 0, {}};
   if (row.formatClass == kClassPalette) {  // an 8-bit index, any alpha in the byte above it
     const std::uint32_t alphaMask = row.alphaBits != 0 && row.bitsPerPixel > 8 ? 0xFF00u : 0u;
-    return DdsFormatDescription{
-        {kDdpfPaletteIndexed8 | (alphaMask != 0 ? kDdpfAlphaPixels : 0), 0, row.bitsPerPixel, {0, 0, 0, alphaMask}},
-        unit};
+    return DdsPixelFormat{
+        kDdpfPaletteIndexed8 | (alphaMask != 0 ? kDdpfAlphaPixels : 0), 0, row.bitsPerPixel, {0, 0, 0, alphaMask}};
   }
   const std::size_t layout = plain_layouts::IndexOf(code);
   if (layout == plain_layouts::kLayouts.size()) return std::nullopt;
-  return DdsFormatDescription{PlainPixelFormat(row, plain_layouts::kLayouts[layout]), unit};
+  return PlainPixelFormat(row, plain_layouts::kLayouts[layout]);
 }

@@ -1,5 +1,5 @@
-// The DDS description of each format of the format table: its pixel format block and the
-// storage unit its rows are made of.
+// The DDS description of each format of the format table: its pixel format block. How a
+// format's rows are stored (pixels, pairs or blocks) is the format table's.
 #pragma once
 
 #include <cstdint>
@@ -24,17 +24,5 @@ struct DdsPixelFormat {
   std::uint32_t masks[4] = {};  // red, green, blue, alpha
 };
 
-// A storage unit: pixels across and down and its bytes (1 x 1 for plain formats).
-struct DdsStorageUnit {
-  std::uint32_t width = 1;
-  std::uint32_t height = 1;
-  std::uint32_t bytes = 0;
-};
-
-struct DdsFormatDescription {
-  DdsPixelFormat pixelFormat;
-  DdsStorageUnit unit;
-};
-
-// Description of a format-table code, or nullopt for a code the table does not list.
-std::optional<DdsFormatDescription> DescribeDdsFormat(std::uint32_t code);
+// Pixel format block of a format-table code, or nullopt for a code the table does not list.
+std::optional<DdsPixelFormat> DescribeDdsFormat(std::uint32_t code);

@@ -9,9 +9,10 @@
 // mip count, pixel format flags, FourCC, bit count, green and alpha masks, second caps word.
 #include <new>
 
+#include "api/d3d8.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
+#include "pixel/format_table.h"
 
 namespace {
 
@@ -39,29 +40,6 @@ constexpr RgbFormatRule kRgbFormats[] = {
 };
 
 constexpr D3DFORMAT kFourCcFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
-
-// Pixels per side of one storage unit (4 for DXT blocks) and the unit's bytes.
-struct LevelLayout {
-  std::uint32_t unitSide;
-  std::uint32_t unitBytes;
-};
-
-struct FormatLayout {
-  D3DFORMAT format;
-  LevelLayout layout;
-};
-
-constexpr FormatLayout kLayouts[] = {
-    {D3DFMT_DXT1, {4, 8}},      {D3DFMT_DXT2, {4, 16}},     {D3DFMT_DXT3, {4, 16}}, {D3DFMT_DXT4, {4, 16}},
-    {D3DFMT_DXT5, {4, 16}},     {D3DFMT_A8R8G8B8, {1, 4}}, {D3DFMT_X8R8G8B8, {1, 4}},
-};
-
-// The 16-bit layouts are not listed: two bytes per pixel.
-LevelLayout LayoutOf(std::uint32_t format) {
-  for (const FormatLayout& row : kLayouts)
-    if (row.format == format) return row.layout;
-  return {1, 2};
-}
 
 bool Matches(std::uint32_t rule, std::uint32_t value) { return rule == kAnyMask || rule == value; }
 
@@ -95,7 +73,6 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   const std::uint32_t levels = mipCount == 0 ? 1 : mipCount;
   const std::uint32_t format = ChooseDdsFormat(data);
   if (format == 0) return E_FAIL;
-  const LevelLayout layout = LayoutOf(format);
 
   std::uint32_t offset = kSurfaceDataOffset;
   LoadedImage* faceHead = nullptr;
@@ -113,13 +90,11 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       if (level == 0) faceHead = record;
       previousLevel = record;
 
-      const std::uint64_t units = (std::uint64_t{w} + layout.unitSide - 1) / layout.unitSide;
-      const std::uint64_t unitRows = (std::uint64_t{h} + layout.unitSide - 1) / layout.unitSide;
-      const std::optional<std::uint32_t> pitch = CheckedPitch(units * layout.unitBytes, 1);
+      const std::optional<std::uint32_t> pitch = CheckedPitch(StorageRowBytes(format, w), 1);
       if (!pitch) return E_FAIL;
       record->format = static_cast<std::int32_t>(format);
       PointIntoData(*record, data + offset, w, h, *pitch);
-      const std::uint64_t levelBytes = std::uint64_t{*pitch} * unitRows;
+      const std::uint64_t levelBytes = std::uint64_t{*pitch} * StorageRows(format, h);
       if (levelBytes > size - offset) return E_FAIL;
       offset += static_cast<std::uint32_t>(levelBytes);
       w = w > 1 ? w / 2 : 1;

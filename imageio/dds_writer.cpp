@@ -8,6 +8,7 @@
 #include "imageio/dds_pixel_format.h"
 #include "imageio/image_memory.h"
 #include "imageio/output_file.h"
+#include "pixel/format_table.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ struct PackedLevel {
   std::uint64_t rows;
 };
 
-PackedLevel Pack(const DdsStorageUnit& unit, std::uint32_t w, std::uint32_t h) {
-  return {(std::uint64_t{w} + unit.width - 1) / unit.width * unit.bytes, (std::uint64_t{h} + unit.height - 1) / unit.height};
+PackedLevel Pack(std::uint32_t format, std::uint32_t w, std::uint32_t h) {
+  return {StorageRowBytes(format, w), StorageRows(format, h)};
 }
 
 void Put32(std::uint8_t*& cursor, std::uint32_t value) {
@@ -49,9 +50,9 @@ void Put32(std::uint8_t*& cursor, std::uint32_t value) {
   cursor += 4;
 }
 
-void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsFormatDescription& description) {
-  const bool blocks = description.unit.height > 1;
-  const PackedLevel top = Pack(description.unit, texture.width, texture.height);
+void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsPixelFormat& format) {
+  const bool blocks = IsBlockCompressed(texture.format);
+  const PackedLevel top = Pack(texture.format, texture.width, texture.height);
   const auto levels = static_cast<std::uint32_t>(texture.levels.size());
   std::uint8_t* cursor = out;
   Put32(cursor, kDdsMagic);
@@ -64,7 +65,6 @@ void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsFormatDesc
   Put32(cursor, 0);  // depth
   Put32(cursor, levels);
   cursor += 11 * 4;  // reserved
-  const DdsPixelFormat& format = description.pixelFormat;
   Put32(cursor, kPixelFormatSize);
   Put32(cursor, format.flags);
   Put32(cursor, format.fourCc);
@@ -76,19 +76,20 @@ void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsFormatDesc
 }  // namespace
 
 std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file) {
-  const std::optional<DdsFormatDescription> description = DescribeDdsFormat(texture.format);
-  if (!description) return "The format is not one of the format table's.";
+  const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format);
+  if (!pixelFormat) return "The format is not one of the format table's.";
   if (texture.width == 0 || texture.height == 0) return "The texture has no pixels.";
   if (texture.levels.empty() || texture.levels.size() > FullChainLength(texture.width, texture.height))
     return "The level count does not fit the texture's size.";
-  const bool palettized = (description->pixelFormat.flags & kDdpfPaletteIndexed8) != 0;
+  const bool palettized = (pixelFormat->flags & kDdpfPaletteIndexed8) != 0;
 
   std::uint64_t total = 4 + kHeaderSize + (palettized ? kPaletteBytes : 0);
   for (std::size_t i = 0; i < texture.levels.size(); ++i) {
-    const PackedLevel level =
-        Pack(description->unit, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
+    const PackedLevel level = Pack(texture.format, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
     if (texture.levels[i].pitch < level.rowBytes) return "A level's pitch is shorter than its rows.";
-    total += level.rowBytes * level.rows;
+    // Each product fits 64 bits (rowBytes is within a 32-bit pitch); capping the sum at the limit
+    // keeps it from wrapping past it.
+    total = std::min(total + level.rowBytes * level.rows, kMaxFileBytes);
   }
   if (total >= kMaxFileBytes) return "The texture is too large for a DDS file.";
 
@@ -97,7 +98,7 @@ std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file
   } catch (const std::bad_alloc&) {
     return "Not enough memory is available to complete this operation.";
   }
-  PutHeader(file->data(), texture, *description);
+  PutHeader(file->data(), texture, *pixelFormat);
   std::uint8_t* cursor = file->data() + 4 + kHeaderSize;
   if (palettized) {
     if (texture.palette != nullptr)
@@ -107,8 +108,7 @@ std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file
     cursor += kPaletteBytes;
   }
   for (std::size_t i = 0; i < texture.levels.size(); ++i) {
-    const PackedLevel level =
-        Pack(description->unit, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
+    const PackedLevel level = Pack(texture.format, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
     for (std::uint64_t row = 0; row < level.rows; ++row) {
       std::memcpy(cursor, texture.levels[i].bits + row * texture.levels[i].pitch, level.rowBytes);
       cursor += level.rowBytes;

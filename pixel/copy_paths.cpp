@@ -1,35 +1,21 @@
 // The paths that keep the size: exact byte copies and the plain decode-encode conversion.
-#include <array>
 #include <cstddef>
 #include <cstring>
 
 #include "pixel/box_converter.h"
+#include "pixel/format_table.h"
 #include "pixel/plain_codecs.h"
 #include "pixel/row_buffer.h"
-#include "api/d3d8.h"
 
 namespace {
-
-struct BlockSize {
-  std::uint32_t code;
-  std::uint32_t bytes;
-};
-constexpr std::array<BlockSize, 5> kBlockSizes = {{
-    {D3DFMT_DXT1, 8}, {D3DFMT_DXT2, 16}, {D3DFMT_DXT3, 16}, {D3DFMT_DXT4, 16}, {D3DFMT_DXT5, 16},
-}};
-
-std::uint32_t BlockBytes(std::uint32_t code) {
-  for (const BlockSize& b : kBlockSizes)
-    if (b.code == code) return b.bytes;
-  return 0;
-}
 
 bool PalettesEqual(const PixelCodec& a, const PixelCodec& b) {
   return std::memcmp(a.palette, b.palette, sizeof(a.palette)) == 0;  // bit for bit
 }
 
-bool AlignedToBlocks(const PixelCodec& c) {
-  return ((c.left | c.top | c.right | c.bottom) & 3u) == 0;
+bool AlignedToBlocks(const PixelCodec& c, const BlockShape& block) {
+  return c.left % block.width == 0 && c.right % block.width == 0 && c.top % block.height == 0 &&
+         c.bottom % block.height == 0;
 }
 
 }  // namespace
@@ -52,18 +38,19 @@ HRESULT BoxConverter::CopyRaw() {
 HRESULT BoxConverter::CopyBlocks() {
   const PixelCodec& s = *srcCodec;
   const PixelCodec& d = *dstCodec;
-  if (!AlignedToBlocks(s) || !AlignedToBlocks(d)) return E_FAIL;
-  const std::uint32_t blockBytes = BlockBytes(d.format);
-  if (blockBytes == 0) return E_FAIL;  // pairs (YUV) go through ConvertSameSize
-  const std::size_t blockRowBytes = std::size_t(d.width / 4) * blockBytes;
-  const std::uint8_t* srcSlice = s.bits + std::ptrdiff_t(s.top / 4) * s.rowPitch +
-                                 std::ptrdiff_t(s.front) * s.slicePitch + std::ptrdiff_t(s.left / 4) * blockBytes;
-  std::uint8_t* dstSlice = d.bits + std::ptrdiff_t(d.top / 4) * d.rowPitch +
-                           std::ptrdiff_t(d.front) * d.slicePitch + std::ptrdiff_t(d.left / 4) * blockBytes;
+  if (!IsBlockCompressed(d.format)) return E_FAIL;  // pairs (YUV) go through ConvertSameSize
+  const BlockShape& block = BlockShapeOf(d.format);
+  if (!AlignedToBlocks(s, block) || !AlignedToBlocks(d, block)) return E_FAIL;
+  const std::size_t blockRowBytes = std::size_t(d.width / block.width) * block.bytes;
+  const std::uint8_t* srcSlice = s.bits + std::ptrdiff_t(s.top / block.height) * s.rowPitch +
+                                 std::ptrdiff_t(s.front) * s.slicePitch +
+                                 std::ptrdiff_t(s.left / block.width) * block.bytes;
+  std::uint8_t* dstSlice = d.bits + std::ptrdiff_t(d.top / block.height) * d.rowPitch +
+                           std::ptrdiff_t(d.front) * d.slicePitch + std::ptrdiff_t(d.left / block.width) * block.bytes;
   for (std::uint32_t z = 0; z < d.depth; ++z) {
     const std::uint8_t* srcRow = srcSlice;
     std::uint8_t* dstRow = dstSlice;
-    for (std::uint32_t b = 0; b < d.height / 4; ++b) {
+    for (std::uint32_t b = 0; b < d.height / block.height; ++b) {
       std::memcpy(dstRow, srcRow, blockRowBytes);
       srcRow += s.rowPitch;
       dstRow += d.rowPitch;

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <new>
 
+#include "api/d3d8.h"
 #include "dxt/block_codec.h"
+#include "pixel/format_rows.h"
 #include "pixel/pixel_io.h"
 #include "pixel/row_buffer.h"
-#include "api/d3d8.h"
 
 namespace {
 
@@ -24,20 +25,30 @@ void EncodeInterpolatedAlpha(BlockPixels* p, std::uint32_t n, std::uint8_t* out)
 
 struct DxtFormat {
   std::uint32_t code;
-  std::uint32_t blockBytes;
   BlockEncoder encode;
   BlockDecoder decode;
   bool premultiplied;
 };
 
-// The five formats differ only in block size, block codec and premultiplication.
+// The five formats differ only in block size (the format table's), block codec and
+// premultiplication.
 constexpr std::array<DxtFormat, 5> kDxtFormats = {{
-    {D3DFMT_DXT1, kColorBlockBytes, &CompressBlocksDXT1, &DecompressBlockDXT1, false},
-    {D3DFMT_DXT2, kAlphaBlockBytes, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, true},
-    {D3DFMT_DXT3, kAlphaBlockBytes, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, false},
-    {D3DFMT_DXT4, kAlphaBlockBytes, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, true},
-    {D3DFMT_DXT5, kAlphaBlockBytes, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, false},
+    {D3DFMT_DXT1, &CompressBlocksDXT1, &DecompressBlockDXT1, false},
+    {D3DFMT_DXT2, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, true},
+    {D3DFMT_DXT3, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, false},
+    {D3DFMT_DXT4, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, true},
+    {D3DFMT_DXT5, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, false},
 }};
+
+// The cache and the addressing below work in the block codec's 4x4 blocks.
+constexpr bool AllFourByFourBlocks() {
+  for (const DxtFormat& f : kDxtFormats) {
+    const BlockShape& block = format_rows::Row(f.code).block;
+    if (block.width != 4 || block.height != 4) return false;
+  }
+  return true;
+}
+static_assert(AllFourByFourBlocks());
 
 const DxtFormat* FindDxtFormat(std::uint32_t code) {
   for (const DxtFormat& f : kDxtFormats)
@@ -69,7 +80,8 @@ std::uint32_t ColorToArgb(const ColorValue& c, bool premultiplied) {
 
 class DxtCodec final : public PixelCodec {
  public:
-  DxtCodec(const PixelBox& box, const DxtFormat& dxt) : PixelCodec(box, 0, CodecMode::Color), dxt_(dxt) {
+  DxtCodec(const PixelBox& box, const DxtFormat& dxt)
+      : PixelCodec(box, 0, CodecMode::Color), dxt_(dxt), blockBytes_(BlockShapeOf(dxt.code).bytes) {
     columnMask_ = ReplicationMask(box.extentRight);
     rowMask_ = ReplicationMask(box.extentBottom);
     replicate_ = columnMask_ != 3 || rowMask_ != 3;
@@ -106,7 +118,7 @@ class DxtCodec final : public PixelCodec {
  private:
   std::uint8_t* BlockRowStart(std::uint32_t blockTop, std::uint32_t slice) const {
     return bits + std::ptrdiff_t(slice) * slicePitch + std::ptrdiff_t(blockTop / 4) * rowPitch +
-           std::ptrdiff_t(spanLeft_ / 4) * dxt_.blockBytes;
+           std::ptrdiff_t(spanLeft_ / 4) * blockBytes_;
   }
 
   HRESULT LoadBlockRow(std::uint32_t r, std::uint32_t slice, bool read) {
@@ -125,7 +137,7 @@ class DxtCodec final : public PixelCodec {
       if (!read) return S_OK;
     }
     const std::uint8_t* block = BlockRowStart(blockTop, slice);
-    for (std::uint32_t column = 0; column < spanWidth_; column += 4, block += dxt_.blockBytes) {
+    for (std::uint32_t column = 0; column < spanWidth_; column += 4, block += blockBytes_) {
       BlockPixels pixels;
       dxt_.decode(block, pixels);
       for (int i = 0; i < 16; ++i) rows_[i >> 2][column + (i & 3)] = ArgbToColor(pixels.argb[i], dxt_.premultiplied);
@@ -152,12 +164,13 @@ class DxtCodec final : public PixelCodec {
     for (std::uint32_t first = 0; first < blocks; first += kChunk) {
       const std::uint32_t n = blocks - first < kChunk ? blocks - first : kChunk;
       for (std::uint32_t k = 0; k < n; ++k) GatherBlock((first + k) * 4, chunk[k]);
-      dxt_.encode(chunk, n, row + std::size_t(first) * dxt_.blockBytes);
+      dxt_.encode(chunk, n, row + std::size_t(first) * blockBytes_);
     }
     dirty_ = false;
   }
 
   const DxtFormat& dxt_;
+  const std::uint32_t blockBytes_;
   RowBuffer rows_[4];  // the four pixel rows of the cached block row, spanWidth_ entries each
   std::uint32_t spanLeft_ = 0;
   std::uint32_t cachedRowBegin_ = 0, cachedRowEnd_ = 0;

@@ -1,8 +1,8 @@
-// The pixel format table, format lookup, naming and the closest-format choice.
+// The pixel format table, format lookup, naming, storage sizes and the closest-format choice.
 #include "pixel/format_table.h"
 
-#include <array>
 #include <cstddef>
+#include <limits>
 
 #include "pixel/format_rows.h"
 
@@ -11,17 +11,9 @@ namespace {
 using format_rows::kFormats;
 using format_rows::kListedCount;
 
-// The descriptors as a plain array, so ListedFormatsBegin/End can hand out a FormatDesc range.
-constexpr std::array<FormatDesc, kListedCount + 1> MakeDescs() {
-  std::array<FormatDesc, kListedCount + 1> descs{};
-  for (std::size_t i = 0; i < descs.size(); ++i) descs[i] = kFormats[i].desc;
-  return descs;
-}
-constexpr std::array<FormatDesc, kListedCount + 1> kDescs = MakeDescs();
-
 std::size_t RowIndex(std::uint32_t code) {
   for (std::size_t i = 0; i < kListedCount; ++i)
-    if (kDescs[i].code == code) return i;
+    if (kFormats[i].code == code) return i;
   return kListedCount;
 }
 
@@ -35,7 +27,7 @@ std::uint32_t ChannelPenalty(std::uint32_t wanted, std::uint32_t candidate) {
 
 }  // namespace
 
-const FormatDesc& LookupFormat(std::uint32_t code) { return kDescs[RowIndex(code)]; }
+const FormatDesc& LookupFormat(std::uint32_t code) { return kFormats[RowIndex(code)]; }
 
 std::uint32_t FormatDistance(const FormatDesc& wanted, const FormatDesc& candidate) {
   if (!candidate.substitutable) return FORMATDIST_REJECT;
@@ -58,7 +50,7 @@ std::optional<std::uint32_t> ChooseFormat(std::uint32_t requested,
   const FormatDesc* best = nullptr;
   std::uint32_t bestScore = FORMATDIST_REJECT;
   for (std::size_t i = 0; i < kListedCount; ++i) {
-    const FormatDesc& row = kDescs[i];
+    const FormatDesc& row = kFormats[i];
     if (!row.searchable || !accepts(row.code)) continue;
     if (row.code == requested) return row.code;  // an accepted exact match beats everything
     if (!row.substitutable) continue;
@@ -73,14 +65,31 @@ std::optional<std::uint32_t> ChooseFormat(std::uint32_t requested,
   return best->code;
 }
 
-std::string_view FormatName(std::uint32_t code) { return kFormats[RowIndex(code)].name; }
+std::string_view FormatName(std::uint32_t code) { return LookupFormat(code).name; }
 
 std::optional<std::uint32_t> FormatFromName(std::string_view name) {
   if (name.empty()) return std::nullopt;
   for (std::size_t i = 0; i < kListedCount; ++i)
-    if (kFormats[i].name == name) return kFormats[i].desc.code;
+    if (kFormats[i].name == name) return kFormats[i].code;
   return std::nullopt;
 }
 
-const FormatDesc* ListedFormatsBegin() { return kDescs.data(); }
-const FormatDesc* ListedFormatsEnd() { return kDescs.data() + kListedCount; }
+const FormatDesc* ListedFormatsBegin() { return kFormats.data(); }
+const FormatDesc* ListedFormatsEnd() { return kFormats.data() + kListedCount; }
+
+std::uint64_t StorageRowBytes(std::uint32_t code, std::uint32_t width) {
+  const BlockShape& unit = BlockShapeOf(code);
+  return (std::uint64_t{width} + unit.width - 1) / unit.width * unit.bytes;
+}
+
+std::uint32_t StorageRows(std::uint32_t code, std::uint32_t height) {
+  const BlockShape& unit = BlockShapeOf(code);
+  return static_cast<std::uint32_t>((std::uint64_t{height} + unit.height - 1) / unit.height);
+}
+
+std::optional<std::uint64_t> StorageSliceBytes(std::uint32_t code, std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t rowBytes = StorageRowBytes(code, width);
+  const std::uint64_t rows = StorageRows(code, height);
+  if (rows != 0 && rowBytes > std::numeric_limits<std::uint64_t>::max() / rows) return std::nullopt;
+  return rowBytes * rows;
+}

@@ -32,9 +32,9 @@ class PixelCodec {
 
   std::uint32_t format;
   std::uint32_t valueKind;
-  std::uint32_t plainLayout;
-  std::uint32_t colorKeyed;
-  std::uint32_t hasPalette;
+  bool plainLayout;  // a plain format: bits and work box start at the box's first pixel
+  bool colorKeyed;   // the box's colour key is not 0
+  bool hasPalette;   // A8P8 or P8: palette holds the box's palette as ColorValues
   std::uint8_t* bits;
   ColorValue colorKey;
   const float* ditherTable;

@@ -1,22 +1,10 @@
 // ConvertSurface: locks the destination, describes both sides as PixelBoxes and runs ConvertBox.
 #include "texload/convert_surface.h"
 
-#include <array>
-#include <algorithm>
-
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 
 namespace {
-
-// Formats locked whole: their codecs read and write whole pairs or blocks in surface coordinates.
-constexpr std::array<std::uint32_t, 7> kWholeSurfaceLock = {
-    D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5, D3DFMT_YUY2, D3DFMT_UYVY,
-};
-
-bool LocksWholeSurface(std::uint32_t format) {
-  return std::find(kWholeSurfaceLock.begin(), kWholeSurfaceLock.end(), format) != kWholeSurfaceLock.end();
-}
 
 FilterMode ResolveDefaultFilter(FilterMode filter, std::uint32_t srcFormat) {
   if (filter != FilterDefault) return filter;

@@ -1,21 +1,11 @@
 #include "texload/surface_from_surface.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 
+#include "pixel/format_table.h"
 #include "texload/convert_surface.h"
 
 namespace {
-
-// Formats stored in 4x4 blocks or pixel pairs are locked whole and addressed in surface
-// coordinates, since a lock cannot start inside a block.
-constexpr D3DFORMAT kWholeLockFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4,
-                                           D3DFMT_DXT5, D3DFMT_YUY2, D3DFMT_UYVY};
-
-bool LocksWhole(D3DFORMAT format) {
-  return std::ranges::find(kWholeLockFormats, format) != std::end(kWholeLockFormats);
-}
 
 bool LiesInside(const RECT& r, const D3DSURFACE_DESC& desc) {
   return r.left >= 0 && r.top >= 0 && std::int64_t{r.right} <= std::int64_t{desc.Width} &&
@@ -39,7 +29,7 @@ HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEEN
     rect = *srcRect;
   }
 
-  const bool whole = LocksWhole(desc.Format);
+  const bool whole = LocksWholeSurface(desc.Format);
   D3DLOCKED_RECT locked{};
   hr = srcSurface->LockRect(&locked, whole ? nullptr : &rect, D3DLOCK_READONLY);
   if (FAILED(hr)) return hr;

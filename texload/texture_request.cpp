@@ -29,17 +29,14 @@ constexpr KindCaps kKindCaps[] = {
     {D3DPTEXTURECAPS_VOLUMEMAP_POW2, D3DPTEXTURECAPS_MIPVOLUMEMAP, D3DRTYPE_VOLUMETEXTURE},
 };
 
-bool IsDxt(D3DFORMAT format) {
-  return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-         format == D3DFMT_DXT5;
-}
-
 UINT RoundUpToPowerOfTwo(UINT size) {
   return static_cast<UINT>(std::min<std::uint64_t>(std::bit_ceil(std::uint64_t{size}), kLargestPowerOfTwo));
 }
 
-UINT RoundUpToMultipleOf4(UINT size) {
-  return static_cast<UINT>(std::min<std::uint64_t>((std::uint64_t{size} + 3) & ~std::uint64_t{3}, 0xFFFFFFFCu));
+// The next multiple of `unit` at or above size, or the largest one a 32-bit size can hold.
+UINT RoundUpToMultiple(UINT size, UINT unit) {
+  const std::uint64_t largest = 0xFFFFFFFFu - 0xFFFFFFFFu % unit;
+  return static_cast<UINT>(std::min<std::uint64_t>((std::uint64_t{size} + unit - 1) / unit * unit, largest));
 }
 
 // Clamps value to limit * factor, computed without 32-bit overflow.
@@ -124,9 +121,10 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
     e.h = RoundUpToPowerOfTwo(e.h);
     e.d = RoundUpToPowerOfTwo(e.d);
   }
-  if (IsDxt(requestedFormat)) {
-    e.w = RoundUpToMultipleOf4(e.w);
-    e.h = RoundUpToMultipleOf4(e.h);
+  if (IsBlockCompressed(requestedFormat)) {  // a block texture holds whole blocks
+    const BlockShape& block = BlockShapeOf(requestedFormat);
+    e.w = RoundUpToMultiple(e.w, block.width);
+    e.h = RoundUpToMultiple(e.h, block.height);
   }
   const UINT levelCount = LevelCount(levels, e, caps, kindCaps, kind);
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-using Bytes8 = std::array<std::uint8_t, 8>;
-using Bytes16 = std::array<std::uint8_t, 16>;
+using ColorBlock = std::array<std::uint8_t, kColorBlockBytes>;
+using AlphaBlock = std::array<std::uint8_t, kAlphaBlockBytes>;
 
 BlockPixels Filled(std::uint32_t argb) {
   BlockPixels p;
@@ -61,7 +61,7 @@ class SolidBlock : public testing::TestWithParam<std::uint32_t> {};
 TEST_P(SolidBlock, EncodesOneColourAndDecodesItEverywhere) {
   const std::uint32_t argb = GetParam();
   BlockPixels pixels = Filled(argb);
-  Bytes8 block;
+  ColorBlock block;
   CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, block.data());
   EXPECT_EQ(Color0(block.data()), QuantizeTo565(argb));
   EXPECT_EQ(Color1(block.data()), QuantizeTo565(argb));
@@ -80,7 +80,7 @@ TEST(ColorBlock, BlackAndWhiteUseFourColourModeWithWhiteFirst) {
   int whites = 0;
   for (std::uint32_t px : pixels.argb) whites += px == 0xFFFFFFFFu;
   ASSERT_EQ(whites, 8);
-  Bytes8 block;
+  ColorBlock block;
   CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, block.data());
   EXPECT_EQ(Color0(block.data()), 0xFFFF);
   EXPECT_EQ(Color1(block.data()), 0x0000);
@@ -89,7 +89,7 @@ TEST(ColorBlock, BlackAndWhiteUseFourColourModeWithWhiteFirst) {
 
 TEST(ColorBlock, DecodesBothModesWithTheirInterpolants) {
   // color0 red > color1 blue: four colours, p2 = (2p0 + p1 + 1) / 3, p3 = (p0 + 2p1 + 1) / 3.
-  const Bytes8 four = {0x00, 0xF8, 0x1F, 0x00, 0b11100100, 0, 0, 0};
+  const ColorBlock four = {0x00, 0xF8, 0x1F, 0x00, 0b11100100, 0, 0, 0};
   BlockPixels out;
   DecompressColorBlock(four.data(), out);
   EXPECT_EQ(out.argb[0], 0xFFFF0000u);
@@ -97,7 +97,7 @@ TEST(ColorBlock, DecodesBothModesWithTheirInterpolants) {
   EXPECT_EQ(out.argb[2], 0xFFAA0055u);
   EXPECT_EQ(out.argb[3], 0xFF5500AAu);
   // Swapped endpoints: three colours, p2 the average, p3 transparent black.
-  const Bytes8 three = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};
+  const ColorBlock three = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};
   DecompressColorBlock(three.data(), out);
   EXPECT_EQ(out.argb[0], 0xFF0000FFu);
   EXPECT_EQ(out.argb[1], 0xFFFF0000u);
@@ -110,7 +110,7 @@ TEST(ColorBlock, KeyedRangeForcesThreeColourModeAndIndexThree) {
   for (int i = 0; i < 16; ++i) pixels.argb[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 16) << 8 | 0x40;
   pixels.argb[5] = 0xFF010203u;
   pixels.argb[9] = 0xFF030102u;  // both inside [0x000000, 0x030303]
-  Bytes8 block;
+  ColorBlock block;
   CompressColorBlock(pixels, 0x000000, 0x030303, block.data());
   EXPECT_LE(Color0(block.data()), Color1(block.data()));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(IndexOf(block.data(), i) == 3, i == 5 || i == 9) << i;
@@ -119,7 +119,7 @@ TEST(ColorBlock, KeyedRangeForcesThreeColourModeAndIndexThree) {
 TEST(ColorBlock, OneCountedColourBesideKeyedPixelsIsSolidWithTransparentKeys) {
   BlockPixels pixels = Filled(0xFF20C040u);
   pixels.argb[15] = pixels.argb[0] = 0xFF000001u;
-  Bytes8 block;
+  ColorBlock block;
   CompressColorBlock(pixels, 0x000001, 0x000001, block.data());
   EXPECT_EQ(Color0(block.data()), QuantizeTo565(0xFF20C040u));
   EXPECT_EQ(Color1(block.data()), QuantizeTo565(0xFF20C040u));
@@ -141,7 +141,7 @@ TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
       }
       pixels.argb[i] = argb;
     }
-    Bytes8 block;
+    ColorBlock block;
     CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, block.data());
     BlockPixels decoded;
     DecompressColorBlock(block.data(), decoded);
@@ -156,7 +156,7 @@ TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
 TEST(Dxt1Block, AllTransparentEncodesTheEmptyBlock) {
   BlockPixels pixels = Filled(0x7FFFFFFFu);
   pixels.argb[3] = 0x00123456u;
-  Bytes8 block;
+  ColorBlock block;
   CompressBlockDXT1(pixels, block.data());
   EXPECT_EQ(Color0(block.data()), 0x0000);
   EXPECT_EQ(Color1(block.data()), 0xFFFF);
@@ -171,7 +171,7 @@ TEST(Dxt1Block, AlphaThresholdIs128) {
   for (std::uint32_t alpha : {127u, 128u}) {
     BlockPixels pixels = Filled(0xFFFF8000u);
     pixels.argb[6] = alpha << 24 | 0x00FF8000u;
-    Bytes8 block;
+    ColorBlock block;
     CompressBlockDXT1(pixels, block.data());
     BlockPixels decoded;
     DecompressBlockDXT1(block.data(), decoded);
@@ -189,7 +189,7 @@ TEST(Dxt1Block, AlphaThresholdIs128) {
 TEST(Dxt1Block, KeyAvoidsOpaqueColoursAndTransparentPixelsAreRewritten) {
   BlockPixels pixels;
   for (int i = 0; i < 16; ++i) pixels.argb[i] = i < 3 ? 0xFF000000u | static_cast<std::uint32_t>(i) : 0x10FFFFFFu;
-  Bytes8 block;
+  ColorBlock block;
   CompressBlockDXT1(pixels, block.data());
   for (int i = 3; i < 16; ++i) EXPECT_EQ(pixels.argb[i], 3u) << "transparent pixels become key 3";
   for (int i = 3; i < 16; ++i) EXPECT_EQ(IndexOf(block.data(), i), 3u);
@@ -213,7 +213,7 @@ TEST(Dxt1Block, ModeFollowsTransparencyOnRandomBlocks) {
       px = alpha << 24 | rgb;
     }
     const BlockPixels original = pixels;
-    Bytes8 block;
+    ColorBlock block;
     CompressBlockDXT1(pixels, block.data());
     if (transparent) {
       EXPECT_LE(Color0(block.data()), Color1(block.data())) << trial;
@@ -243,7 +243,7 @@ TEST_P(ExplicitAlpha, StoresTheHighNibbleAndDecodesTimes17) {
   const ExplicitAlphaCase k = GetParam();
   BlockPixels pixels = Filled(0xFF336699u);
   pixels.argb[4 * 2 + 1] = k.alpha << 24 | 0x336699u;  // row 2, column 1
-  Bytes16 block;
+  AlphaBlock block;
   CompressBlockExplicitAlpha(pixels, block.data());
   EXPECT_EQ((block[4] >> 4) & 15u, k.nibble);
   EXPECT_EQ(block[0], 0xFF);
@@ -265,7 +265,7 @@ BlockPixels WithAlphas(const std::array<std::uint32_t, 16>& alphas) {
 
 TEST(InterpolatedAlpha, OnlyZeroAndFullUseEightLevelEndpoints) {
   const std::array<std::uint32_t, 16> alphas = {0, 255, 255, 0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 255, 0, 255};
-  Bytes16 block;
+  AlphaBlock block;
   CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
   EXPECT_EQ(block[0], 255);
   EXPECT_EQ(block[1], 0);
@@ -274,7 +274,7 @@ TEST(InterpolatedAlpha, OnlyZeroAndFullUseEightLevelEndpoints) {
 
 TEST(InterpolatedAlpha, IntermediateValuesBesideExtremesUseSixLevels) {
   const std::array<std::uint32_t, 16> alphas = {0, 255, 10, 200, 100, 48, 86, 124, 162, 0, 255, 11, 199, 67, 30, 180};
-  Bytes16 block;
+  AlphaBlock block;
   CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
   EXPECT_EQ(block[0], 10);
   EXPECT_EQ(block[1], 200);
@@ -299,7 +299,7 @@ TEST(InterpolatedAlpha, IntermediateValuesBesideExtremesUseSixLevels) {
 TEST(InterpolatedAlpha, EightLevelRampPicksNearestEntries) {
   std::array<std::uint32_t, 16> alphas;
   for (int i = 0; i < 16; ++i) alphas[i] = 60 + i * 140 / 15;
-  Bytes16 block;
+  AlphaBlock block;
   CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
   EXPECT_EQ(block[0], 200);
   EXPECT_EQ(block[1], 60);
@@ -313,7 +313,7 @@ TEST(InterpolatedAlpha, EightLevelRampPicksNearestEntries) {
 }
 
 TEST(InterpolatedAlpha, EqualValuesLeaveIndexBytesZero) {
-  Bytes16 block;
+  AlphaBlock block;
   block.fill(0xAA);
   CompressBlockInterpolatedAlpha(Filled(0x5A102030u), block.data());
   EXPECT_EQ(block[0], 0x5A);
@@ -327,11 +327,12 @@ TEST(InterpolatedAlpha, EqualValuesLeaveIndexBytesZero) {
 // The colour half of DXT3/DXT5 follows the same rule: color0 <= color1 decodes index 3 as black,
 // with its alpha from the alpha half.
 TEST(AlphaBlocks, ThreeColourIndexThreeIsBlackWithBlockAlpha) {
-  Bytes16 explicitBlock = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
+  AlphaBlock explicitBlock = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                              0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
   BlockPixels out;
   DecompressBlockExplicitAlpha(explicitBlock.data(), out);
   for (std::uint32_t px : out.argb) EXPECT_EQ(px, 0xFF000000u);
-  Bytes16 interpolated = {0x80, 0x80, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
+  AlphaBlock interpolated = {0x80, 0x80, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
   DecompressBlockInterpolatedAlpha(interpolated.data(), out);
   for (std::uint32_t px : out.argb) EXPECT_EQ(px, 0x80000000u);
 }
@@ -350,13 +351,13 @@ TEST(BlockCodec, GoldenHashesOfASyntheticImage) {
         const std::uint32_t a = static_cast<std::uint32_t>((x + y) * 2 + noise) & 255;
         pixels.argb[i] = a << 24 | r << 16 | g << 8 | b;
       }
-      std::uint8_t block[16];
+      std::uint8_t block[kAlphaBlockBytes];
       CompressBlockExplicitAlpha(pixels, block);
-      dxt3.insert(dxt3.end(), block, block + 16);
+      dxt3.insert(dxt3.end(), block, block + kAlphaBlockBytes);
       CompressBlockInterpolatedAlpha(pixels, block);
-      dxt5.insert(dxt5.end(), block, block + 16);
+      dxt5.insert(dxt5.end(), block, block + kAlphaBlockBytes);
       CompressBlockDXT1(pixels, block);
-      dxt1.insert(dxt1.end(), block, block + 8);
+      dxt1.insert(dxt1.end(), block, block + kColorBlockBytes);
     }
   }
   EXPECT_EQ(Fnv1a(dxt1), 14898270794272326354ull);

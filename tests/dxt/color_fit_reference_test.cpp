@@ -25,7 +25,7 @@ TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
   Lcg rng{2024};
   std::vector<BlockPixels> batch;
   std::vector<ColorBlockJob> jobs;
-  std::vector<std::array<std::uint8_t, 8>> expected, got;
+  std::vector<std::array<std::uint8_t, kColorBlockBytes>> expected, got;
   for (int trial = 0; trial < 200000; ++trial) {
     BlockPixels pixels;
     const std::uint32_t base = rng.Next();
@@ -43,15 +43,15 @@ TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
       keyLow = 0x000000u;
       keyHigh = rng.Next() & 0x7F7F7Fu;
     }
-    std::uint8_t fast[8], plain[8];
+    std::uint8_t fast[kColorBlockBytes], plain[kColorBlockBytes];
     CompressColorBlock(pixels, keyLow, keyHigh, fast);
     reference::ReferenceCompressColorBlock(pixels, keyLow, keyHigh, plain);
-    ASSERT_EQ(0, std::memcmp(fast, plain, 8)) << "trial " << trial;
+    ASSERT_EQ(0, std::memcmp(fast, plain, kColorBlockBytes)) << "trial " << trial;
 
     batch.push_back(pixels);
     jobs.push_back(ColorBlockJob{nullptr, keyLow, keyHigh, nullptr});
     expected.emplace_back();
-    std::memcpy(expected.back().data(), plain, 8);
+    std::memcpy(expected.back().data(), plain, kColorBlockBytes);
     if (batch.size() == std::size_t(trial % 9) + 1) {
       got.assign(batch.size(), {});
       for (std::size_t k = 0; k < batch.size(); ++k) jobs[k].pixels = &batch[k], jobs[k].out = got[k].data();

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "api/d3d8.h"
 #include "imageio/dds_writer.h"
 #include "imageio/image_memory.h"
-#include "api/d3d8.h"
+#include "pixel/format_table.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
@@ -41,12 +42,9 @@ Encoded Encode(std::uint32_t format, std::uint32_t width, std::uint32_t height, 
   return encoded;
 }
 
-// The reader's formats with their storage: pixels per unit side, bytes per unit.
 struct ReaderFormat {
   const char* name;
   std::uint32_t format;
-  std::uint32_t unitSide;
-  std::uint32_t unitBytes;
 };
 
 class DdsWriterRoundTrip : public testing::TestWithParam<ReaderFormat> {};
@@ -57,9 +55,8 @@ TEST_P(DdsWriterRoundTrip, ReaderGetsTheSameBytesBack) {
   const std::uint32_t sizes[4][2] = {{13, 6}, {6, 3}, {3, 1}, {1, 1}};
   std::vector<SourceLevel> levels;
   for (std::uint32_t i = 0; i < 4; ++i) {
-    const std::uint32_t units = (sizes[i][0] + f.unitSide - 1) / f.unitSide;
-    const std::uint32_t rows = (sizes[i][1] + f.unitSide - 1) / f.unitSide;
-    levels.push_back(MakeLevel(units * f.unitBytes, rows, i));
+    const auto rowBytes = static_cast<std::uint32_t>(StorageRowBytes(f.format, sizes[i][0]));
+    levels.push_back(MakeLevel(rowBytes, StorageRows(f.format, sizes[i][1]), i));
   }
   const Encoded encoded = Encode(f.format, 13, 6, levels);
   ASSERT_EQ(encoded.error, "");
@@ -83,15 +80,16 @@ TEST_P(DdsWriterRoundTrip, ReaderGetsTheSameBytesBack) {
   EXPECT_EQ(record, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ElevenFormats, DdsWriterRoundTrip,
-    testing::Values(ReaderFormat{"DXT1", D3DFMT_DXT1, 4, 8}, ReaderFormat{"DXT2", D3DFMT_DXT2, 4, 16},
-                    ReaderFormat{"DXT3", D3DFMT_DXT3, 4, 16}, ReaderFormat{"DXT4", D3DFMT_DXT4, 4, 16},
-                    ReaderFormat{"DXT5", D3DFMT_DXT5, 4, 16}, ReaderFormat{"A8R8G8B8", D3DFMT_A8R8G8B8, 1, 4},
-                    ReaderFormat{"X8R8G8B8", D3DFMT_X8R8G8B8, 1, 4}, ReaderFormat{"R5G6B5", D3DFMT_R5G6B5, 1, 2},
-                    ReaderFormat{"X1R5G5B5", D3DFMT_X1R5G5B5, 1, 2}, ReaderFormat{"A1R5G5B5", D3DFMT_A1R5G5B5, 1, 2},
-                    ReaderFormat{"A4R4G4B4", D3DFMT_A4R4G4B4, 1, 2}),
-    [](const testing::TestParamInfo<ReaderFormat>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ElevenFormats, DdsWriterRoundTrip,
+                         testing::Values(ReaderFormat{"DXT1", D3DFMT_DXT1}, ReaderFormat{"DXT2", D3DFMT_DXT2},
+                                         ReaderFormat{"DXT3", D3DFMT_DXT3}, ReaderFormat{"DXT4", D3DFMT_DXT4},
+                                         ReaderFormat{"DXT5", D3DFMT_DXT5}, ReaderFormat{"A8R8G8B8", D3DFMT_A8R8G8B8},
+                                         ReaderFormat{"X8R8G8B8", D3DFMT_X8R8G8B8},
+                                         ReaderFormat{"R5G6B5", D3DFMT_R5G6B5},
+                                         ReaderFormat{"X1R5G5B5", D3DFMT_X1R5G5B5},
+                                         ReaderFormat{"A1R5G5B5", D3DFMT_A1R5G5B5},
+                                         ReaderFormat{"A4R4G4B4", D3DFMT_A4R4G4B4}),
+                         [](const testing::TestParamInfo<ReaderFormat>& info) { return std::string(info.param.name); });
 
 // The pixel format block (offsets 80 to 108 of the file) as the DDS descriptions lay it out.
 struct DescribedFormat {
@@ -204,14 +202,17 @@ TEST_P(DdsWriterRefuses, WithOneSentenceAndNoFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DdsWriterRefuses,
-    testing::Values(RefusedCase{"UnknownFormat", 0x12345678, 4, 4, 1, 16, "The format is not one of the format table's."},
-                    RefusedCase{"ZeroWidth", D3DFMT_A8R8G8B8, 0, 4, 1, 16, "The texture has no pixels."},
-                    RefusedCase{"NoLevels", D3DFMT_A8R8G8B8, 4, 4, 0, 16, "The level count does not fit the texture's size."},
-                    RefusedCase{"LevelsBeyondTheChain", D3DFMT_A8R8G8B8, 4, 4, 4, 16,
-                                "The level count does not fit the texture's size."},
-                    RefusedCase{"ShortPitch", D3DFMT_A8R8G8B8, 4, 4, 1, 15, "A level's pitch is shorter than its rows."},
-                    RefusedCase{"TooLarge", D3DFMT_A8R8G8B8, 65536, 16384, 1, 262144,
-                                "The texture is too large for a DDS file."}),
+    testing::Values(
+        RefusedCase{"UnknownFormat", 0x12345678, 4, 4, 1, 16, "The format is not one of the format table's."},
+        RefusedCase{"ZeroWidth", D3DFMT_A8R8G8B8, 0, 4, 1, 16, "The texture has no pixels."},
+        RefusedCase{"NoLevels", D3DFMT_A8R8G8B8, 4, 4, 0, 16, "The level count does not fit the texture's size."},
+        RefusedCase{"LevelsBeyondTheChain", D3DFMT_A8R8G8B8, 4, 4, 4, 16,
+                    "The level count does not fit the texture's size."},
+        RefusedCase{"ShortPitch", D3DFMT_A8R8G8B8, 4, 4, 1, 15, "A level's pitch is shorter than its rows."},
+        RefusedCase{"TooLarge", D3DFMT_A8R8G8B8, 65536, 16384, 1, 262144, "The texture is too large for a DDS file."},
+        // Header and two levels come to 2^64 + 2213234707 bytes: a plain 64-bit sum wraps below the limit.
+        RefusedCase{"SizeSumBeyond64Bits", D3DFMT_L8, 3881533366, 3801949866, 2, 3881533366,
+                    "The texture is too large for a DDS file."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(DdsWriter, MissingFolderLeavesNothing) {

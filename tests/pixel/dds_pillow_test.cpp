@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "api/d3d8.h"
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
-#include "api/d3d8.h"
+#include "pixel/format_table.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
 TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
   const std::uint32_t format = GetParam().format, w = 32, h = 24;
-  const std::uint32_t blockBytes = format == D3DFMT_DXT1 ? kColorBlockBytes : kAlphaBlockBytes;
+  const std::uint32_t blockBytes = BlockShapeOf(format).bytes;
 
   // A source with smooth ramps, hard edges and alpha from opaque to transparent.
   std::vector<std::uint32_t> argb(w * h);
@@ -75,11 +76,11 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   src.format = D3DFMT_A8R8G8B8;
   src.rowPitch = w * 4;
   src.right = w, src.bottom = h, src.back = 1;
-  std::vector<std::uint8_t> blocks(std::size_t(w / 4) * (h / 4) * blockBytes);
+  std::vector<std::uint8_t> blocks(*StorageSliceBytes(format, w, h));
   PixelBox dst;
   dst.bits = blocks.data();
   dst.format = format;
-  dst.rowPitch = w / 4 * blockBytes;
+  dst.rowPitch = static_cast<std::uint32_t>(StorageRowBytes(format, w));
   dst.extentRight = w, dst.extentBottom = h, dst.extentBack = 1;
   dst.right = w, dst.bottom = h, dst.back = 1;
   ASSERT_EQ(BoxConverter().ConvertBox(dst, src, FilterSelNone), S_OK);

@@ -9,22 +9,25 @@
 #include <memory>
 #include <vector>
 
+#include "api/d3d8.h"
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
-#include "texload/convert_surface.h"
+#include "pixel/format_table.h"
 #include "pixel/pixel_codec.h"
-#include "api/d3d8.h"
+#include "texload/convert_surface.h"
 
 namespace {
-
-std::uint32_t BlockBytesOf(std::uint32_t format) { return format == D3DFMT_DXT1 ? kColorBlockBytes : kAlphaBlockBytes; }
 
 // A DXT surface in memory with its block rows packed.
 struct DxtSurface {
   std::uint32_t format, width, height, pitch;
   std::vector<std::uint8_t> bytes;
   DxtSurface(std::uint32_t f, std::uint32_t w, std::uint32_t h, std::uint8_t fill = 0)
-      : format(f), width(w), height(h), pitch((w + 3) / 4 * BlockBytesOf(f)), bytes(std::size_t(pitch) * ((h + 3) / 4), fill) {}
+      : format(f),
+        width(w),
+        height(h),
+        pitch(static_cast<std::uint32_t>(StorageRowBytes(f, w))),
+        bytes(*StorageSliceBytes(f, w, h), fill) {}
 
   // Destination box over the whole surface with the given work box.
   PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
@@ -40,8 +43,9 @@ struct DxtSurface {
   }
   PixelBox Whole() { return Box(0, 0, width, height); }
 
+  std::uint32_t BlockBytes() const { return BlockShapeOf(format).bytes; }
   const std::uint8_t* Block(std::uint32_t bx, std::uint32_t by) const {
-    return bytes.data() + std::size_t(by) * pitch + std::size_t(bx) * BlockBytesOf(format);
+    return bytes.data() + std::size_t(by) * pitch + std::size_t(bx) * BlockBytes();
   }
 };
 
@@ -99,7 +103,7 @@ TEST_P(Replication, PadsTheBlockFromItsValidPart) {
     } else {
       CompressBlockInterpolatedAlpha(expected, block);
     }
-    EXPECT_EQ(0, std::memcmp(block, surface.Block(bx, 0), BlockBytesOf(k.format))) << "block " << bx;
+    EXPECT_EQ(0, std::memcmp(block, surface.Block(bx, 0), surface.BlockBytes())) << "block " << bx;
   }
 }
 
@@ -126,7 +130,7 @@ TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
   const std::uint8_t block[16] = {0x08, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
                                   0xFF, 0xFF, 0x08, 0x42, 0b00010100, 0, 0, 0};
   DxtSurface surface(D3DFMT_DXT2, 4, 4);
-  std::memcpy(surface.bytes.data(), block, 16);
+  std::memcpy(surface.bytes.data(), block, sizeof(block));
   const std::vector<ColorValue> decoded = DecodeAll(surface);
   EXPECT_EQ(decoded[0].r, 1.0f) << "255 >= 136 decodes as full colour";
   EXPECT_EQ(decoded[0].a, 136 * kInv255);
@@ -190,7 +194,8 @@ TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
         const bool touched = bx * 4 < k.right && bx * 4 + 4 > k.left && by * 4 < k.bottom && by * 4 + 4 > k.top;
         const std::size_t offset = std::size_t(surface.Block(bx, by) - surface.bytes.data());
         if (!touched) {
-          EXPECT_EQ(0, std::memcmp(surface.Block(bx, by), before.data() + offset, BlockBytesOf(format))) << bx << "," << by;
+          EXPECT_EQ(0, std::memcmp(surface.Block(bx, by), before.data() + offset, surface.BlockBytes()))
+              << bx << "," << by;
         }
       }
     }
@@ -349,7 +354,7 @@ TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
     DecompressBlockInterpolatedAlpha(surface.Block(bx, 1), pixels);
     for (std::uint32_t j = 0; j < 4; ++j)
       if (bx * 4 + j == 3 || bx * 4 + j == 4) pixels.argb[4 + j] = 0xFFFFFFFFu;  // row 5 is block row 1, row 1
-    CompressBlockInterpolatedAlpha(pixels, expected.data() + surface.pitch + bx * 16);
+    CompressBlockInterpolatedAlpha(pixels, expected.data() + surface.pitch + bx * surface.BlockBytes());
   }
   const std::vector<std::uint32_t> white(4, 0xFFFFFFFFu);
   const RECT patch{3, 5, 5, 6}, source{0, 0, 2, 1};

@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "api/d3d8.h"
+#include "dxt/block_codec.h"
+#include "pixel/plain_layouts.h"
+
+// Parameters print as the format's name.
+void PrintTo(const FormatDesc& row, std::ostream* os) { *os << row.name; }
 
 namespace {
 
@@ -33,8 +39,15 @@ TEST(FormatTable, UnlistedCodesReadAsTheEndRow) {
     EXPECT_EQ(d.code, 0u);
     EXPECT_EQ(d.bitsPerPixel, 32u);
     EXPECT_EQ(d.alphaBits + d.redBits + d.greenBits + d.blueBits, 32u);
-    EXPECT_EQ(d.searchable, 0u);
-    EXPECT_EQ(d.substitutable, 0u);
+    EXPECT_FALSE(d.searchable);
+    EXPECT_FALSE(d.substitutable);
+    // One 32-bit pixel per unit, locked by rectangle, like any plain format.
+    EXPECT_EQ(d.storage, FormatStorage::Packed);
+    EXPECT_EQ(BlockShapeOf(code).width, 1u);
+    EXPECT_EQ(BlockShapeOf(code).height, 1u);
+    EXPECT_EQ(BlockShapeOf(code).bytes, 4u);
+    EXPECT_FALSE(LocksWholeSurface(code));
+    EXPECT_FALSE(IsBlockCompressed(code));
   }
 }
 
@@ -54,6 +67,153 @@ TEST(FormatTable, NamesRoundTripForEveryListedRow) {
   EXPECT_EQ(FormatFromName("a8r8g8b8"), std::nullopt);  // names are case-sensitive
   EXPECT_EQ(FormatFromName("A8R8G8B8 "), std::nullopt);
 }
+
+// ---- properties every row must have: each catches a wrong row without restating the table ----
+
+bool IsFourCc(std::uint32_t code) {
+  for (int b = 0; b < 4; ++b) {
+    const std::uint32_t c = (code >> (8 * b)) & 0xFFu;
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+std::string FourCcText(std::uint32_t code) {
+  std::string text;
+  for (int b = 0; b < 4; ++b) text += static_cast<char>((code >> (8 * b)) & 0xFFu);
+  return text;
+}
+
+class EveryRow : public testing::TestWithParam<FormatDesc> {};
+
+TEST_P(EveryRow, UnitAgreesWithTheStorageKindAndTheBitsPerPixel) {
+  const FormatDesc& row = GetParam();
+  const BlockShape& unit = row.block;
+  switch (row.storage) {
+    case FormatStorage::Packed:  // one pixel of bpp / 8 whole bytes
+      EXPECT_EQ(unit.width * unit.height, 1u);
+      EXPECT_EQ(row.bitsPerPixel % 8, 0u);
+      EXPECT_EQ(unit.bytes * 8, row.bitsPerPixel);
+      break;
+    case FormatStorage::Pair:  // two pixels of 16 bits sharing their colour differences
+      EXPECT_EQ(unit.width, 2u);
+      EXPECT_EQ(unit.height, 1u);
+      EXPECT_EQ(unit.bytes * 8, row.bitsPerPixel * unit.width * unit.height);
+      break;
+    case FormatStorage::Block:  // the block codec's 16 pixels, at 4 or 8 bits a pixel
+      EXPECT_EQ(unit.width * unit.height, sizeof(BlockPixels::argb) / sizeof(BlockPixels::argb[0]));
+      EXPECT_EQ(unit.width, unit.height);
+      // More than one bit of alpha needs an alpha block in front of the colour block.
+      EXPECT_EQ(unit.bytes, row.alphaBits > 1 ? kAlphaBlockBytes : kColorBlockBytes);
+      EXPECT_LT(unit.bytes * 8 / (unit.width * unit.height), row.bitsPerPixel) << "the legacy bpp overstates DXT";
+      break;
+    default:
+      ADD_FAILURE() << "storage kind " << int(row.storage);
+  }
+}
+
+TEST_P(EveryRow, LocksTheWholeSurfaceExactlyWhenAUnitHoldsSeveralPixels) {
+  const FormatDesc& row = GetParam();
+  EXPECT_EQ(row.locksWholeSurface, row.storage == FormatStorage::Pair || row.storage == FormatStorage::Block);
+  EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
+  EXPECT_EQ(LocksWholeSurface(row.code), row.locksWholeSurface);
+  EXPECT_EQ(IsBlockCompressed(row.code), row.storage == FormatStorage::Block);
+}
+
+// The pair and block formats are exactly the FourCC codes; their names are their FourCCs, and
+// they are never chosen in place of another format.
+TEST_P(EveryRow, PairsAndBlocksAreTheFourCcFormats) {
+  const FormatDesc& row = GetParam();
+  EXPECT_EQ(IsFourCc(row.code), row.storage != FormatStorage::Packed);
+  if (IsFourCc(row.code)) {
+    EXPECT_EQ(row.name, FourCcText(row.code));
+    EXPECT_FALSE(row.substitutable);
+    EXPECT_EQ(row.formatClass, kClassColor);
+  } else {
+    EXPECT_LT(row.code, 0x100u) << "a platform format number";
+  }
+}
+
+// Packed formats: the bit layout the codecs use has the row's channel widths and fits its pixel.
+TEST_P(EveryRow, PlainLayoutHasTheRowsChannelsWithinItsPixel) {
+  const FormatDesc& row = GetParam();
+  const std::size_t index = plain_layouts::IndexOf(row.code);
+  if (row.storage != FormatStorage::Packed || row.formatClass == kClassPalette) {
+    EXPECT_EQ(index, plain_layouts::kLayouts.size()) << "pairs, blocks and palettes have codecs of their own";
+    return;
+  }
+  ASSERT_LT(index, plain_layouts::kLayouts.size());
+  const plain_layouts::Layout& layout = plain_layouts::kLayouts[index];
+  std::uint32_t used = 0;
+  for (const plain_layouts::Field& f : {layout.r, layout.g, layout.b, layout.a}) {
+    if (f.bits == 0) continue;
+    EXPECT_LE(f.shift + f.bits, row.bitsPerPixel);
+    const std::uint32_t mask = (f.bits == 32 ? ~0u : (1u << f.bits) - 1u) << f.shift;
+    EXPECT_EQ(used & mask, 0u) << "fields overlap";
+    used |= mask;
+  }
+  if (row.formatClass == kClassBump) {  // U, V, W in blue, green, red; Q in alpha or luminance in L
+    EXPECT_EQ(layout.r.bits, row.blueBits);
+    EXPECT_EQ(layout.g.bits, row.greenBits);
+    EXPECT_EQ(layout.b.bits, row.redBits);
+    EXPECT_EQ(layout.a.bits, row.lumBits != 0 ? row.lumBits : row.alphaBits);
+    EXPECT_TRUE(row.lumBits == 0 || row.alphaBits == 0);
+  } else if (row.formatClass == kClassLuminance) {  // L stated as equal red, green and blue
+    EXPECT_EQ(layout.r.bits, row.redBits);
+    EXPECT_EQ(row.greenBits, row.redBits);
+    EXPECT_EQ(row.blueBits, row.redBits);
+    EXPECT_EQ(layout.a.bits, row.alphaBits);
+  } else {
+    EXPECT_EQ(layout.r.bits, row.redBits);
+    EXPECT_EQ(layout.g.bits, row.greenBits);
+    EXPECT_EQ(layout.b.bits, row.blueBits);
+    EXPECT_EQ(layout.a.bits, row.alphaBits);
+    EXPECT_EQ(row.lumBits, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedRows, EveryRow, testing::ValuesIn(ListedFormatsBegin(), ListedFormatsEnd()),
+                         [](const testing::TestParamInfo<FormatDesc>& info) { return std::string(info.param.name); });
+
+// ---- storage sizes of a width x height surface ----
+
+struct StorageCase {
+  const char* what;
+  std::uint32_t code, width, height;
+  std::uint64_t rowBytes;
+  std::uint32_t rows;
+  std::optional<std::uint64_t> sliceBytes;
+};
+
+void PrintTo(const StorageCase& c, std::ostream* os) { *os << c.what; }
+
+class StorageSizes : public testing::TestWithParam<StorageCase> {};
+
+TEST_P(StorageSizes, CountWholeUnitsAndRefuseSlicesBeyond64Bits) {
+  const StorageCase& c = GetParam();
+  EXPECT_EQ(StorageRowBytes(c.code, c.width), c.rowBytes) << c.what;
+  EXPECT_EQ(StorageRows(c.code, c.height), c.rows) << c.what;
+  EXPECT_EQ(StorageSliceBytes(c.code, c.width, c.height), c.sliceBytes) << c.what;
+}
+
+constexpr std::uint32_t kMax = 0xFFFFFFFFu;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StorageSizes,
+    testing::Values(
+        StorageCase{"three-byte pixels", D3DFMT_R8G8B8, 5, 3, 15, 3, 45},
+        StorageCase{"a partial pair is a whole pair", D3DFMT_YUY2, 3, 2, 8, 2, 16},
+        StorageCase{"partial DXT1 blocks across and down", D3DFMT_DXT1, 13, 6, 32, 2, 64},
+        StorageCase{"a 1x1 DXT5 level is one block", D3DFMT_DXT5, 1, 1, 16, 1, 16},
+        StorageCase{"no rows", D3DFMT_A8R8G8B8, 7, 0, 28, 0, 0},
+        StorageCase{"unlisted code: the end row's 4 bytes", 0x1234, 3, 2, 12, 2, 24},
+        StorageCase{"widest DXT1 surface: 2^63 bytes fit", D3DFMT_DXT1, kMax, kMax, std::uint64_t{1} << 33, 1u << 30,
+                    std::uint64_t{1} << 63},
+        StorageCase{"widest DXT5 surface: exactly 2^64 bytes", D3DFMT_DXT5, kMax, kMax, std::uint64_t{1} << 34,
+                    1u << 30, std::nullopt},
+        StorageCase{"widest 32-bit surface", D3DFMT_A8R8G8B8, kMax, kMax, std::uint64_t{kMax} * 4, kMax, std::nullopt},
+        StorageCase{"widest 8-bit surface fits", D3DFMT_L8, kMax, kMax, kMax, kMax, std::uint64_t{kMax} * kMax}),
+    [](const testing::TestParamInfo<StorageCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(FormatDistance, FollowsThePenaltyOrder) {
   EXPECT_EQ(Distance(21, 22), 0x1000000u);               // alpha lost

@@ -43,10 +43,10 @@ TEST(CreatePixelCodec, CoversTheTwentyTwoPlainFormatsAndRefusesUnlistedOnes) {
     if (d->code < 100) {
       ASSERT_NE(codec, nullptr) << FormatName(d->code);
       ++plain;
-      EXPECT_EQ(codec->plainLayout, 1u);
+      EXPECT_TRUE(codec->plainLayout);
       EXPECT_EQ(codec->bytesPerPixel, d->bitsPerPixel / 8);
       EXPECT_EQ(codec->valueKind, d->formatClass == kClassBump ? kValueKindSigned : kValueKindColor);
-      EXPECT_EQ(codec->hasPalette, d->formatClass == kClassPalette ? 1u : 0u);
+      EXPECT_EQ(codec->hasPalette, d->formatClass == kClassPalette);
     }
   }
   EXPECT_EQ(plain, 22);
@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
   TestImage img(21, 1, 1);
   auto codec = CreatePixelCodec(img.Box(0x80FF4001u));
-  EXPECT_EQ(codec->colorKeyed, 1u);
+  EXPECT_TRUE(codec->colorKeyed);
   EXPECT_EQ(codec->colorKey.r, 255 * kInv255);
   EXPECT_EQ(codec->colorKey.g, 64 * kInv255);
   EXPECT_EQ(codec->colorKey.b, 1 * kInv255);

@@ -254,8 +254,9 @@ std::unique_ptr<PixelCodec> BlockSide(std::vector<std::uint8_t>& bytes, std::uin
 }  // namespace
 
 TEST(CopyBlocks, CopiesWholeBlockRowsOfAlignedBoxesOnly) {
-  // 8x8 DXT1: 2x2 blocks of 8 bytes, 16 bytes per block row; DXT5 blocks are 16 bytes.
-  for (const auto& [format, blockBytes] : {std::pair{std::uint32_t(D3DFMT_DXT1), 8u}, {D3DFMT_DXT5, 16u}}) {
+  // 8x8: 2x2 blocks, two blocks a block row.
+  for (const std::uint32_t format : {std::uint32_t(D3DFMT_DXT1), std::uint32_t(D3DFMT_DXT5)}) {
+    const std::uint32_t blockBytes = BlockShapeOf(format).bytes;
     const std::uint32_t pitch = 2 * blockBytes;
     std::vector<std::uint8_t> src(pitch * 2), dst(pitch * 2, 0xEE);
     for (std::size_t i = 0; i < src.size(); ++i) src[i] = std::uint8_t(i);
