@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "pixel/format_table.h"
 #include "platform/window/back_buffer_formats.h"
 #include "platform/softdevice/soft_direct3d.h"
 #include "platform/softdevice/soft_texture.h"
@@ -14,10 +15,7 @@
 namespace softdevice {
 namespace {
 
-
 bool IsPowerOfTwo(UINT value) { return std::has_single_bit(value); }
-
-bool IsBlockCompressed(const SurfaceLayout& layout) { return layout.blockHeight > 1; }
 
 }  // namespace
 
@@ -113,7 +111,9 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (pool > D3DPOOL_SCRATCH || (usage & ~D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   const auto layout = width && height ? LayoutSurface(format, width, height) : std::nullopt;
-  if (!layout || (IsBlockCompressed(*layout) && (width % 4 || height % 4))) return D3DERR_INVALIDCALL;
+  const BlockShape& block = BlockShapeOf(format);  // block-compressed levels come in whole blocks
+  if (!layout || (IsBlockCompressed(format) && (width % block.width || height % block.height)))
+    return D3DERR_INVALIDCALL;
   const UINT fullChain = FullChainLength(width, height);
   if (pool != D3DPOOL_SCRATCH) {  // scratch textures ignore what the adapter can do
     const D3DDISPLAYMODE mode = d3d_->DisplayMode();
