@@ -101,7 +101,7 @@ HRESULT RefuseMissingLevel(std::uint32_t width, std::uint32_t height, std::uint3
                            std::uint32_t level) {
   const std::uint32_t fullChain = static_cast<std::uint32_t>(std::bit_width(width > height ? width : height));
   if (level >= fullChain)
-    return Fail(E_FAIL, FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u levels)", mipCount,
+    return Fail(E_FAIL, FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount,
                 width, height, fullChain);
   return Fail(E_FAIL, FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
 }

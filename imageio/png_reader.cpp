@@ -32,6 +32,14 @@ struct PngMemoryReader {
   std::uint32_t remaining;
 };
 
+// The last warning libpng gave and the chunk it gave it in. libpng warns about each fault of a
+// header before it refuses the header as a whole, so a refusal in the same chunk is explained by
+// its warning ("Invalid IHDR data" after "Image width exceeds user limit in IHDR").
+struct PngWarning {
+  char text[96] = {};
+  png_uint_32 chunk = 0;
+};
+
 // Library structures and the row array of one read. They live in ReadPng's frame, outside the
 // frame the library jumps from, so every way out frees them.
 struct PngSession {
@@ -39,6 +47,7 @@ struct PngSession {
   png_infop info = nullptr;
   png_bytep* rows = nullptr;
   PngMemoryReader reader{};
+  PngWarning warning;  // the library's error pointer
 
   ~PngSession() {
     if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
@@ -101,10 +110,23 @@ FailureKind KindOfMessage(std::string_view message) {
 
 // Only reached after the signature matched, so every library error is a reason.
 [[noreturn]] void PngErrorJump(png_structp png, png_const_charp message) {
-  Fail(E_FAIL, KindOfMessage(message), "PNG: %s", message);
+  const auto* warning = static_cast<const PngWarning*>(png_get_error_ptr(png));
+  if (warning->text[0] != '\0' && warning->chunk == png_get_io_chunk_type(png)) {
+    const FailureKind warned = KindOfMessage(warning->text);
+    Fail(E_FAIL, warned != FailureKind::BadData ? warned : KindOfMessage(message), "PNG: %s (%s)", message,
+         warning->text);
+  } else {
+    Fail(E_FAIL, KindOfMessage(message), "PNG: %s", message);
+  }
   std::longjmp(png_jmpbuf(png), 1);
 }
-void PngIgnoreWarning(png_structp, png_const_charp) {}
+
+// Warnings are never shown; the last one is kept to explain a refusal that follows it.
+void PngKeepWarning(png_structp png, png_const_charp message) {
+  auto* warning = static_cast<PngWarning*>(png_get_error_ptr(png));
+  std::snprintf(warning->text, sizeof warning->text, "%s", message);
+  warning->chunk = png_get_io_chunk_type(png);
+}
 
 struct ColorTypeFormat {
   int colorType;
@@ -233,7 +255,7 @@ HRESULT ReadPng(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   if (png_sig_cmp(data, 0, size) != 0) return E_FAIL;  // not a PNG file
   PngSession session;
   session.reader = PngMemoryReader{data, size};
-  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorJump, PngIgnoreWarning);
+  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session.warning, PngErrorJump, PngKeepWarning);
   if (session.png == nullptr) return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   session.info = png_create_info_struct(session.png);
   if (session.info == nullptr) return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the decoder");
