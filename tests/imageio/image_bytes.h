@@ -5,13 +5,11 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "base/failure.h"
 #include "imageio/loaded_image.h"
+#include "tests/imageio/refusal_reason.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -39,25 +37,6 @@ inline Bytes ReadFileBytes(const std::string& path) {
 inline Bytes RowOf(const LoadedImage& level, std::uint32_t y, std::uint32_t count) {
   const std::uint8_t* row = level.pixels + std::size_t{y} * level.pitch;
   return Bytes(row, row + count);
-}
-
-// A refusal's reason and kind, as tables expect them and LastFailure() holds them.
-struct Reason {
-  std::string text;
-  FailureKind kind = FailureKind::None;
-
-  bool operator==(const Reason&) const = default;
-};
-
-inline const Reason kNoReason{};
-inline Reason BadData(std::string text) { return {std::move(text), FailureKind::BadData}; }
-inline Reason Unsupported(std::string text) { return {std::move(text), FailureKind::Unsupported}; }
-inline Reason OverLimit(std::string text) { return {std::move(text), FailureKind::OverLimit}; }
-
-inline Reason LastReason() { return Reason{LastFailure().reason, LastFailure().kind}; }
-
-inline std::ostream& operator<<(std::ostream& out, const Reason& reason) {
-  return out << "[" << FailureKindName(reason.kind) << "] " << reason.text;
 }
 
 // The record holds nothing once a failed reader has been cleaned up.
