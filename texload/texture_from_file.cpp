@@ -83,7 +83,7 @@ struct TextureShape {
 
 HRESULT RefuseCreation(HRESULT result, const TextureShape& shape, const char* what) {
   const NameArgument format = NameOf(shape.format);
-  return Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u levels", what,
+  return Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u level(s)", what,
               shape.width, shape.height, format.length, format.text, shape.levels);
 }
 
