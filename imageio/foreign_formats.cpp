@@ -52,6 +52,7 @@ constexpr Magic kForeignMagics[] = {
 };
 
 bool Matches(const std::uint8_t* data, std::uint32_t size, const MagicPart& part) {
+  if (part.bytes.empty()) return true;  // an unused part has no bytes to compare (and no pointer)
   return size >= part.offset && size - part.offset >= part.bytes.size() &&
          std::memcmp(data + part.offset, part.bytes.data(), part.bytes.size()) == 0;
 }
