@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"Zeros", [] { return Repeat(0, 64); }, BadData("not a recognised image format")}),
     [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.name); });
 
-TEST(ChainRefusal, TheIconDoesImitateATgaHeader) {
+TEST(ChainPriority, AnIconAlsoPassesForATgaHeader) {
   // Without the icon's magic number the TGA reader's reason would be the one reported.
   const Bytes icon = Icon();
   LoadedImage image;
