@@ -10,8 +10,11 @@
 // MaxImageBytes(). Compressions above BI_BITFIELDS (JPEG or PNG inside a DIB) give E_NOTIMPL.
 // Pixels are taken to follow the colour table directly; the file header's offset is ignored.
 // Colour tables of more than 256 entries are skipped past; only the first 256 are used.
+// A headerless DIB has no signature: only an info header size of a known BITMAPINFOHEADER
+// version marks the bytes as one, so other data is refused without a reason.
 #include <cstring>
 
+#include "base/failure.h"
 #include "imageio/dib_rle.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
@@ -20,10 +23,47 @@
 namespace {
 
 constexpr std::uint32_t kFileHeaderBytes = 14;
+constexpr std::uint32_t kCoreHeaderBytes = 12;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kV4HeaderBytes = 108;
 
+// Info header sizes of the BITMAPCOREHEADER, BITMAPINFOHEADER, its V2 and V3 extensions, the
+// OS/2 2.x header, BITMAPV4HEADER and BITMAPV5HEADER.
+constexpr std::uint32_t kKnownHeaderSizes[] = {12, 40, 52, 56, 64, 108, 124};
+
+// Where the DIB came from: a BMP file, whose "BM" already identified it, or bare bytes.
+struct DibContainer {
+  const char* name;
+  bool identified;
+};
+constexpr DibContainer kInBmpFile{"BMP", true};
+constexpr DibContainer kBareDib{"DIB", false};
+
 enum DibCompression : std::uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3 };
+
+struct CompressionName {
+  std::uint32_t compression;
+  const char* name;
+};
+
+// The compressions above BI_BITFIELDS that other programs write.
+constexpr CompressionName kOtherCompressions[] = {
+    {4, "JPEG"}, {5, "PNG"}, {6, "BI_ALPHABITFIELDS"}, {11, "BI_CMYK"}, {12, "BI_CMYKRLE8"}, {13, "BI_CMYKRLE4"},
+};
+
+HRESULT RefuseCompression(HRESULT code, const char* container, std::uint32_t compression) {
+  for (const CompressionName& row : kOtherCompressions)
+    if (row.compression == compression)
+      return Fail(code, FailureKind::Unsupported, "%s: compression %u (%s) is not supported", container, compression,
+                  row.name);
+  return Fail(code, FailureKind::Unsupported, "%s: compression %u is not supported", container, compression);
+}
+
+bool IsKnownHeaderSize(std::uint32_t headerSize) {
+  for (std::uint32_t known : kKnownHeaderSizes)
+    if (known == headerSize) return true;
+  return false;
+}
 
 struct BitCountFormat {
   std::uint16_t bitCount;
@@ -90,8 +130,8 @@ std::uint32_t ChooseDibFormat(const DibHeader& header, const std::uint8_t* data)
 }
 
 // Palette entries from the RGBQUAD table (blue, green, red, reserved); the rest stay opaque white.
-HRESULT ReadColorTable(LoadedImage& image, const std::uint8_t* table, std::uint32_t entries) {
-  const HRESULT hr = AllocateWhitePalette(image);
+HRESULT ReadColorTable(LoadedImage& image, const std::uint8_t* table, std::uint32_t entries, const char* container) {
+  const HRESULT hr = AllocateWhitePalette(image, container);
   if (FAILED(hr)) return hr;
   for (std::uint32_t i = 0; i < entries && i < 256; ++i)
     image.palette[i] = PALETTEENTRY{table[4 * i + 2], table[4 * i + 1], table[4 * i], 0xFF};
@@ -110,32 +150,55 @@ void UnpackRow(std::uint16_t bitCount, const std::uint8_t* src, std::uint8_t* ds
   }
 }
 
-}  // namespace
-
-HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (size < kFileHeaderBytes || ReadLE16(data) != 0x4D42 || ReadLE32(data + 2) > size) return E_FAIL;
-  return ReadDib(image, data + kFileHeaderBytes, size - kFileHeaderBytes);
+// The refusal for a header whose bit count or masks ChooseDibFormat does not know.
+HRESULT RefuseFormat(const DibHeader& header, const std::uint8_t* data, const char* container) {
+  if (header.compression == kBiBitFields)
+    return Fail(E_FAIL, FailureKind::Unsupported,
+                "%s: bit-field masks %08X %08X %08X %08X at %u bits are not supported", container, ReadLE32(data + 40),
+                ReadLE32(data + 44), ReadLE32(data + 48), ReadLE32(data + 52), header.bitCount);
+  return Fail(E_FAIL, FailureKind::Unsupported, "%s: bit count %u is not supported", container, header.bitCount);
 }
 
-HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (size < kInfoHeaderBytes) return E_FAIL;
+HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t size, const DibContainer& in) {
+  const char* const name = in.name;
+  if (!in.identified && (size < 4 || !IsKnownHeaderSize(ReadLE32(data)))) return E_FAIL;  // not a DIB
+  if (size < 4) return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the info header", name);
+  const std::uint32_t headerSize = ReadLE32(data);
+  if (headerSize == kCoreHeaderBytes)
+    return Fail(E_FAIL, FailureKind::Unsupported, "%s: 12-byte core info headers are not supported", name);
+  if (headerSize < kInfoHeaderBytes)
+    return Fail(E_FAIL, FailureKind::BadData, "%s: info header size %u is below 40", name, headerSize);
+  if (size < kInfoHeaderBytes)
+    return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
+                headerSize);
   const DibHeader header = ParseHeader(data);
-  if (header.headerSize < kInfoHeaderBytes) return E_FAIL;
 
   std::uint64_t entries = header.colorsUsed;
   if (header.bitCount <= 8 && entries == 0) entries = std::uint64_t{1} << header.bitCount;
   const std::uint64_t pixelOffset = std::uint64_t{header.headerSize} + 4 * entries;
-  if (size < pixelOffset || header.planes != 1) return E_FAIL;
+  if (size < header.headerSize)
+    return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
+                header.headerSize);
+  if (size < pixelOffset)
+    return Fail(E_FAIL, FailureKind::BadData, "%s: colour table of %llu entries runs past the data", name,
+                static_cast<unsigned long long>(entries));
+  if (header.planes != 1) return Fail(E_FAIL, FailureKind::BadData, "%s: plane count %u is not 1", name, header.planes);
   const bool topDown = header.height < 0;
-  if (topDown && header.compression != kBiRgb && header.compression != kBiBitFields) return E_FAIL;
-  if (header.width <= 0 || header.height == 0) return E_FAIL;
+  if (topDown && header.compression != kBiRgb && header.compression != kBiBitFields) {
+    if (header.compression > kBiBitFields) return RefuseCompression(E_FAIL, name, header.compression);
+    return Fail(E_FAIL, FailureKind::BadData, "%s: top-down rows cannot be run-length encoded", name);
+  }
+  if (header.width <= 0) return Fail(E_FAIL, FailureKind::BadData, "%s: width %d is not positive", name, header.width);
+  if (header.height == 0) return Fail(E_FAIL, FailureKind::BadData, "%s: height is 0", name);
 
-  if (header.compression > kBiBitFields) return E_NOTIMPL;
-  if (header.compression == kBiBitFields && header.headerSize < kV4HeaderBytes) return E_FAIL;
+  if (header.compression > kBiBitFields) return RefuseCompression(E_NOTIMPL, name, header.compression);
+  if (header.compression == kBiBitFields && header.headerSize < kV4HeaderBytes)
+    return Fail(E_FAIL, FailureKind::Unsupported, "%s: bit fields after a %u-byte info header are not supported", name,
+                header.headerSize);
   const std::uint32_t format = ChooseDibFormat(header, data);
-  if (format == 0) return E_FAIL;
+  if (format == 0) return RefuseFormat(header, data, name);
   if (format == D3DFMT_P8) {
-    const HRESULT hr = ReadColorTable(image, data + header.headerSize, static_cast<std::uint32_t>(entries));
+    const HRESULT hr = ReadColorTable(image, data + header.headerSize, static_cast<std::uint32_t>(entries), name);
     if (FAILED(hr)) return hr;
   }
 
@@ -144,18 +207,22 @@ HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   const std::uint64_t stride = (std::uint64_t{width} * header.bitCount + 31) / 32 * 4;
   const std::uint64_t rowBytes = header.bitCount <= 8 ? width : std::uint64_t{width} * header.bitCount / 8;
   const std::optional<std::uint32_t> pitch = CheckedPitch(rowBytes, 4);
-  if (!pitch || rows > 0x7FFFFFFF) return E_FAIL;
+  if (!pitch) return Fail(E_FAIL, FailureKind::OverLimit, "%s: a row of %u pixels takes more than 4 GiB", name, width);
+  if (rows > 0x7FFFFFFF)
+    return Fail(E_FAIL, FailureKind::BadData, "%s: height %d is out of range", name, header.height);
   image.format = static_cast<std::int32_t>(format);
   const std::uint8_t* source = data + pixelOffset;
   const std::uint64_t sourceBytes = size - pixelOffset;
   const bool runLength = header.compression == kBiRle8 || header.compression == kBiRle4;
-  if (!runLength && stride * rows > sourceBytes) return E_FAIL;
+  if (!runLength && stride * rows > sourceBytes)
+    return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the pixel rows (%llu of %llu bytes)", name,
+                static_cast<unsigned long long>(sourceBytes), static_cast<unsigned long long>(stride * rows));
 
   if (topDown && header.bitCount >= 8) {  // source rows already have the output layout
     PointIntoData(image, source, width, static_cast<std::uint32_t>(rows), *pitch);
     return S_OK;
   }
-  const HRESULT hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch);
+  const HRESULT hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name);
   if (FAILED(hr)) return hr;
   if (runLength) {
     DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::Rle8 : DibRleKind::Rle4, source, sourceBytes,
@@ -167,4 +234,21 @@ HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
     UnpackRow(header.bitCount, source + r * stride, image.pixels + outRow * *pitch, static_cast<std::uint32_t>(rowBytes));
   }
   return S_OK;
+}
+
+}  // namespace
+
+HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
+  if (size < 2 || ReadLE16(data) != 0x4D42) return E_FAIL;  // not a BMP file
+  if (size < kFileHeaderBytes)
+    return Fail(E_FAIL, FailureKind::BadData, "BMP: file ends inside the file header (%u of 14 bytes)", size);
+  const std::uint32_t fileSize = ReadLE32(data + 2);
+  if (fileSize > size)
+    return Fail(E_FAIL, FailureKind::BadData, "BMP: file ends after %u of the %u bytes its header gives", size,
+                fileSize);
+  return ReadDibIn(image, data + kFileHeaderBytes, size - kFileHeaderBytes, kInBmpFile);
+}
+
+HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
+  return ReadDibIn(image, data, size, kBareDib);
 }

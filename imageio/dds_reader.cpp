@@ -7,9 +7,11 @@
 // height of 0 or above 2^31 - 1, pitches beyond 32 bits, and levels the data does not hold.
 // Bytes after the last level are ignored. Only these header fields are read: height, width,
 // mip count, pixel format flags, FourCC, bit count, green and alpha masks, second caps word.
+#include <bit>
 #include <new>
 
 #include "api/d3d8.h"
+#include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 #include "pixel/format_table.h"
@@ -56,23 +58,57 @@ std::uint32_t ChooseDdsFormat(const std::uint8_t* header) {
   return 0;
 }
 
+// The refusal for a pixel format ChooseDdsFormat does not know: its FourCC as text when it has
+// one, else its flags and bit count.
+HRESULT RefusePixelFormat(const std::uint8_t* header) {
+  const std::uint32_t fourCc = ReadLE32(header + 84);
+  bool printable = fourCc != 0;
+  char text[5] = {};
+  for (int i = 0; i < 4; ++i) {
+    text[i] = static_cast<char>(fourCc >> (8 * i));
+    printable = printable && text[i] >= 0x20 && text[i] < 0x7F;
+  }
+  if (printable) return Fail(E_FAIL, FailureKind::Unsupported, "DDS: FourCC '%s' is not supported", text);
+  return Fail(E_FAIL, FailureKind::Unsupported, "DDS: pixel format with flags 0x%X and %u bits is not supported",
+              ReadLE32(header + 80), ReadLE32(header + 88));
+}
+
+// The refusal for a level the data does not hold. Past the 1 x 1 level the mip count itself is
+// at fault, whatever the data holds.
+HRESULT RefuseMissingLevel(std::uint32_t width, std::uint32_t height, std::uint32_t mipCount, std::uint32_t face,
+                           std::uint32_t level) {
+  const std::uint32_t fullChain = static_cast<std::uint32_t>(std::bit_width(width > height ? width : height));
+  if (level >= fullChain)
+    return Fail(E_FAIL, FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount,
+                width, height, fullChain);
+  return Fail(E_FAIL, FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
+}
+
 }  // namespace
 
 HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (size < kSurfaceDataOffset || ReadLE32(data) != kDdsMagic) return E_FAIL;
+  if (size < 4 || ReadLE32(data) != kDdsMagic) return E_FAIL;  // not a DDS file
+  if (size < kSurfaceDataOffset)
+    return Fail(E_FAIL, FailureKind::BadData, "DDS: file ends inside the header (%u of 128 bytes)", size);
   const std::uint32_t height = ReadLE32(data + 12), width = ReadLE32(data + 16);
-  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) return E_FAIL;
+  if (width == 0 || height == 0)
+    return Fail(E_FAIL, FailureKind::BadData, "DDS: size %u x %u has no pixels", width, height);
+  if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+    return Fail(E_FAIL, FailureKind::OverLimit, "DDS: %u x %u pixels exceed the largest side, 2147483647", width,
+                height);
   image.left = image.top = 0;
   image.right = static_cast<std::int32_t>(width);
   image.bottom = static_cast<std::int32_t>(height);
 
   const std::uint32_t cubeBits = ReadLE32(data + 112) & kCubeFaceBits;
-  if (cubeBits != 0 && cubeBits != kCubeFaceBits) return E_FAIL;
+  if (cubeBits != 0 && cubeBits != kCubeFaceBits)
+    return Fail(E_FAIL, FailureKind::Unsupported, "DDS: cube map with only %d of its 6 faces is not supported",
+                std::popcount(cubeBits));
   const std::uint32_t faces = cubeBits == 0 ? 1 : 6;
   const std::uint32_t mipCount = ReadLE32(data + 28);
   const std::uint32_t levels = mipCount == 0 ? 1 : mipCount;
   const std::uint32_t format = ChooseDdsFormat(data);
-  if (format == 0) return E_FAIL;
+  if (format == 0) return RefusePixelFormat(data);
 
   std::uint32_t offset = kSurfaceDataOffset;
   LoadedImage* faceHead = nullptr;
@@ -83,7 +119,8 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       LoadedImage* record = &image;
       if (face > 0 || level > 0) {
         record = new (std::nothrow) LoadedImage;
-        if (record == nullptr) return E_OUTOFMEMORY;
+        if (record == nullptr)
+          return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "DDS: no memory for the record of level %u", level);
         // Linked at once, so the chain owns it on every later way out.
         (level == 0 ? faceHead->nextFace : previousLevel->nextLevel) = record;
       }
@@ -91,11 +128,11 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       previousLevel = record;
 
       const std::optional<std::uint32_t> pitch = CheckedPitch(StorageRowBytes(format, w), 1);
-      if (!pitch) return E_FAIL;
+      if (!pitch) return Fail(E_FAIL, FailureKind::OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
       record->format = static_cast<std::int32_t>(format);
       PointIntoData(*record, data + offset, w, h, *pitch);
       const std::uint64_t levelBytes = std::uint64_t{*pitch} * StorageRows(format, h);
-      if (levelBytes > size - offset) return E_FAIL;
+      if (levelBytes > size - offset) return RefuseMissingLevel(width, height, mipCount, face, level);
       offset += static_cast<std::uint32_t>(levelBytes);
       w = w > 1 ? w / 2 : 1;
       h = h > 1 ? h / 2 : 1;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/failure.h"
+
 namespace {
 std::atomic<std::uint64_t> g_maxImageBytes{kDefaultMaxImageBytes};
 }  // namespace
@@ -25,21 +27,31 @@ static void SetRectangle(LoadedImage& image, std::uint32_t width, std::uint32_t 
   image.pitch = pitch;
 }
 
-HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch) {
+HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
+                       const char* container) {
   // The rectangle is signed 32-bit; the byte count must stay below the buffer limit.
-  if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return E_FAIL;
+  if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+    return Fail(E_FAIL, FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647", container,
+                width, height);
   const std::uint64_t bytes = std::uint64_t{pitch} * height;
-  if (bytes > MaxImageBytes()) return E_FAIL;
+  const std::uint64_t limit = MaxImageBytes();
+  if (bytes > limit)
+    return Fail(E_FAIL, FailureKind::OverLimit, "%s: %u x %u pixels take %llu bytes, above the limit of %llu",
+                container, width, height, static_cast<unsigned long long>(bytes),
+                static_cast<unsigned long long>(limit));
   SetRectangle(image, width, height, pitch);
   image.pixels = new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
-  if (image.pixels == nullptr) return E_OUTOFMEMORY;
+  if (image.pixels == nullptr)
+    return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels", container,
+                static_cast<unsigned long long>(bytes));
   image.ownsPixels = 1;
   return S_OK;
 }
 
-HRESULT AllocateWhitePalette(LoadedImage& image) {
+HRESULT AllocateWhitePalette(LoadedImage& image, const char* container) {
   image.palette = new (std::nothrow) PALETTEENTRY[256];
-  if (image.palette == nullptr) return E_OUTOFMEMORY;
+  if (image.palette == nullptr)
+    return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "%s: no memory for the palette", container);
   image.ownsPalette = 1;
   std::memset(image.palette, 0xFF, 256 * sizeof(PALETTEENTRY));
   return S_OK;

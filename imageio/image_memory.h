@@ -27,11 +27,13 @@ std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t 
 
 // Sets the rectangle (0, 0, width, height) and pitch, then allocates pitch x height bytes as
 // the record's owned pixels. E_FAIL when the size is above MaxImageBytes(), E_OUTOFMEMORY when
-// the allocation fails. The buffer is not cleared.
-HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch);
+// the allocation fails; either records its reason under the container's name ("PNG"). The
+// buffer is not cleared.
+HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
+                       const char* container);
 
 // Allocates the record's owned 256-entry palette with every entry opaque white (0xFF bytes).
-HRESULT AllocateWhitePalette(LoadedImage& image);
+HRESULT AllocateWhitePalette(LoadedImage& image, const char* container);
 
 // Sets the rectangle and pitch of a record whose pixels stay in the caller's bytes (not owned).
 void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width,

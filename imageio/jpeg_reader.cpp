@@ -8,7 +8,8 @@
 // The memory source hands the whole block over again when the decoder asks for more, so a file
 // cut short inside its scan data reads on from the block's first byte; after kMaxBlockPasses
 // hand-overs the read fails instead, since marker segments can otherwise cycle through the
-// repeated block for ever. Library messages and warnings are never shown.
+// repeated block for ever. Library messages and warnings are never shown; a library error on
+// data that starts with a start-of-image marker becomes the refusal's reason.
 #include <csetjmp>
 #include <cstddef>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 #include "api/d3d8.h"
@@ -38,8 +40,50 @@ struct JpegMemorySource {
 // A decode that is going anywhere meets a marker soon after the block starts again.
 constexpr std::uint32_t kMaxBlockPasses = 4;
 
+struct LibraryErrorKind {
+  int code;
+  FailureKind kind;
+};
+
+// Library errors that are not damage in the data; every other one is.
+constexpr LibraryErrorKind kLibraryErrorKinds[] = {
+    {JERR_OUT_OF_MEMORY, FailureKind::OutOfMemory},      {JERR_IMAGE_TOO_BIG, FailureKind::OverLimit},
+    {JERR_WIDTH_OVERFLOW, FailureKind::OverLimit},       {JERR_BAD_PRECISION, FailureKind::Unsupported},
+    {JERR_ARITH_NOTIMPL, FailureKind::Unsupported},      {JERR_SOF_UNSUPPORTED, FailureKind::Unsupported},
+    {JERR_CONVERSION_NOTIMPL, FailureKind::Unsupported}, {JERR_NOTIMPL, FailureKind::Unsupported},
+    {JERR_NOT_COMPILED, FailureKind::Unsupported},       {JERR_EMPTY_IMAGE, FailureKind::Unsupported},
+};
+
+bool StartsWithImageMarker(const JpegMemorySource* source) {
+  return source != nullptr && source->size >= 2 && source->start[0] == 0xFF && source->start[1] == 0xD8;
+}
+
+// The library's message as the reason, for data that is a JPEG file at all. An error met after
+// the block was handed over again comes from reading past the end of the data.
+void RecordLibraryError(j_common_ptr cinfo) {
+  const auto* source = reinterpret_cast<const JpegMemorySource*>(reinterpret_cast<j_decompress_ptr>(cinfo)->src);
+  if (!StartsWithImageMarker(source)) return;  // not a JPEG file: no reason
+  char message[JMSG_LENGTH_MAX];
+  (*cinfo->err->format_message)(cinfo, message);
+  const int code = cinfo->err->msg_code;
+  if (code == JERR_NO_BACKING_STORE) {  // the library's words for "working memory above max_memory_to_use"
+    Fail(E_FAIL, FailureKind::OverLimit, "JPEG: decoding needs more working memory than the limit of %llu bytes",
+         static_cast<unsigned long long>(MaxImageBytes()));
+    return;
+  }
+  FailureKind kind = FailureKind::BadData;
+  for (const LibraryErrorKind& row : kLibraryErrorKinds)
+    if (row.code == code) kind = row.kind;
+  if (kind == FailureKind::BadData && source->passes > 1) {
+    Fail(E_FAIL, kind, "JPEG: file ends early (%s)", message);
+  } else {
+    Fail(E_FAIL, kind, "JPEG: %s", message);
+  }
+}
+
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
+  RecordLibraryError(cinfo);
   std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -94,6 +138,24 @@ void ClearUnusedBytes(std::uint8_t* row, std::uint32_t width) {
   }
 }
 
+struct ColorSpaceName {
+  J_COLOR_SPACE space;
+  const char* name;
+};
+
+constexpr ColorSpaceName kColorSpaceNames[] = {
+    {JCS_GRAYSCALE, "grey"}, {JCS_RGB, "RGB"}, {JCS_YCbCr, "YCbCr"}, {JCS_CMYK, "CMYK"}, {JCS_YCCK, "YCCK"},
+};
+
+HRESULT RefuseColorSpace(const jpeg_decompress_struct& cinfo) {
+  for (const ColorSpaceName& row : kColorSpaceNames)
+    if (row.space == cinfo.jpeg_color_space)
+      return Fail(E_FAIL, FailureKind::Unsupported, "JPEG: %s images of %d components are not supported", row.name,
+                  cinfo.num_components);
+  return Fail(E_FAIL, FailureKind::Unsupported, "JPEG: colour space %d with %d components is not supported",
+              static_cast<int>(cinfo.jpeg_color_space), cinfo.num_components);
+}
+
 // Every libjpeg call of one read. Library errors leave through JpegErrorExit to the recovery
 // point in ReadJpeg; the pixel buffer is attached to the record as soon as it exists.
 HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
@@ -106,10 +168,10 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
 
   const std::uint32_t width = cinfo.output_width, height = cinfo.output_height;
   const bool grey = cinfo.output_components == 1;
-  if (!grey && cinfo.out_color_space != JCS_EXT_BGRX) return E_FAIL;
+  if (!grey && cinfo.out_color_space != JCS_EXT_BGRX) return RefuseColorSpace(cinfo);
   image.format = grey ? D3DFMT_L8 : D3DFMT_X8R8G8B8;
   const std::uint32_t pitch = grey ? width : width * 4;  // libjpeg keeps dimensions below 65536
-  const HRESULT hr = AllocatePixels(image, width, height, pitch);
+  const HRESULT hr = AllocatePixels(image, width, height, pitch, "JPEG");
   if (FAILED(hr)) return hr;
   while (cinfo.output_scanline < height) {  // rows are decoded straight into the pixel memory
     JSAMPROW row = image.pixels + std::size_t{cinfo.output_scanline} * pitch;

@@ -1,15 +1,39 @@
 // The record's lifetime rules and the reader chain.
 #include "imageio/loaded_image.h"
 
+#include "base/failure.h"
+#include "imageio/foreign_formats.h"
 #include "imageio/readers.h"
 
 namespace {
 
 using Reader = HRESULT (*)(LoadedImage&, const std::uint8_t*, std::uint32_t);
 
+struct ChainReader {
+  Reader read;
+  bool hasMagic;  // false: recognised only by a plausible header
+};
+
 // Tried in this order; the first that accepts the bytes wins. The headerless DIB comes last
 // because its only signature is a plausible header size.
-constexpr Reader kReaderChain[] = {ReadBmpFile, ReadPpm, ReadDds, ReadJpeg, ReadPng, ReadTga, ReadDib};
+constexpr ChainReader kReaderChain[] = {{ReadBmpFile, true}, {ReadPpm, true},  {ReadDds, true}, {ReadJpeg, true},
+                                        {ReadPng, true},     {ReadTga, false}, {ReadDib, false}};
+
+// The reason a refused image is reported with, from the most telling source: a reader that knew
+// its magic number, then the magic number of a format no reader handles, then a reader that only
+// found a plausible header (TGA and DIB headers are easily imitated by chance), then nothing.
+void RecordChainRefusal(const Failure& magicReader, const Failure& headerReader, const std::uint8_t* data,
+                        std::uint32_t size) {
+  if (!magicReader.Empty()) {
+    RestoreFailure(magicReader);
+  } else if (const char* foreign = NameForeignFormat(data, size); foreign != nullptr) {
+    Fail(LOADERR_INVALIDDATA, FailureKind::Unsupported, "not a supported image format (%s)", foreign);
+  } else if (!headerReader.Empty()) {
+    RestoreFailure(headerReader);
+  } else {
+    Fail(LOADERR_INVALIDDATA, FailureKind::BadData, "not a recognised image format");
+  }
+}
 
 // Frees a chain of records linked through nextLevel. Walks it in a loop: a DDS file may chain
 // thousands of levels, too many for recursion.
@@ -43,14 +67,23 @@ void LoadedImage::Reset() {
 HRESULT LoadedImage::ReadImage(const void* data, std::uint32_t size, ImageInfo* info) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   bool accepted = false;
-  for (Reader reader : kReaderChain) {
-    if (reader(*this, bytes, size) >= 0) {
+  // The first reason of each sort is kept; readers after it only get their turn.
+  Failure magicReader, headerReader;
+  for (const ChainReader& reader : kReaderChain) {
+    ClearFailure();
+    if (reader.read(*this, bytes, size) >= 0) {
       accepted = true;
+      ClearFailure();
       break;
     }
     Reset();
+    Failure& kept = reader.hasMagic ? magicReader : headerReader;
+    if (kept.Empty()) kept = LastFailure();
   }
-  if (!accepted) return LOADERR_INVALIDDATA;
+  if (!accepted) {
+    RecordChainRefusal(magicReader, headerReader, bytes, size);
+    return LOADERR_INVALIDDATA;
+  }
   if (info != nullptr) {
     *info = ImageInfo{};
     info->width = static_cast<std::uint32_t>(right);

@@ -38,7 +38,8 @@ struct LoadedImage {
   LoadedImage& operator=(const LoadedImage&) = delete;
 
   // Tries the seven readers in order on a whole file held in data[0 .. size-1] (size >= 1).
-  // S_OK or LOADERR_INVALIDDATA; info, when given, is filled on success only.
+  // S_OK or LOADERR_INVALIDDATA; info, when given, is filled on success only. A refusal always
+  // leaves its reason in LastFailure() (base/failure.h); success leaves the record empty.
   HRESULT ReadImage(const void* data, std::uint32_t size, ImageInfo* info);
 
   // Frees what the record owns and unlinks further levels and faces (between readers).

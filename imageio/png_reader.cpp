@@ -7,14 +7,20 @@
 // gamma of 2.2; palette images get the same correction through their palette entries.
 // Refuses: data not starting with the PNG signature (or a prefix of it), library errors of any
 // kind (damaged chunks, bad CRCs, data ending early), unexpected channel counts after the
-// transforms, and images above MaxImageBytes(). Library messages and warnings are never shown.
+// transforms, and images above MaxImageBytes(). Library messages and warnings are never shown;
+// a library error becomes the refusal's reason, and data ending early names the chunk it ends in.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include <png.h>
 
+#include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 #include "api/d3d8.h"
@@ -26,6 +32,14 @@ struct PngMemoryReader {
   std::uint32_t remaining;
 };
 
+// The last warning libpng gave and the chunk it gave it in. libpng warns about each fault of a
+// header before it refuses the header as a whole, so a refusal in the same chunk is explained by
+// its warning ("Invalid IHDR data" after "Image width exceeds user limit in IHDR").
+struct PngWarning {
+  char text[96] = {};
+  png_uint_32 chunk = 0;
+};
+
 // Library structures and the row array of one read. They live in ReadPng's frame, outside the
 // frame the library jumps from, so every way out frees them.
 struct PngSession {
@@ -33,6 +47,7 @@ struct PngSession {
   png_infop info = nullptr;
   png_bytep* rows = nullptr;
   PngMemoryReader reader{};
+  PngWarning warning;  // the library's error pointer
 
   ~PngSession() {
     if (png != nullptr) png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
@@ -40,16 +55,78 @@ struct PngSession {
   }
 };
 
+// Where in the file libpng was reading when the data ran out, as the end of "file ends ...".
+void DescribeShortRead(png_structp png, char (&text)[64]) {
+  const png_uint_32 state = png_get_io_state(png) & PNG_IO_MASK_LOC;
+  if (state == PNG_IO_SIGNATURE) {
+    std::snprintf(text, sizeof text, "file ends inside the signature");
+    return;
+  }
+  const png_uint_32 type = png_get_io_chunk_type(png);
+  const char chunk[5] = {static_cast<char>(type >> 24), static_cast<char>(type >> 16), static_cast<char>(type >> 8),
+                         static_cast<char>(type), '\0'};
+  if (state == PNG_IO_CHUNK_DATA) {
+    std::snprintf(text, sizeof text, "file ends inside the %s data", chunk);
+  } else if (state == PNG_IO_CHUNK_CRC) {
+    std::snprintf(text, sizeof text, "file ends inside the %s CRC", chunk);
+  } else if (type == 0) {
+    std::snprintf(text, sizeof text, "file ends before the first chunk");
+  } else {
+    std::snprintf(text, sizeof text, "file ends after the %s chunk", chunk);
+  }
+}
+
 void PngReadFromMemory(png_structp png, png_bytep destination, png_size_t length) {
   auto* reader = static_cast<PngMemoryReader*>(png_get_io_ptr(png));
-  if (length > reader->remaining) png_error(png, "read error");
+  if (length > reader->remaining) {
+    char text[64];
+    DescribeShortRead(png, text);
+    png_error(png, text);
+  }
   std::memcpy(destination, reader->cursor, length);
   reader->cursor += length;
   reader->remaining -= static_cast<std::uint32_t>(length);
 }
 
-[[noreturn]] void PngErrorJump(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
-void PngIgnoreWarning(png_structp, png_const_charp) {}
+struct MessageKind {
+  std::string_view words;  // lower case
+  FailureKind kind;
+};
+
+// libpng reports limits and memory shortage only in its message text; the first match wins.
+constexpr MessageKind kMessageKinds[] = {
+    {"limit", FailureKind::OverLimit},          {"too large", FailureKind::OverLimit},
+    {"too many bytes", FailureKind::OverLimit}, {"too much memory", FailureKind::OverLimit},
+    {"memory", FailureKind::OutOfMemory},
+};
+
+FailureKind KindOfMessage(std::string_view message) {
+  const auto sameLetter = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+  for (const MessageKind& row : kMessageKinds)
+    if (std::search(message.begin(), message.end(), row.words.begin(), row.words.end(), sameLetter) != message.end())
+      return row.kind;
+  return FailureKind::BadData;
+}
+
+// Only reached after the signature matched, so every library error is a reason.
+[[noreturn]] void PngErrorJump(png_structp png, png_const_charp message) {
+  const auto* warning = static_cast<const PngWarning*>(png_get_error_ptr(png));
+  if (warning->text[0] != '\0' && warning->chunk == png_get_io_chunk_type(png)) {
+    const FailureKind warned = KindOfMessage(warning->text);
+    Fail(E_FAIL, warned != FailureKind::BadData ? warned : KindOfMessage(message), "PNG: %s (%s)", message,
+         warning->text);
+  } else {
+    Fail(E_FAIL, KindOfMessage(message), "PNG: %s", message);
+  }
+  std::longjmp(png_jmpbuf(png), 1);
+}
+
+// Warnings are never shown; the last one is kept to explain a refusal that follows it.
+void PngKeepWarning(png_structp png, png_const_charp message) {
+  auto* warning = static_cast<PngWarning*>(png_get_error_ptr(png));
+  std::snprintf(warning->text, sizeof warning->text, "%s", message);
+  warning->chunk = png_get_io_chunk_type(png);
+}
 
 struct ColorTypeFormat {
   int colorType;
@@ -80,7 +157,7 @@ void BuildPaletteGammaTable(float fileGamma, float screenGamma, std::uint8_t tab
 // The file's palette with its transparency, gamma-corrected; entries past it opaque white.
 HRESULT BuildPalette(LoadedImage& image, const png_color* colors, int colorCount, const png_byte* alphas,
                      int alphaCount, const std::uint8_t gammaTable[256]) {
-  const HRESULT hr = AllocateWhitePalette(image);
+  const HRESULT hr = AllocateWhitePalette(image, "PNG");
   if (FAILED(hr)) return hr;
   for (int i = 0; i < colorCount && i < 256; ++i) {
     image.palette[i] = PALETTEENTRY{gammaTable[colors[i].red], gammaTable[colors[i].green],
@@ -102,7 +179,7 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   std::uint32_t format = 0;
   for (const ColorTypeFormat& row : kStartFormats)
     if (row.colorType == colorType) format = row.startFormat;
-  if (format == 0) return E_FAIL;
+  if (format == 0) return Fail(E_FAIL, FailureKind::Unsupported, "PNG: colour type %d is not supported", colorType);
   if (bitDepth == 16) png_set_strip_16(png);
   if (bitDepth < 8) png_set_packing(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand(png);
@@ -141,16 +218,20 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
 
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_channels(png, info) != ExpectedChannels(format)) return E_FAIL;
+  if (const std::uint32_t channels = png_get_channels(png, info); channels != ExpectedChannels(format))
+    return Fail(E_FAIL, FailureKind::Unsupported, "PNG: %u channels after the transforms where %u were expected",
+                channels, ExpectedChannels(format));
 
   image.format = static_cast<std::int32_t>(format);
   const png_size_t rowBytes = png_get_rowbytes(png, info);
-  if (rowBytes > 0xFFFFFFFFu) return E_FAIL;
+  if (rowBytes > 0xFFFFFFFFu)
+    return Fail(E_FAIL, FailureKind::OverLimit, "PNG: a row of %u pixels takes more than 4 GiB", width);
   const std::uint32_t pitch = static_cast<std::uint32_t>(rowBytes);
-  HRESULT hr = AllocatePixels(image, width, height, pitch);
+  HRESULT hr = AllocatePixels(image, width, height, pitch, "PNG");
   if (FAILED(hr)) return hr;
   session.rows = new (std::nothrow) png_bytep[height];
-  if (session.rows == nullptr) return E_OUTOFMEMORY;
+  if (session.rows == nullptr)
+    return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the table of %u rows", height);
   for (png_uint_32 y = 0; y < height; ++y) session.rows[y] = image.pixels + std::size_t{y} * pitch;
   png_read_image(png, session.rows);
 
@@ -171,13 +252,13 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
 }  // namespace
 
 HRESULT ReadPng(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (png_sig_cmp(data, 0, size) != 0) return E_FAIL;
+  if (png_sig_cmp(data, 0, size) != 0) return E_FAIL;  // not a PNG file
   PngSession session;
   session.reader = PngMemoryReader{data, size};
-  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorJump, PngIgnoreWarning);
-  if (session.png == nullptr) return E_OUTOFMEMORY;
+  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session.warning, PngErrorJump, PngKeepWarning);
+  if (session.png == nullptr) return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   session.info = png_create_info_struct(session.png);
-  if (session.info == nullptr) return E_OUTOFMEMORY;
+  if (session.info == nullptr) return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   // Nothing in this frame changes between setjmp and a jump: the session is reached by reference.
   if (setjmp(png_jmpbuf(session.png)) != 0) return E_FAIL;
   return DecodePng(session, image);

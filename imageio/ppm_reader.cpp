@@ -8,6 +8,7 @@
 // ends before the last pixel. Text after the last sample is not looked at.
 #include <cctype>
 
+#include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 #include "api/d3d8.h"
@@ -15,6 +16,9 @@
 namespace {
 
 enum PpmField : std::uint32_t { kWidth = 0, kHeight = 1, kMaximum = 2, kRed = 3, kGreen = 4, kBlue = 5 };
+
+// Indexed by PpmField, for reasons.
+constexpr const char* kFieldNames[] = {"width", "height", "maximum", "red sample", "green sample", "blue sample"};
 
 struct PpmParse {
   const std::uint8_t* data;
@@ -39,14 +43,21 @@ std::uint32_t Scale(std::uint32_t sample, std::uint32_t maximum) {
   return scaled > 255 ? 255 : static_cast<std::uint32_t>(scaled);
 }
 
-// Decimal digits up to the next white space or the end; nullopt on another byte or above 32 bits.
-std::optional<std::uint32_t> ReadNumber(PpmParse& p) {
+// Decimal digits up to the next white space or the end; nullopt on another byte or above 32 bits,
+// with the reason recorded.
+std::optional<std::uint32_t> ReadNumber(PpmParse& p, std::uint32_t field) {
   std::uint64_t value = 0;
   while (p.at < p.size && !IsSpace(p.data[p.at])) {
     const std::uint8_t c = p.data[p.at++];
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') {
+      Fail(E_FAIL, FailureKind::BadData, "PPM: byte 0x%02X inside the %s is not a digit", c, kFieldNames[field]);
+      return std::nullopt;
+    }
     value = value * 10 + (c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
+    if (value > 0xFFFFFFFFu) {
+      Fail(E_FAIL, FailureKind::OverLimit, "PPM: the %s does not fit in 32 bits", kFieldNames[field]);
+      return std::nullopt;
+    }
   }
   return static_cast<std::uint32_t>(value);
 }
@@ -54,11 +65,19 @@ std::optional<std::uint32_t> ReadNumber(PpmParse& p) {
 HRESULT StartPixels(LoadedImage& image, PpmParse& p) {
   p.pixelCount = std::uint64_t{p.width} * p.height;
   // Every pixel takes at least three bytes in either mode.
-  if (3 * p.pixelCount > p.Remaining()) return E_FAIL;
+  if (3 * p.pixelCount > p.Remaining())
+    return Fail(E_FAIL, FailureKind::BadData, "PPM: %u x %u pixels need more than the %u bytes left", p.width, p.height,
+                p.Remaining());
   const std::optional<std::uint32_t> pitch = CheckedPitch(std::uint64_t{p.width} * 4, 1);
-  if (!pitch) return E_FAIL;
+  if (!pitch) return Fail(E_FAIL, FailureKind::OverLimit, "PPM: a row of %u pixels takes more than 4 GiB", p.width);
   image.format = D3DFMT_X8R8G8B8;
-  return AllocatePixels(image, p.width, p.height, *pitch);
+  return AllocatePixels(image, p.width, p.height, *pitch, "PPM");
+}
+
+HRESULT RefuseShortData(const PpmParse& p) {
+  if (p.pixelCount == 0) return Fail(E_FAIL, FailureKind::BadData, "PPM: file ends inside the header");
+  return Fail(E_FAIL, FailureKind::BadData, "PPM: file ends after %llu of %llu pixels",
+              static_cast<unsigned long long>(p.written), static_cast<unsigned long long>(p.pixelCount));
 }
 
 void PutPixel(LoadedImage& image, PpmParse& p) {
@@ -66,7 +85,9 @@ void PutPixel(LoadedImage& image, PpmParse& p) {
 }
 
 HRESULT ReadRawSamples(LoadedImage& image, PpmParse& p) {
-  if (p.maximum > 255) return E_FAIL;
+  if (p.maximum > 255)
+    return Fail(E_FAIL, FailureKind::Unsupported, "PPM: raw samples with maximum %u (two bytes each) are not supported",
+                p.maximum);
   if (p.Remaining() > 1 && p.data[p.at] == '\r') ++p.at;
   if (p.Remaining() > 0) ++p.at;  // the one white-space byte behind the maximum
   while (p.Remaining() >= 3 && p.written < p.pixelCount) {
@@ -76,16 +97,16 @@ HRESULT ReadRawSamples(LoadedImage& image, PpmParse& p) {
     PutPixel(image, p);
     p.at += 3;
   }
-  return p.written == p.pixelCount ? S_OK : E_FAIL;
+  return p.written == p.pixelCount ? S_OK : RefuseShortData(p);
 }
 
 }  // namespace
 
 HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (size < 2 || data[0] != 'P' || (data[1] != '3' && data[1] != '6')) return E_FAIL;
+  if (size < 2 || data[0] != 'P' || (data[1] != '3' && data[1] != '6')) return E_FAIL;  // not a pixmap
   const bool raw = data[1] == '6';
   PpmParse p{data, size, 2};
-  if (p.Remaining() == 0) return E_FAIL;
+  if (p.Remaining() == 0) return RefuseShortData(p);
   std::uint32_t field = kWidth;
   while (p.Remaining() > 0) {
     if (raw && field == kRed) return ReadRawSamples(image, p);
@@ -96,17 +117,17 @@ HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
     }
     if (c == '#') {
       while (p.at < size && data[p.at] != '\n') ++p.at;
-      if (p.at == size) return E_FAIL;
+      if (p.at == size) return Fail(E_FAIL, FailureKind::BadData, "PPM: file ends inside a comment");
       ++p.at;
       continue;
     }
-    const std::optional<std::uint32_t> number = ReadNumber(p);
-    if (!number) return E_FAIL;
+    const std::optional<std::uint32_t> number = ReadNumber(p, field);
+    if (!number) return E_FAIL;  // ReadNumber recorded why
     switch (field) {
       case kWidth:
       case kHeight:
       case kMaximum:
-        if (*number == 0) return E_FAIL;
+        if (*number == 0) return Fail(E_FAIL, FailureKind::BadData, "PPM: the %s is 0", kFieldNames[field]);
         if (field == kWidth) p.width = *number;
         if (field == kMaximum) p.maximum = *number;
         if (field == kHeight) {
@@ -130,5 +151,5 @@ HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
     }
     ++field;
   }
-  return E_FAIL;
+  return RefuseShortData(p);
 }

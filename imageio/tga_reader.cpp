@@ -8,8 +8,11 @@
 // image data, other depths, colour-mapped images without a map, maps reaching past entry 255,
 // a width or height of 0, and data that ends early. A run-length packet that reaches past the
 // end of its row has its surplus pixels dropped: every row starts with a fresh packet.
+// TGA has no signature: a header with a known colour map type and image type and a non-zero
+// size is the nearest thing, so bytes without one are refused without a reason.
 #include <cstring>
 
+#include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 #include "api/d3d8.h"
@@ -61,6 +64,18 @@ PALETTEENTRY MapEntry(const std::uint8_t* p, std::uint8_t entryBits) {
 
 bool KnownEntrySize(std::uint8_t bits) { return bits == 15 || bits == 16 || bits == 24 || bits == 32; }
 
+bool LooksLikeTgaHeader(const TgaHeader& h) {
+  return h.mapType <= 1 && (h.imageType & ~kKnownTypeBits) == 0 && (h.imageType & 3) != 0 && h.width != 0 &&
+         h.height != 0;
+}
+
+// Indexed by the image type's low two bits.
+constexpr const char* kKindNames[] = {"", "colour-mapped", "true-colour", "grey"};
+
+HRESULT RefuseShortData(const char* part) {
+  return Fail(E_FAIL, FailureKind::BadData, "TGA: file ends inside the %s", part);
+}
+
 // Walks the stored pixels into the output in row order and direction; `u` bytes per pixel.
 struct TgaUnpacker {
   const std::uint8_t* at;
@@ -86,13 +101,13 @@ struct TgaUnpacker {
     for (std::uint32_t r = 0; r < height; ++r) {
       std::uint32_t c = 0;
       while (c < width) {
-        if (!Take(1)) return E_FAIL;
+        if (!Take(1)) return RefuseShortData("run-length data");
         const std::uint8_t packet = *at++;
         const std::uint32_t count = (packet & 0x7Fu) + 1;
         const bool run = (packet & 0x80) != 0;
         for (std::uint32_t k = 0; k < count; ++k) {
           if (k == 0 || !run) {
-            if (!Take(u)) return E_FAIL;
+            if (!Take(u)) return RefuseShortData("run-length data");
             at += u;
           }
           if (c < width) std::memcpy(Target(r, c++), at - u, u);
@@ -106,26 +121,33 @@ struct TgaUnpacker {
 }  // namespace
 
 HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (size < kHeaderBytes) return E_FAIL;
+  if (size < kHeaderBytes) return E_FAIL;  // not a TGA header
   const TgaHeader h = ParseHeader(data);
-  if (h.mapType > 1 || (h.imageType & ~kKnownTypeBits) != 0 || h.width == 0 || h.height == 0) return E_FAIL;
+  if (!LooksLikeTgaHeader(h)) return E_FAIL;
   const bool hasMap = h.mapType == 1;
-  if (hasMap && !KnownEntrySize(h.entryBits)) return E_FAIL;
+  if (hasMap && !KnownEntrySize(h.entryBits))
+    return Fail(E_FAIL, FailureKind::Unsupported, "TGA: colour map entries of %u bits are not supported", h.entryBits);
   std::uint32_t format = 0;
   for (const TgaFormat& row : kFormats)
     if (row.kind == (h.imageType & 3) && row.depth == h.depth) format = row.format;
-  if (format == 0 || (format == D3DFMT_P8 && !hasMap)) return E_FAIL;
+  if (format == 0)
+    return Fail(E_FAIL, FailureKind::Unsupported, "TGA: %s images of %u bits per pixel are not supported",
+                kKindNames[h.imageType & 3], h.depth);
+  if (format == D3DFMT_P8 && !hasMap)
+    return Fail(E_FAIL, FailureKind::BadData, "TGA: colour-mapped image without a colour map");
 
   const std::uint8_t* at = data + kHeaderBytes;
   const std::uint8_t* const end = data + size;
-  if (static_cast<std::size_t>(end - at) < h.idLength) return E_FAIL;
+  if (static_cast<std::size_t>(end - at) < h.idLength) return RefuseShortData("image ID");
   at += h.idLength;
   const std::uint32_t entryBytes = (h.entryBits + 7u) / 8u;
   const std::size_t mapBytes = hasMap ? std::size_t{h.mapLength} * entryBytes : 0;
-  if (static_cast<std::size_t>(end - at) < mapBytes) return E_FAIL;
+  if (static_cast<std::size_t>(end - at) < mapBytes) return RefuseShortData("colour map");
   if (format == D3DFMT_P8) {
-    if (std::uint32_t{h.firstEntry} + h.mapLength > 256) return E_FAIL;
-    const HRESULT hr = AllocateWhitePalette(image);
+    if (std::uint32_t{h.firstEntry} + h.mapLength > 256)
+      return Fail(E_FAIL, FailureKind::Unsupported, "TGA: colour map entries %u to %u reach past entry 255",
+                  h.firstEntry, std::uint32_t{h.firstEntry} + h.mapLength - 1);
+    const HRESULT hr = AllocateWhitePalette(image, "TGA");
     if (FAILED(hr)) return hr;
     for (std::uint32_t i = 0; i < h.mapLength; ++i) image.palette[h.firstEntry + i] = MapEntry(at + i * entryBytes, h.entryBits);
   }
@@ -138,16 +160,20 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   const bool runLength = (h.imageType & kRunLengthBit) != 0;
   const bool topRowFirst = (h.descriptor & kTopRowFirst) != 0, rightToLeft = (h.descriptor & kRightToLeft) != 0;
   image.format = static_cast<std::int32_t>(format);
-  if (!runLength && imageBytes > remaining) return E_FAIL;
+  if (!runLength && imageBytes > remaining)
+    return Fail(E_FAIL, FailureKind::BadData, "TGA: file ends inside the pixel data (%llu of %llu bytes)",
+                static_cast<unsigned long long>(remaining), static_cast<unsigned long long>(imageBytes));
   // Every packet holds at least a header byte and one pixel, and no packet serves two rows.
   const std::uint64_t packetsNeeded = std::uint64_t{h.height} * ((h.width + 127u) / 128u);
-  if (runLength && packetsNeeded * (1 + u) > remaining) return E_FAIL;
+  if (runLength && packetsNeeded * (1 + u) > remaining)
+    return Fail(E_FAIL, FailureKind::BadData, "TGA: %llu bytes of run-length data cannot hold %u x %u pixels",
+                static_cast<unsigned long long>(remaining), h.width, h.height);
 
   if (!runLength && topRowFirst && !rightToLeft) {
     PointIntoData(image, at, h.width, h.height, pitch);
     return S_OK;
   }
-  const HRESULT hr = AllocatePixels(image, h.width, h.height, pitch);
+  const HRESULT hr = AllocatePixels(image, h.width, h.height, pitch, "TGA");
   if (FAILED(hr)) return hr;
   TgaUnpacker unpacker{at, end, image.pixels, h.width, h.height, u, topRowFirst, rightToLeft};
   return runLength ? unpacker.RunLengthRows() : unpacker.PlainRows();

@@ -3,13 +3,29 @@
 #include <string>
 
 #include "api/d3d8.h"
+#include "base/failure.h"
 
 namespace {
 
-// A failed call that left no error number must still read as a failure.
-HRESULT LastErrorResult() {
+struct SystemErrorKind {
+  DWORD error;
+  FailureKind kind;
+};
+
+// Every other system error is an I/O failure.
+constexpr SystemErrorKind kSystemErrorKinds[] = {
+    {ERROR_NOT_ENOUGH_MEMORY, FailureKind::OutOfMemory},
+    {ERROR_FILE_INVALID, FailureKind::BadData},  // an empty file cannot be mapped
+};
+
+// The failed step's result from the system's last error, with the step as the reason. A failed
+// call that left no error number must still read as a failure.
+HRESULT RefuseStep(const char* step) {
   const DWORD error = GetLastError();
-  return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+  FailureKind kind = FailureKind::Io;
+  for (const SystemErrorKind& row : kSystemErrorKinds)
+    if (row.error == error) kind = row.kind;
+  return Fail(error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error), kind, "%s", step);
 }
 
 bool IsHandleOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
@@ -48,15 +64,16 @@ HANDLE OpenWideName(LPCWSTR name) {
 MappedFile::~MappedFile() { UnmapFile(); }
 
 HRESULT MappedFile::MapFileToMemory(LPCVOID name, bool wide) {
+  ClearFailure();
   if (name == nullptr) return D3DERR_INVALIDCALL;
   file = wide ? OpenWideName(static_cast<LPCWSTR>(name)) : OpenForReading(static_cast<LPCSTR>(name));
-  if (file == INVALID_HANDLE_VALUE) return LastErrorResult();
+  if (file == INVALID_HANDLE_VALUE) return RefuseStep("cannot open the file for reading");
   mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return LastErrorResult();
+  if (mapping == nullptr) return RefuseStep("cannot map the file into memory");
   view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-  if (view == nullptr) return LastErrorResult();
+  if (view == nullptr) return RefuseStep("cannot map a view of the file");
   size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return LastErrorResult();
+  if (size == INVALID_FILE_SIZE) return RefuseStep("cannot read the file's size");
   return S_OK;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/failure.h"
+#include "pixel/format_table.h"
 #include "texload/convert_surface.h"
 #include "base/com_ptr.h"
 #include "texload/fill_mip_levels.h"
@@ -54,6 +56,37 @@ D3DFORMAT FormatWithoutPalettePlace(D3DFORMAT format, const Palette& working) {
   return format;
 }
 
+// Device and conversion failures: memory shortage is worth a retry, anything else means the
+// device or the conversion cannot do what was asked.
+FailureKind KindOfResult(HRESULT result) {
+  return result == E_OUTOFMEMORY || result == D3DERR_OUTOFVIDEOMEMORY ? FailureKind::OutOfMemory
+                                                                      : FailureKind::Unsupported;
+}
+
+// A format code's name for a reason, as "%.*s" arguments.
+struct NameArgument {
+  int length;
+  const char* text;
+};
+
+NameArgument NameOf(D3DFORMAT format) {
+  const std::string_view name = FormatName(static_cast<std::uint32_t>(format));
+  return name.empty() ? NameArgument{7, "unknown"} : NameArgument{static_cast<int>(name.size()), name.data()};
+}
+
+// What the texture is made of, for the refusals after it is created.
+struct TextureShape {
+  UINT width, height, levels;
+  D3DFORMAT format;
+  D3DFORMAT imageFormat;
+};
+
+HRESULT RefuseCreation(HRESULT result, const TextureShape& shape, const char* what) {
+  const NameArgument format = NameOf(shape.format);
+  return Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u level(s)", what,
+              shape.width, shape.height, format.length, format.text, shape.levels);
+}
+
 UINT ChainLength(const LoadedImage& image) {
   UINT count = 0;
   for (const LoadedImage* level = &image; level != nullptr; level = level->nextLevel) ++count;
@@ -81,22 +114,39 @@ struct FillPlan {
   bool deriveFromLevels;
 };
 
+HRESULT RefuseImageLevel(HRESULT result, const TextureShape& shape, UINT level) {
+  const NameArgument format = NameOf(shape.format), image = NameOf(shape.imageFormat);
+  return Fail(result, KindOfResult(result), "level %u of the %.*s texture cannot be made from %.*s pixels", level,
+              format.length, format.text, image.length, image.text);
+}
+
+HRESULT RefuseMipLevels(HRESULT result, const TextureShape& shape, UINT sourceLevel) {
+  const NameArgument format = NameOf(shape.format);
+  return Fail(result, KindOfResult(result), "the levels below level %u of the %.*s texture cannot be made from it",
+              sourceLevel, format.length, format.text);
+}
+
 // Levels the image supplies first; the rest from texture levels already filled, or each
 // straight from the last image level used.
-HRESULT FillLevels(IDirect3DTexture8* target, UINT levels, const LoadedImage& image, const FillPlan& plan) {
+HRESULT FillLevels(IDirect3DTexture8* target, const TextureShape& shape, const LoadedImage& image,
+                   const FillPlan& plan) {
+  const UINT levels = shape.levels;
   const UINT fromImage = std::min(ChainLength(image), levels);
   const LoadedImage* last = &image;
   const LoadedImage* source = &image;
   for (UINT i = 0; i < fromImage; ++i, source = source->nextLevel) {
     HRESULT hr = FillLevelFromImage(target, i, *source, plan.dstPalette, plan.working, plan.filter, plan.colorKey);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return RefuseImageLevel(hr, shape, i);
     last = source;
   }
   if (fromImage == levels) return S_OK;
-  if (plan.deriveFromLevels) return FillMipLevels(target, plan.working.data(), fromImage - 1, plan.mipFilter);
+  if (plan.deriveFromLevels) {
+    const HRESULT hr = FillMipLevels(target, plan.working.data(), fromImage - 1, plan.mipFilter);
+    return FAILED(hr) ? RefuseMipLevels(hr, shape, fromImage - 1) : hr;
+  }
   for (UINT i = fromImage; i < levels; ++i) {
     HRESULT hr = FillLevelFromImage(target, i, *last, plan.dstPalette, plan.working, plan.mipFilter, plan.colorKey);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) return RefuseImageLevel(hr, shape, i);
   }
   return S_OK;
 }
@@ -121,6 +171,7 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
                               UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, FilterMode filter,
                               FilterMode mipFilter, D3DCOLOR colorKey, ImageInfo* info, PALETTEENTRY* palette,
                               IDirect3DTexture8** texture) {
+  ClearFailure();
   if (device == nullptr || data == nullptr || size == 0 || texture == nullptr) return D3DERR_INVALIDCALL;
   LoadedImage image;
   HRESULT hr = image.ReadImage(data, size, info);
@@ -144,20 +195,29 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
     format = FormatWithoutPalettePlace(format, working);
   }
 
-  if (FAILED(hr = ResolveTextureRequest(device, &width, &height, &levels, usage, &format, pool))) return hr;
+  const D3DFORMAT wanted = format;
+  if (FAILED(hr = ResolveTextureRequest(device, &width, &height, &levels, usage, &format, pool))) {
+    if (hr != D3DERR_NOTAVAILABLE) return hr;
+    const NameArgument name = NameOf(wanted);
+    return Fail(hr, FailureKind::Unsupported, "the device has no texture format that can stand in for %.*s",
+                name.length, name.text);
+  }
+  const TextureShape shape{width, height, levels, format, imageFormat};
   ComPtr<IDirect3DTexture8> created;
-  if (FAILED(hr = device->CreateTexture(width, height, levels, usage, format, pool, created.Out()))) return hr;
+  if (FAILED(hr = device->CreateTexture(width, height, levels, usage, format, pool, created.Out())))
+    return RefuseCreation(hr, shape, "a texture");
   // A default-pool texture cannot be locked, so it is filled through a system-memory twin.
   ComPtr<IDirect3DTexture8> twin;
   if (pool == D3DPOOL_DEFAULT &&
       FAILED(hr = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_SYSTEMMEM, twin.Out()))) {
-    return hr;
+    return RefuseCreation(hr, shape, "the system-memory copy");
   }
   IDirect3DTexture8* target = twin ? twin.Get() : created.Get();
 
   const FillPlan plan{palette, working, filter, mipFilter, colorKey, deriveFromLevels};
-  if (FAILED(hr = FillLevels(target, levels, image, plan))) return hr;
-  if (twin && FAILED(hr = device->UpdateTexture(twin.Get(), created.Get()))) return hr;
+  if (FAILED(hr = FillLevels(target, shape, image, plan))) return hr;
+  if (twin && FAILED(hr = device->UpdateTexture(twin.Get(), created.Get())))
+    return Fail(hr, KindOfResult(hr), "the device cannot copy the filled levels into the texture");
   *texture = created.Detach();
   return S_OK;
 }

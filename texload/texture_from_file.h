@@ -19,7 +19,9 @@ HRESULT LoadTextureFromFile(IDirect3DDevice8* device, LPCSTR fileName, UINT widt
 // 0xFFFFFFFF: the defaults for the image's format class; colorKey 0: none. info (optional)
 // receives the image's description, palette (optional, 256 entries) the working palette. On
 // S_OK *texture receives the texture with one reference for the caller; on failure it is not
-// written and everything acquired is released.
+// written and everything acquired is released. Failures of the file, the reader chain, the
+// format choice, the texture's creation and its filling leave their reason in LastFailure()
+// (base/failure.h); argument errors and device queries leave it empty.
 HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size, UINT width, UINT height,
                               UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, FilterMode filter,
                               FilterMode mipFilter, D3DCOLOR colorKey, ImageInfo* info, PALETTEENTRY* palette,

@@ -35,7 +35,7 @@ class BatchState {
     try {
       return run_(job);
     } catch (const std::exception&) {  // bad_alloc from a string or vector of the job
-      return "Not enough memory is available to complete this operation.";
+      return "Not enough memory is available to complete this operation. [out of memory]";
     }
   }
 

@@ -15,7 +15,8 @@ namespace {
 
 constexpr const char* kChannelNames[4] = {"r", "g", "b", "a"};
 
-// The top level of the file decoded to A8R8G8B8, as the system decodes it.
+// The top level of the file decoded to A8R8G8B8, as the system decodes it. A failure to read the
+// file leaves its reason in LastFailure(); a failed conversion leaves none.
 struct DecodedImage {
   ImageSource source;
   SoftwareSurface surface;
@@ -66,7 +67,7 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
   for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
     hr = DecodeTop(device.Get(), paths[i], &images[i]);
     if (FAILED(hr)) {
-      std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), ResultMessage(hr).c_str());
+      std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), FailureMessage(hr).c_str());
       return kExitFailed;
     }
   }

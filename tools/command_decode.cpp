@@ -48,7 +48,7 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   const std::string input(parsed.positionals[0]), output(parsed.positionals[1]);
 
   ImageSource source;
-  if (const HRESULT hr = source.Open(input); FAILED(hr)) return Fail(input, ResultMessage(hr));
+  if (const HRESULT hr = source.Open(input); FAILED(hr)) return Fail(input, FailureMessage(hr));
   const LoadedImage* chosenFace = Walk(&source.image, face.value_or(0), &LoadedImage::nextFace);
   if (chosenFace == nullptr)
     return Fail(input, "The image has " + std::to_string(CountFaces(source.image)) + " face(s); there is no face " +

@@ -31,7 +31,7 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
     ImageSource source;
     const HRESULT hr = source.Open(path);
     if (FAILED(hr)) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), ResultMessage(hr).c_str());
+      std::fprintf(stderr, "%s: %s\n", path.c_str(), FailureMessage(hr).c_str());
       status = kExitFailed;
       continue;
     }

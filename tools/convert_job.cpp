@@ -22,16 +22,18 @@ struct LoadedTexture {
   std::vector<LevelPixels> levels;
 };
 
-// The loader's message, with what it means for this request where the code alone is vague.
+// The loader's message and the kind of failure it recorded, with its reason or, where the tool
+// can say more about this request, the tool's own.
 std::string LoadFailure(HRESULT result, const LoaderArguments& arguments) {
-  std::string message = ResultMessage(result);
+  const Failure& failure = LastFailure();
+  std::string reason = failure.reason;
   const std::string wanted(FormatName(arguments.format));
   if (result == D3DERR_NOTAVAILABLE && !wanted.empty())
-    message += " (the " + std::string(softdevice::ActiveProfile().name) + " profile has no format that can stand in for " +
-               wanted + ")";
+    reason = "the " + std::string(softdevice::ActiveProfile().name) + " profile has no format that can stand in for " +
+             wanted;
   if (result == E_FAIL && LookupFormat(arguments.format).formatClass == kClassBump)
-    message += " (colour images do not convert into the bump format " + wanted + ")";
-  return message;
+    reason = "colour images do not convert into the bump format " + wanted;
+  return ResultMessage(result) + ReasonSuffix(reason, failure.kind);
 }
 
 // Level pixels as the device holds them. Default-pool levels cannot be locked, so the tool

@@ -1,13 +1,16 @@
 #include "tools/image_source.h"
 
+#include "base/failure.h"
 #include "tools/ansi_name.h"
 
 HRESULT ImageSource::Open(const std::string& path) {
+  ClearFailure();
   const std::optional<std::string> name = AnsiFileName(path);
   if (!name) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   const HRESULT mapped = file.MapFileToMemory(name->c_str(), false);
   if (FAILED(mapped)) return mapped;
-  if (file.size == 0) return LOADERR_INVALIDDATA;  // the readers need at least one byte
+  // The readers need at least one byte.
+  if (file.size == 0) return Fail(LOADERR_INVALIDDATA, FailureKind::BadData, "the file is empty");
   return image.ReadImage(file.view, file.size, &info);
 }
 

@@ -12,7 +12,8 @@ struct ImageSource {
   LoadedImage image;
   ImageInfo info;
 
-  // Maps the file and reads it: S_OK, the file source's error, or LOADERR_INVALIDDATA.
+  // Maps the file and reads it: S_OK, the file source's error, or LOADERR_INVALIDDATA, with the
+  // reason in LastFailure() (base/failure.h).
   HRESULT Open(const std::string& path);
   ~ImageSource();
 };

@@ -38,3 +38,15 @@ std::string ResultMessage(HRESULT result) {
   std::snprintf(text, sizeof text, "Error 0x%08X.", static_cast<unsigned>(result));
   return text;
 }
+
+std::string ReasonSuffix(std::string_view reason, FailureKind kind) {
+  std::string suffix;
+  if (!reason.empty()) suffix.append(" (").append(reason).append(")");
+  if (kind != FailureKind::None) suffix.append(" [").append(FailureKindName(kind)).append("]");
+  return suffix;
+}
+
+std::string FailureMessage(HRESULT result) {
+  const Failure& failure = LastFailure();
+  return ResultMessage(result) + ReasonSuffix(failure.reason, failure.kind);
+}

@@ -13,7 +13,9 @@ constexpr TexCommand kCommands[] = {
     {"info", "FILE...", "Print what the image readers make of each file, one JSON object per line.",
      "\nEach line reads {\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
-     "A file no reader accepts gives \"FILE: The data is invalid.\" on stderr.\n"
+     "A file no reader accepts gives \"FILE: The data is invalid. (REASON) [KIND]\" on stderr;\n"
+     "REASON names the check that failed, KIND is bad data, unsupported, over a limit,\n"
+     "out of memory or I/O.\n"
      "Exit status: 0 when every file was read, 1 when any failed, 2 for usage errors.\n",
      RunInfo},
     {"decode", "FILE OUT.png [--level N] [--face N]",
@@ -46,7 +48,8 @@ constexpr TexCommand kCommands[] = {
      "(required with several inputs) each input is written there as NAME.dds.\n"
      "Files appear only when complete. A progress line goes to stderr when it is a terminal.\n"
      "Exit status: 0 when every file was converted, 1 when any failed (one line each on\n"
-     "stderr), 2 for usage errors.\n",
+     "stderr: \"FILE: message (reason) [kind]\", the kind being bad data, unsupported, over a\n"
+     "limit, out of memory or I/O; the last two may pass on a retry), 2 for usage errors.\n",
      RunConvert},
     {"compare", "A B", "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"

@@ -158,6 +158,7 @@ struct BitFieldCase {
   std::uint16_t bitCount;
   std::uint32_t red, green, blue, alpha;
   std::int32_t format;  // 0: refused
+  Reason reason = {};   // of a refusal
 };
 
 class BmpBitFields : public testing::TestWithParam<BitFieldCase> {};
@@ -172,9 +173,11 @@ TEST_P(BmpBitFields, MasksChooseTheFormat) {
   layout.masks[3] = c.alpha;
   const Bytes dib = MakeDib(layout, {}, Repeat(0, 4));
   LoadedImage image;
+  ClearFailure();
   const HRESULT hr = ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size()));
   if (c.format == 0) {
     EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(LastReason(), c.reason);
   } else {
     ASSERT_EQ(hr, S_OK);
     EXPECT_EQ(image.format, c.format);
@@ -183,33 +186,40 @@ TEST_P(BmpBitFields, MasksChooseTheFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BmpBitFields,
-    testing::Values(BitFieldCase{32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
-                    BitFieldCase{32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, D3DFMT_A8R8G8B8},
-                    BitFieldCase{24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_R8G8B8},
-                    BitFieldCase{16, 0xFF, 0xFF, 0xFF, 0xFF00, D3DFMT_A8L8},
-                    BitFieldCase{16, 0xF800, 0x7E0, 0x1F, 0, D3DFMT_R5G6B5},
-                    BitFieldCase{16, 0x7C00, 0x3E0, 0x1F, 0, D3DFMT_X1R5G5B5},
-                    BitFieldCase{16, 0x7C00, 0x3E0, 0x1F, 0x8000, D3DFMT_A1R5G5B5},
-                    BitFieldCase{16, 0xF00, 0xF0, 0xF, 0xF000, D3DFMT_A4R4G4B4},
-                    BitFieldCase{16, 0xE0, 0x1C, 0x3, 0xFF00, D3DFMT_A8R3G3B2},
-                    BitFieldCase{32, 0xFF, 0xFF00, 0xFF0000, 0, 0},      // blue and red swapped
-                    BitFieldCase{8, 0xE0, 0x1C, 0x3, 0, 0}));           // bit fields need 16 bits or more
+    testing::Values(
+        BitFieldCase{32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
+        BitFieldCase{32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, D3DFMT_A8R8G8B8},
+        BitFieldCase{24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_R8G8B8},
+        BitFieldCase{16, 0xFF, 0xFF, 0xFF, 0xFF00, D3DFMT_A8L8},
+        BitFieldCase{16, 0xF800, 0x7E0, 0x1F, 0, D3DFMT_R5G6B5},
+        BitFieldCase{16, 0x7C00, 0x3E0, 0x1F, 0, D3DFMT_X1R5G5B5},
+        BitFieldCase{16, 0x7C00, 0x3E0, 0x1F, 0x8000, D3DFMT_A1R5G5B5},
+        BitFieldCase{16, 0xF00, 0xF0, 0xF, 0xF000, D3DFMT_A4R4G4B4},
+        BitFieldCase{16, 0xE0, 0x1C, 0x3, 0xFF00, D3DFMT_A8R3G3B2},
+        BitFieldCase{32, 0xFF, 0xFF00, 0xFF0000, 0, 0,  // blue and red swapped
+                     Unsupported("DIB: bit-field masks 000000FF 0000FF00 00FF0000 00000000 at 32 bits are not "
+                                 "supported")},
+        // Bit fields need 16 bits or more; at 8 bits the colour table comes first.
+        BitFieldCase{8, 0xE0, 0x1C, 0x3, 0, 0, BadData("DIB: colour table of 256 entries runs past the data")}));
 
 struct RefusedCase {
   const char* name;
   DibLayout layout;
   std::size_t pixelBytes;
   HRESULT result;
+  Reason reason;
 };
 
 class BmpRefused : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(BmpRefused, WithTheExpectedCode) {
+TEST_P(BmpRefused, WithTheExpectedCodeAndReason) {
   const RefusedCase c = GetParam();
   const Bytes dib = MakeDib(c.layout, c.layout.bitCount <= 8 ? GreyTable(1u << c.layout.bitCount) : Bytes{},
                             Repeat(0, c.pixelBytes));
   LoadedImage image;
+  ClearFailure();
   EXPECT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), c.result);
+  EXPECT_EQ(LastReason(), c.reason);
 }
 
 DibLayout WithHeaderSize(DibLayout s, std::uint32_t headerSize) {
@@ -223,20 +233,53 @@ DibLayout WithPlanes(DibLayout s, std::uint16_t planes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BmpRefused,
-    testing::Values(RefusedCase{"BitFieldsWithPlainHeader", {1, 1, 16, 3}, 4, E_FAIL},
-                    RefusedCase{"TwoPlanes", WithPlanes({1, 1, 24}, 2), 4, E_FAIL},
-                    RefusedCase{"HeaderBelow40", WithHeaderSize({1, 1, 24}, 12), 4, E_FAIL},
-                    RefusedCase{"TopDownRle8", {1, -1, 8, 1}, 4, E_FAIL},
-                    RefusedCase{"JpegInside", {1, 1, 24, 4}, 4, E_NOTIMPL},
-                    RefusedCase{"BitCount2", {1, 1, 2}, 4, E_FAIL},
-                    RefusedCase{"ZeroWidth", {0, 1, 24}, 4, E_FAIL},
-                    RefusedCase{"NegativeWidth", {-4, 1, 24}, 16, E_FAIL},
-                    RefusedCase{"ZeroHeight", {1, 0, 24}, 4, E_FAIL},
-                    RefusedCase{"RowsMissingBottomUp", {4, 3, 24}, 35, E_FAIL},
-                    RefusedCase{"RowsMissingInPlace", {4, -3, 32}, 47, E_FAIL},
-                    RefusedCase{"HugeHeightInPlace", {4, -0x7FFFFFFF, 32}, 64, E_FAIL},
-                    RefusedCase{"MostNegativeHeight", {4, INT32_MIN, 32}, 64, E_FAIL},
-                    RefusedCase{"ColoursUsedBeyondData", {1, 1, 24, 0, 0x40000000}, 4, E_FAIL}),
+    testing::Values(
+        RefusedCase{"BitFieldsWithPlainHeader",
+                    {1, 1, 16, 3},
+                    4,
+                    E_FAIL,
+                    Unsupported("DIB: bit fields after a 40-byte info header are not supported")},
+        RefusedCase{"TwoPlanes", WithPlanes({1, 1, 24}, 2), 4, E_FAIL, BadData("DIB: plane count 2 is not 1")},
+        RefusedCase{"HeaderBelow40", WithHeaderSize({1, 1, 24}, 12), 4, E_FAIL,
+                    Unsupported("DIB: 12-byte core info headers are not supported")},
+        RefusedCase{
+            "TopDownRle8", {1, -1, 8, 1}, 4, E_FAIL, BadData("DIB: top-down rows cannot be run-length encoded")},
+        RefusedCase{
+            "JpegInside", {1, 1, 24, 4}, 4, E_NOTIMPL, Unsupported("DIB: compression 4 (JPEG) is not supported")},
+        RefusedCase{"BitCount2", {1, 1, 2}, 4, E_FAIL, Unsupported("DIB: bit count 2 is not supported")},
+        RefusedCase{"ZeroWidth", {0, 1, 24}, 4, E_FAIL, BadData("DIB: width 0 is not positive")},
+        RefusedCase{"NegativeWidth", {-4, 1, 24}, 16, E_FAIL, BadData("DIB: width -4 is not positive")},
+        RefusedCase{"ZeroHeight", {1, 0, 24}, 4, E_FAIL, BadData("DIB: height is 0")},
+        RefusedCase{"RowsMissingBottomUp",
+                    {4, 3, 24},
+                    35,
+                    E_FAIL,
+                    BadData("DIB: data ends inside the pixel rows (35 of 36 bytes)")},
+        RefusedCase{"RowsMissingInPlace",
+                    {4, -3, 32},
+                    47,
+                    E_FAIL,
+                    BadData("DIB: data ends inside the pixel rows (47 of 48 bytes)")},
+        RefusedCase{"HugeHeightInPlace",
+                    {4, -0x7FFFFFFF, 32},
+                    64,
+                    E_FAIL,
+                    BadData("DIB: data ends inside the pixel rows (64 of 34359738352 bytes)")},
+        RefusedCase{
+            "MostNegativeHeight", {4, INT32_MIN, 32}, 64, E_FAIL, BadData("DIB: height -2147483648 is out of range")},
+        RefusedCase{"ColoursUsedBeyondData",
+                    {1, 1, 24, 0, 0x40000000},
+                    4,
+                    E_FAIL,
+                    BadData("DIB: colour table of 1073741824 entries runs past the data")},
+        // A DIB has no magic number: without a known info header size the bytes are not one, and
+        // nothing is said about them.
+        RefusedCase{"UnknownHeaderSize", WithHeaderSize({1, 1, 24}, 44), 4, E_FAIL, kNoReason},
+        RefusedCase{"WidthBeyond32BitRows",
+                    {0x7FFFFFFF, 1, 32},
+                    4,
+                    E_FAIL,
+                    OverLimit("DIB: a row of 2147483647 pixels takes more than 4 GiB")}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(BmpReader, FileSizeLargerThanTheDataIsRefused) {
@@ -245,6 +288,18 @@ TEST(BmpReader, FileSizeLargerThanTheDataIsRefused) {
   LoadedImage a, b;
   EXPECT_EQ(ReadBmpFile(a, exact.data(), static_cast<std::uint32_t>(exact.size())), S_OK);
   EXPECT_EQ(ReadBmpFile(b, tooLong.data(), static_cast<std::uint32_t>(tooLong.size())), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("BMP: file ends after 58 of the 59 bytes its header gives"));
+}
+
+TEST(BmpReader, RefusalsInsideABmpFileNameTheBmpContainer) {
+  // The "BM" identifies the file, so even an info header of unknown size is worth a reason.
+  const Bytes jpegInside = MakeBmpFile(MakeDib({1, 1, 24, 4}, {}, Repeat(0, 4)));
+  const Bytes oddHeader = MakeBmpFile(MakeDib(WithHeaderSize({1, 1, 24}, 20), {}, Repeat(0, 4)));
+  LoadedImage a, b;
+  EXPECT_EQ(ReadBmpFile(a, jpegInside.data(), static_cast<std::uint32_t>(jpegInside.size())), E_NOTIMPL);
+  EXPECT_EQ(LastReason(), Unsupported("BMP: compression 4 (JPEG) is not supported"));
+  EXPECT_EQ(ReadBmpFile(b, oddHeader.data(), static_cast<std::uint32_t>(oddHeader.size())), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("BMP: info header size 20 is below 40"));
 }
 
 // Run-length streams on a 6 x 4 image; output rows listed top to bottom.

@@ -122,6 +122,7 @@ struct FormatCase {
   const char* name;
   DdsLayout layout;
   std::int32_t format;  // 0: refused
+  Reason reason = {};   // of a refusal
 };
 
 class DdsFormats : public testing::TestWithParam<FormatCase> {};
@@ -130,9 +131,11 @@ TEST_P(DdsFormats, ChosenByFourCcFlagsAndMasks) {
   const FormatCase& c = GetParam();
   const Bytes file = MakeDds(c.layout, 64 * 4);
   LoadedImage image;
+  ClearFailure();
   const HRESULT hr = Read(image, file);
   if (c.format == 0) {
     EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(LastReason(), c.reason);
     return;
   }
   ASSERT_EQ(hr, S_OK);
@@ -141,23 +144,44 @@ TEST_P(DdsFormats, ChosenByFourCcFlagsAndMasks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, DdsFormats,
-    testing::Values(FormatCase{"Dxt3", {8, 8, 1, D3DFMT_DXT3}, static_cast<std::int32_t>(D3DFMT_DXT3)},
-                    FormatCase{"Dxt5WithRgbFlags", {8, 8, 1, D3DFMT_DXT5, 0x40, 32}, static_cast<std::int32_t>(D3DFMT_DXT5)},
-                    FormatCase{"A8R8G8B8", {8, 8, 1, 0, 0x41, 32, 0xFF00, 0xFF000000}, D3DFMT_A8R8G8B8},
-                    FormatCase{"AlphaMaskNotTopByte", {8, 8, 1, 0, 0x41, 32, 0xFF00, 0xFF00}, 0},
-                    FormatCase{"X8R8G8B8", {8, 8, 1, 0, 0x40, 32}, D3DFMT_X8R8G8B8},
-                    FormatCase{"R5G6B5", {8, 8, 1, 0, 0x40, 16, 0x7E0}, D3DFMT_R5G6B5},
-                    FormatCase{"X1R5G5B5", {8, 8, 1, 0, 0x40, 16, 0x3E0}, D3DFMT_X1R5G5B5},
-                    FormatCase{"A1R5G5B5", {8, 8, 1, 0, 0x41, 16, 0x3E0, 0x8000}, D3DFMT_A1R5G5B5},
-                    FormatCase{"A4R4G4B4", {8, 8, 1, 0, 0x41, 16, 0xF0, 0xF000}, D3DFMT_A4R4G4B4},
-                    FormatCase{"Luminance", {8, 8, 1, 0, 0x20000, 8}, 0},
-                    FormatCase{"UnknownFourCc", {8, 8, 1, 0x31495441 /* ATI1 */}, 0},
-                    FormatCase{"PartialCube", {8, 8, 1, D3DFMT_DXT1, 4, 0, 0, 0, 0x0C00}, 0},
-                    FormatCase{"ZeroWidth", {0, 8, 1, D3DFMT_DXT1}, 0},
-                    FormatCase{"ZeroHeightWithEndlessMips", {8, 0, 0xFFFFFFFF, D3DFMT_DXT1}, 0},
-                    FormatCase{"WidthAbove31Bits", {0x80000000u, 1, 1, D3DFMT_DXT1}, 0},
-                    FormatCase{"PitchAbove32Bits", {0x7FFFFFFF, 1, 1, 0, 0x40, 32}, 0},
-                    FormatCase{"EndlessMipsRunOutOfData", {1, 1, 0xFFFFFFFF, D3DFMT_DXT1}, 0}),
+    testing::Values(
+        FormatCase{"Dxt3", {8, 8, 1, D3DFMT_DXT3}, static_cast<std::int32_t>(D3DFMT_DXT3)},
+        FormatCase{"Dxt5WithRgbFlags", {8, 8, 1, D3DFMT_DXT5, 0x40, 32}, static_cast<std::int32_t>(D3DFMT_DXT5)},
+        FormatCase{"A8R8G8B8", {8, 8, 1, 0, 0x41, 32, 0xFF00, 0xFF000000}, D3DFMT_A8R8G8B8},
+        FormatCase{"AlphaMaskNotTopByte",
+                   {8, 8, 1, 0, 0x41, 32, 0xFF00, 0xFF00},
+                   0,
+                   Unsupported("DDS: pixel format with flags 0x41 and 32 bits is not supported")},
+        FormatCase{"X8R8G8B8", {8, 8, 1, 0, 0x40, 32}, D3DFMT_X8R8G8B8},
+        FormatCase{"R5G6B5", {8, 8, 1, 0, 0x40, 16, 0x7E0}, D3DFMT_R5G6B5},
+        FormatCase{"X1R5G5B5", {8, 8, 1, 0, 0x40, 16, 0x3E0}, D3DFMT_X1R5G5B5},
+        FormatCase{"A1R5G5B5", {8, 8, 1, 0, 0x41, 16, 0x3E0, 0x8000}, D3DFMT_A1R5G5B5},
+        FormatCase{"A4R4G4B4", {8, 8, 1, 0, 0x41, 16, 0xF0, 0xF000}, D3DFMT_A4R4G4B4},
+        FormatCase{"Luminance",
+                   {8, 8, 1, 0, 0x20000, 8},
+                   0,
+                   Unsupported("DDS: pixel format with flags 0x20000 and 8 bits is not supported")},
+        FormatCase{
+            "UnknownFourCc", {8, 8, 1, 0x31495441 /* ATI1 */}, 0, Unsupported("DDS: FourCC 'ATI1' is not supported")},
+        FormatCase{"PartialCube",
+                   {8, 8, 1, D3DFMT_DXT1, 4, 0, 0, 0, 0x0C00},
+                   0,
+                   Unsupported("DDS: cube map with only 2 of its 6 faces is not supported")},
+        FormatCase{"ZeroWidth", {0, 8, 1, D3DFMT_DXT1}, 0, BadData("DDS: size 0 x 8 has no pixels")},
+        FormatCase{
+            "ZeroHeightWithEndlessMips", {8, 0, 0xFFFFFFFF, D3DFMT_DXT1}, 0, BadData("DDS: size 8 x 0 has no pixels")},
+        FormatCase{"WidthAbove31Bits",
+                   {0x80000000u, 1, 1, D3DFMT_DXT1},
+                   0,
+                   OverLimit("DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647")},
+        FormatCase{"PitchAbove32Bits",
+                   {0x7FFFFFFF, 1, 1, 0, 0x40, 32},
+                   0,
+                   OverLimit("DDS: a row of level 0 takes more than 4 GiB")},
+        FormatCase{"EndlessMipsRunOutOfData",
+                   {1, 1, 0xFFFFFFFF, D3DFMT_DXT1},
+                   0,
+                   BadData("DDS: mip count 4294967295 exceeds the size (1 x 1 has 1 level(s))")}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(DdsReader, OneByteShortOfTheLastLevelIsRefused) {
@@ -165,6 +189,14 @@ TEST(DdsReader, OneByteShortOfTheLastLevelIsRefused) {
   LoadedImage exact, shortOne;
   EXPECT_EQ(Read(exact, MakeDds({32, 32, 3, D3DFMT_DXT1}, needed)), S_OK);
   EXPECT_EQ(Read(shortOne, MakeDds({32, 32, 3, D3DFMT_DXT1}, needed - 1)), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("DDS: file ends inside level 2 of face 0"));
+}
+
+TEST(DdsReader, MipCountBeyondTheSmallestLevelIsNamedWhenTheDataRunsOut) {
+  // 4 x 4 DXT1 holds three levels (4, 2, 1 pixels wide) of 8 bytes each; a fourth is asked for.
+  LoadedImage image;
+  EXPECT_EQ(Read(image, MakeDds({4, 4, 40, D3DFMT_DXT1}, 3 * 8)), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("DDS: mip count 40 exceeds the size (4 x 4 has 3 level(s))"));
 }
 
 TEST(DdsReader, ShortHeaderIsRefused) {
@@ -172,6 +204,7 @@ TEST(DdsReader, ShortHeaderIsRefused) {
   file.resize(127);
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("DDS: file ends inside the header (127 of 128 bytes)"));
 }
 
 }  // namespace

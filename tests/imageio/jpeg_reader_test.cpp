@@ -35,15 +35,18 @@ TEST(JpegReader, CmykIsRefusedAndTheChainGoesOn) {
   const Bytes file = ReadFileBytes(FixturePath("jpeg_cmyk.jpg"));
   LoadedImage direct, chained;
   EXPECT_EQ(Read(direct, file), E_FAIL);
+  EXPECT_EQ(LastReason(), Unsupported("JPEG: CMYK images of 4 components are not supported"));
   EXPECT_EQ(direct.pixels, nullptr);
   EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
   EXPECT_TRUE(OwnsNothing(chained));
 }
 
-TEST(JpegReader, DataWithoutStartOfImageIsRefused) {
+TEST(JpegReader, DataWithoutStartOfImageIsRefusedWithoutAReason) {
   LoadedImage image;
+  ClearFailure();
   EXPECT_EQ(Read(image, Text("not a jpeg at all")), E_FAIL);
   EXPECT_TRUE(OwnsNothing(image));
+  EXPECT_EQ(LastReason(), kNoReason);
 }
 
 TEST(JpegReader, MarkerLengthPastTheEndStopsAtTheEndOfTheBlock) {
@@ -53,6 +56,7 @@ TEST(JpegReader, MarkerLengthPastTheEndStopsAtTheEndOfTheBlock) {
   Append(file, Repeat(0x41, 10));
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("JPEG: file ends early (Invalid JPEG file structure: two SOI markers)"));
 }
 
 TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
@@ -63,6 +67,7 @@ TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
   file.resize(file.size() * 2 / 3);
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("JPEG: file ends early (Invalid JPEG file structure: two SOF markers)"));
   LoadedImage chained;
   EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
   EXPECT_TRUE(OwnsNothing(chained));
@@ -77,5 +82,53 @@ TEST(JpegReader, MarkerSegmentsCyclingThroughTheRestartedBlockEnd) {
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
 }
+
+// A frame header and a scan header and nothing else: enough for libjpeg to check the frame.
+Bytes FrameAndScan(std::uint8_t sofMarker, std::uint8_t precision, std::uint16_t width) {
+  Bytes file = {0xFF,
+                0xD8,
+                0xFF,
+                sofMarker,
+                0,
+                11,
+                precision,
+                0,
+                1,
+                static_cast<std::uint8_t>(width >> 8),
+                static_cast<std::uint8_t>(width),
+                1,
+                1,
+                0x11,
+                0};
+  Append(file, {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0});
+  return file;
+}
+
+struct LibraryErrorCase {
+  const char* name;
+  Bytes file;
+  Reason reason;
+};
+
+class JpegLibraryErrors : public testing::TestWithParam<LibraryErrorCase> {};
+
+TEST_P(JpegLibraryErrors, BecomeTheReasonWithTheirKind) {
+  LoadedImage image;
+  EXPECT_EQ(Read(image, GetParam().file), E_FAIL);
+  EXPECT_EQ(LastReason(), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, JpegLibraryErrors,
+    testing::Values(LibraryErrorCase{"WiderThanTheLibraryDecodes", FrameAndScan(0xC0, 8, 65535),
+                                     OverLimit("JPEG: Maximum supported image dimension is 65500 pixels")},
+                    LibraryErrorCase{"TwelveBitSamples", FrameAndScan(0xC1, 12, 16),
+                                     Unsupported("JPEG: Unsupported JPEG data precision 12")},
+                    LibraryErrorCase{"LosslessProcess", FrameAndScan(0xC3, 8, 16),
+                                     Unsupported("JPEG: Unsupported JPEG process: SOF type 0xc3")},
+                    LibraryErrorCase{"UnknownMarker",
+                                     {0xFF, 0xD8, 0xFF, 0x02, 0, 0},
+                                     BadData("JPEG: Unsupported marker type 0x02")}),
+    [](const testing::TestParamInfo<LibraryErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

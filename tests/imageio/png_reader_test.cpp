@@ -131,13 +131,17 @@ TEST(PngReader, CutShortFailsWithEFail) {
   file.resize(file.size() / 2);
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("PNG: file ends inside the IDAT data"));
 }
 
 TEST(PngReader, SignaturePrefixPassesTheTestAndFailsInTheLibrary) {
   const Bytes file = Fixture("png_rgb_8bit.png");
   LoadedImage image;
   EXPECT_EQ(Read(image, Bytes(file.begin(), file.begin() + 5)), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("PNG: file ends inside the signature"));
+  ClearFailure();
   EXPECT_EQ(Read(image, Text("\x89PNX")), E_FAIL);
+  EXPECT_EQ(LastReason(), kNoReason);  // not a PNG signature
 }
 
 TEST(PngReader, DamagedHeaderCrcFailsWithEFail) {
@@ -145,6 +149,34 @@ TEST(PngReader, DamagedHeaderCrcFailsWithEFail) {
   file[29] ^= 0xFF;  // inside the IHDR CRC
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("PNG: IHDR: CRC error"));
+}
+
+// The PNG chunk checksum (CRC-32 of the type and data), bit by bit.
+std::uint32_t ChunkCrc(const Bytes& typeAndData) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t byte : typeAndData) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+// The fixture with its IHDR width replaced and the chunk's checksum made to match.
+Bytes WithWidth(std::uint32_t width) {
+  Bytes file = Fixture("png_rgb_8bit.png");
+  for (int i = 0; i < 4; ++i) file[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+  const std::uint32_t crc = ChunkCrc(Bytes(file.begin() + 12, file.begin() + 29));
+  for (int i = 0; i < 4; ++i) file[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  return file;
+}
+
+TEST(PngReader, LibraryLimitsAndDamageAreToldApart) {
+  LoadedImage wide, zero;
+  EXPECT_EQ(Read(wide, WithWidth(2000000)), E_FAIL);
+  EXPECT_EQ(LastReason(), OverLimit("PNG: Invalid IHDR data (Image width exceeds user limit in IHDR)"));
+  EXPECT_EQ(Read(zero, WithWidth(0)), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("PNG: Invalid IHDR data (Image width is zero in IHDR)"));
 }
 
 }  // namespace

@@ -50,28 +50,42 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
   const char* name;
   std::string file;
+  Reason reason;
 };
 
 class PpmRefused : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(PpmRefused, WithEFail) {
+TEST_P(PpmRefused, WithEFailAndItsReason) {
   LoadedImage image;
+  ClearFailure();
   EXPECT_EQ(Read(image, Text(GetParam().file)), E_FAIL);
+  EXPECT_EQ(LastReason(), GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PpmRefused,
-    testing::Values(RefusedCase{"GreyRaw", "P5 1 1 255 \x01"}, RefusedCase{"GreyText", "P2 1 1 255 1"},
-                    RefusedCase{"MagicOnly", "P6"}, RefusedCase{"ZeroWidth", "P3 0 1 255 1 2 3"},
-                    RefusedCase{"ZeroHeight", "P3 1 0 255 1 2 3"}, RefusedCase{"ZeroMaximum", "P3 1 1 0 1 2 3"},
-                    RefusedCase{"LetterInNumber", "P3 1x 1 255 1 2 3"},
-                    RefusedCase{"CommentToTheEnd", "P3 1 1 # no line feed"},
-                    RefusedCase{"RawMaximumAbove255", "P6 1 1 256 \x01\x02\x03\x04\x05\x06"},
-                    RefusedCase{"RawOneByteShort", std::string("P6 2 1 255\n") + "\x01\x02\x03\x04\x05"},
-                    RefusedCase{"TextOneSampleShort", "P3 2 1 255 1 2 3 4 5"},
-                    RefusedCase{"NumberAbove32Bits", "P3 4294967296 1 255 1 2 3"},
-                    RefusedCase{"PixelCountBeyondTheData", "P6 65535 65535 255\n\x01\x02\x03"},
-                    RefusedCase{"HugeSingleRow", "P6 1431655765 1 255\n\x01\x02\x03"}),
+    testing::Values(
+        RefusedCase{"GreyRaw", "P5 1 1 255 \x01", kNoReason},  // not a pixmap: the chain names it
+        RefusedCase{"GreyText", "P2 1 1 255 1", kNoReason},
+        RefusedCase{"MagicOnly", "P6", BadData("PPM: file ends inside the header")},
+        RefusedCase{"ZeroWidth", "P3 0 1 255 1 2 3", BadData("PPM: the width is 0")},
+        RefusedCase{"ZeroHeight", "P3 1 0 255 1 2 3", BadData("PPM: the height is 0")},
+        RefusedCase{"ZeroMaximum", "P3 1 1 0 1 2 3", BadData("PPM: the maximum is 0")},
+        RefusedCase{"LetterInNumber", "P3 1x 1 255 1 2 3", BadData("PPM: byte 0x78 inside the width is not a digit")},
+        RefusedCase{"CommentToTheEnd", "P3 1 1 # no line feed", BadData("PPM: file ends inside a comment")},
+        RefusedCase{"RawMaximumAbove255", "P6 1 1 256 \x01\x02\x03\x04\x05\x06",
+                    Unsupported("PPM: raw samples with maximum 256 (two bytes each) are not supported")},
+        RefusedCase{"RawOneByteShort", std::string("P6 2 1 255\n") + "\x01\x02\x03\x04\x05",
+                    BadData("PPM: file ends after 1 of 2 pixels")},
+        RefusedCase{"TextOneSampleShort", "P3 2 1 255 1 2 3 4 5", BadData("PPM: file ends after 1 of 2 pixels")},
+        RefusedCase{"NumberAbove32Bits", "P3 4294967296 1 255 1 2 3",
+                    OverLimit("PPM: the width does not fit in 32 bits")},
+        RefusedCase{"PixelCountBeyondTheData", "P6 65535 65535 255\n\x01\x02\x03",
+                    BadData("PPM: 65535 x 65535 pixels need more than the 8 bytes left")},
+        RefusedCase{"HugeSingleRow", "P6 1431655765 1 255\n\x01\x02\x03",
+                    BadData("PPM: 1431655765 x 1 pixels need more than the 8 bytes left")},
+        RefusedCase{"LetterInASample", "P3 1 1 255 1 2 b",
+                    BadData("PPM: byte 0x62 inside the blue sample is not a digit")}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

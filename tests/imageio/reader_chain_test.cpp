@@ -104,6 +104,8 @@ TEST(ReadImage, ImagesAboveTheByteLimitAreRefused) {
     EXPECT_EQ(fits.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), S_OK);
     SetMaxImageBytes(835);
     EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), LOADERR_INVALIDDATA);
+    EXPECT_EQ(LastReason(), OverLimit(std::string(data == &file ? "PNG" : "PPM") +
+                                      ": 19 x 11 pixels take 836 bytes, above the limit of 835"));
     SetMaxImageBytes(kDefaultMaxImageBytes);
   }
 }

@@ -155,39 +155,87 @@ TEST(TgaReader, IdLongerThanTheDataIsRefused) {
   file.resize(18 + 100);
   LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("TGA: file ends inside the image ID"));
 }
 
 struct RefusedCase {
   const char* name;
   TgaLayout layout;
   Bytes map, pixels;
+  Reason reason;
 };
 
 class TgaRefused : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(TgaRefused, WithEFail) {
+TEST_P(TgaRefused, WithEFailAndItsReason) {
   const RefusedCase& c = GetParam();
   LoadedImage image;
+  ClearFailure();
   EXPECT_EQ(Read(image, MakeTga(c.layout, c.map, c.pixels)), E_FAIL);
+  EXPECT_EQ(LastReason(), c.reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TgaRefused,
-    testing::Values(RefusedCase{"NoImageData", {0, 1, 1, 8}, {}, {0}},
-                    RefusedCase{"UnknownTypeBit", {0x12, 1, 1, 8}, {}, {0}},
-                    RefusedCase{"MapType2", {2, 1, 1, 24, 0, 2}, {}, {0, 0, 0}},
-                    RefusedCase{"MapEntrySize8", {2, 1, 1, 24, 0, 1, 0, 1, 8}, {0}, {0, 0, 0}},
-                    RefusedCase{"MappedWithoutMap", {1, 1, 1, 8}, {}, {0}},
-                    RefusedCase{"MapReachesEntry257", {1, 1, 1, 8, 0, 1, 250, 7, 24}, Repeat(0, 21), {0}},
-                    RefusedCase{"ZeroWidth", {3, 0, 1, 8}, {}, {0}},
-                    RefusedCase{"Grey16Bit", {3, 1, 1, 16}, {}, {0, 0}},
-                    RefusedCase{"TrueColour8Bit", {2, 1, 1, 8}, {}, {0}},
-                    RefusedCase{"MapLongerThanData", {1, 1, 1, 8, 0, 1, 0, 4, 24}, Repeat(0, 5), {}},
-                    RefusedCase{"PlainPixelsShort", {3, 4, 4, 8}, {}, Repeat(0, 15)},
-                    RefusedCase{"InPlacePixelsShort", {3, 4, 4, 8, 0x20}, {}, Repeat(0, 15)},
-                    RefusedCase{"RunLengthEndsInsideAPixel", {10, 3, 1, 24}, {}, {0x81, 1, 2, 3, 0x00, 9}},
-                    RefusedCase{"RunLengthEndsBeforeAHeader", {11, 3, 1, 8}, {}, {0x81, 1}},
-                    RefusedCase{"RunLengthTooShortForTheImage", {11, 0xFFFF, 0xFFFF, 8}, {}, {0xFF, 1}}),
+    testing::Values(
+        // TGA has no magic number: a header with an unknown map type or image type, or no pixels,
+        // does not identify the bytes as TGA, and nothing is said about them.
+        RefusedCase{"NoImageData", {0, 1, 1, 8}, {}, {0}, kNoReason},
+        RefusedCase{"UnknownTypeBit", {0x12, 1, 1, 8}, {}, {0}, kNoReason},
+        RefusedCase{"MapType2", {2, 1, 1, 24, 0, 2}, {}, {0, 0, 0}, kNoReason},
+        RefusedCase{"MapEntrySize8",
+                    {2, 1, 1, 24, 0, 1, 0, 1, 8},
+                    {0},
+                    {0, 0, 0},
+                    Unsupported("TGA: colour map entries of 8 bits are not supported")},
+        RefusedCase{
+            "MappedWithoutMap", {1, 1, 1, 8}, {}, {0}, BadData("TGA: colour-mapped image without a colour map")},
+        RefusedCase{"MapReachesEntry257",
+                    {1, 1, 1, 8, 0, 1, 250, 7, 24},
+                    Repeat(0, 21),
+                    {0},
+                    Unsupported("TGA: colour map entries 250 to 256 reach past entry 255")},
+        RefusedCase{"ZeroWidth", {3, 0, 1, 8}, {}, {0}, kNoReason},
+        RefusedCase{"Grey16Bit",
+                    {3, 1, 1, 16},
+                    {},
+                    {0, 0},
+                    Unsupported("TGA: grey images of 16 bits per pixel are not supported")},
+        RefusedCase{"TrueColour8Bit",
+                    {2, 1, 1, 8},
+                    {},
+                    {0},
+                    Unsupported("TGA: true-colour images of 8 bits per pixel are not supported")},
+        RefusedCase{"MapLongerThanData",
+                    {1, 1, 1, 8, 0, 1, 0, 4, 24},
+                    Repeat(0, 5),
+                    {},
+                    BadData("TGA: file ends inside the colour map")},
+        RefusedCase{"PlainPixelsShort",
+                    {3, 4, 4, 8},
+                    {},
+                    Repeat(0, 15),
+                    BadData("TGA: file ends inside the pixel data (15 of 16 bytes)")},
+        RefusedCase{"InPlacePixelsShort",
+                    {3, 4, 4, 8, 0x20},
+                    {},
+                    Repeat(0, 15),
+                    BadData("TGA: file ends inside the pixel data (15 of 16 bytes)")},
+        RefusedCase{"RunLengthEndsInsideAPixel",
+                    {10, 3, 1, 24},
+                    {},
+                    {0x81, 1, 2, 3, 0x00, 9},
+                    BadData("TGA: file ends inside the run-length data")},
+        RefusedCase{"RunLengthEndsBeforeAHeader",
+                    {11, 3, 1, 8},
+                    {},
+                    {0x81, 1},
+                    BadData("TGA: file ends inside the run-length data")},
+        RefusedCase{"RunLengthTooShortForTheImage",
+                    {11, 0xFFFF, 0xFFFF, 8},
+                    {},
+                    {0xFF, 1},
+                    BadData("TGA: 2 bytes of run-length data cannot hold 65535 x 65535 pixels")}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "api/d3d8.h"
 #include "platform/file/file_control.h"
+#include "tests/imageio/refusal_reason.h"
 #include "tests/texload/image_files.h"
 
 namespace {
@@ -73,6 +74,7 @@ TEST(MappedFile, MissingFileGivesFileNotFoundAndLeavesNothingOpen) {
   MappedFile file;
   EXPECT_EQ(file.MapFileToMemory(TempPath("no_such_file.jpg").c_str(), false),
             MakeResult(0x80070002u));
+  EXPECT_EQ(LastReason(), Io("cannot open the file for reading"));
   EXPECT_FALSE(file.IsFileOpen());
   EXPECT_EQ(file.view, nullptr);
   EXPECT_EQ(file.UnmapFile(), S_OK);
@@ -82,6 +84,7 @@ TEST(MappedFile, EmptyFileFailsAtTheMappingWithTheFileStillOpen) {
   const std::string path = WriteTempFile("empty.bin", {});
   MappedFile file;
   EXPECT_EQ(file.MapFileToMemory(path.c_str(), false), HRESULT_FROM_WIN32(ERROR_FILE_INVALID));
+  EXPECT_EQ(LastReason(), BadData("cannot map the file into memory"));  // the file is there, but empty
   EXPECT_TRUE(file.IsFileOpen());
   EXPECT_EQ(file.mapping, nullptr);
   EXPECT_EQ(platformfile::OpenHandles(), 1);
@@ -92,7 +95,9 @@ TEST(MappedFile, EmptyFileFailsAtTheMappingWithTheFileStillOpen) {
 
 TEST(MappedFile, NoNameIsAnInvalidCall) {
   MappedFile file;
+  Fail(E_FAIL, FailureKind::Io, "left over from an earlier call");
   EXPECT_EQ(file.MapFileToMemory(nullptr, false), D3DERR_INVALIDCALL);
+  EXPECT_EQ(LastReason(), kNoReason);
   EXPECT_EQ(file.MapFileToMemory(nullptr, true), D3DERR_INVALIDCALL);
   EXPECT_FALSE(file.IsFileOpen());
 }

@@ -9,12 +9,13 @@
 #include <ostream>
 #include <string>
 
-#include "texload/convert_surface.h"
 #include "platform/file/file_control.h"
 #include "platform/softdevice/soft_config.h"
+#include "tests/imageio/refusal_reason.h"
 #include "tests/texload/image_files.h"
 #include "tests/texload/test_device.h"
 #include "base/com_ptr.h"
+#include "texload/convert_surface.h"
 
 namespace {
 
@@ -314,21 +315,29 @@ TEST_F(TextureFromFile, BadArgumentsAreRefusedBeforeAnythingIsRead) {
   const Bytes file = MakeBmp32(4, 4, Pattern);
   const UINT size = static_cast<UINT>(file.size());
   IDirect3DTexture8* texture = nullptr;
+  // A reason left over from an earlier call must not pass for the argument error's.
   const auto load = [&](IDirect3DDevice8* device, const void* data, UINT bytes, IDirect3DTexture8** out) {
+    Fail(E_FAIL, FailureKind::BadData, "PNG: left over from an earlier call");
     return LoadTextureFromMemory(device, data, bytes, kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
                                  D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, nullptr, nullptr, out);
   };
   EXPECT_EQ(load(nullptr, file.data(), size, &texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(LastReason(), kNoReason);
   EXPECT_EQ(load(device_.get(), nullptr, size, &texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(LastReason(), kNoReason);
   EXPECT_EQ(load(device_.get(), file.data(), 0, &texture), D3DERR_INVALIDCALL);
+  EXPECT_EQ(LastReason(), kNoReason);
   EXPECT_EQ(load(device_.get(), file.data(), size, nullptr), D3DERR_INVALIDCALL);
+  EXPECT_EQ(LastReason(), kNoReason);
   EXPECT_EQ(texture, nullptr);
 }
 
-// Every way out, success included, leaves no device object behind but the one handed over.
+// Every way out, success included, leaves no device object behind but the one handed over, and
+// names its reason.
 struct ReleaseCase {
   const char* name;
   HRESULT expected;
+  Reason reason;
   void (*prepare)();  // injects the failure, if any
   Bytes (*file)();    // null: a file name that does not exist
   D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -360,6 +369,7 @@ TEST_P(ReleaseOnEveryWayOut, LeavesOnlyTheHandedOverTexture) {
   EXPECT_EQ(LoadTextureFromFile(device_.get(), path.c_str(), kDefault, kDefault, kDefault, 0, c.format,
                                 D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, nullptr, nullptr, &texture),
             c.expected);
+  EXPECT_EQ(LastReason(), c.reason);
   EXPECT_EQ(texture != nullptr, c.expected == S_OK);
   if (texture) texture->Release();
   EXPECT_EQ(softdevice::LiveObjects(), live);
@@ -369,16 +379,29 @@ TEST_P(ReleaseOnEveryWayOut, LeavesOnlyTheHandedOverTexture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReleaseOnEveryWayOut,
-    testing::Values(ReleaseCase{"success", S_OK, NoFault, GoodFile},
-                    ReleaseCase{"missing_file", MakeResult(0x80070002u), NoFault, nullptr},
-                    ReleaseCase{"empty_file", HRESULT_FROM_WIN32(ERROR_FILE_INVALID), NoFault, EmptyFile},
-                    ReleaseCase{"invalid_data", LOADERR_INVALIDDATA, NoFault, TextFile},
-                    ReleaseCase{"no_format", D3DERR_NOTAVAILABLE, NoFault, GoodFile, D3DFMT_V8U8},
-                    ReleaseCase{"first_lock_fails", E_FAIL, FailLock, GoodFile},
-                    ReleaseCase{"mip_lock_fails", E_FAIL, FailLaterLock, GoodFile},
-                    ReleaseCase{"creation_fails", D3DERR_OUTOFVIDEOMEMORY, FailCreate, GoodFile},
-                    ReleaseCase{"twin_creation_fails", E_OUTOFMEMORY, FailTwin, GoodFile},
-                    ReleaseCase{"update_fails", D3DERR_INVALIDCALL, FailUpdate, GoodFile}),
+    testing::Values(
+        ReleaseCase{"success", S_OK, kNoReason, NoFault, GoodFile},
+        ReleaseCase{"missing_file", MakeResult(0x80070002u), Io("cannot open the file for reading"), NoFault, nullptr},
+        ReleaseCase{"empty_file", HRESULT_FROM_WIN32(ERROR_FILE_INVALID), BadData("cannot map the file into memory"),
+                    NoFault, EmptyFile},
+        ReleaseCase{"invalid_data", LOADERR_INVALIDDATA, BadData("not a recognised image format"), NoFault, TextFile},
+        ReleaseCase{"no_format", D3DERR_NOTAVAILABLE,
+                    Unsupported("the device has no texture format that can stand in for V8U8"), NoFault, GoodFile,
+                    D3DFMT_V8U8},
+        ReleaseCase{"first_lock_fails", E_FAIL,
+                    Unsupported("level 0 of the X8R8G8B8 texture cannot be made from X8R8G8B8 pixels"), FailLock,
+                    GoodFile},
+        ReleaseCase{"mip_lock_fails", E_FAIL,
+                    Unsupported("the levels below level 0 of the X8R8G8B8 texture cannot be made from it"),
+                    FailLaterLock, GoodFile},
+        ReleaseCase{"creation_fails", D3DERR_OUTOFVIDEOMEMORY,
+                    OutOfMemory("the device cannot create a texture of 32 x 16 X8R8G8B8 with 6 level(s)"), FailCreate,
+                    GoodFile},
+        ReleaseCase{"twin_creation_fails", E_OUTOFMEMORY,
+                    OutOfMemory("the device cannot create the system-memory copy of 32 x 16 X8R8G8B8 with 6 level(s)"),
+                    FailTwin, GoodFile},
+        ReleaseCase{"update_fails", D3DERR_INVALIDCALL,
+                    Unsupported("the device cannot copy the filled levels into the texture"), FailUpdate, GoodFile}),
     [](const testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

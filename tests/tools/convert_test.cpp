@@ -1,5 +1,6 @@
 // plenvora-tex convert: the pixels the loader's rules prescribe for every format and every
 // filter, worked out by hand on small images; bad input; batches; pools; PNG output.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "api/d3d8.h"
 #include "tests/imageio/image_bytes.h"
 #include "tests/tools/tool_test_support.h"
 
@@ -163,8 +165,8 @@ TEST_P(ConvertBumpFormats, FailWithTheLoadersMessage) {
   const std::string input = Write("in.ppm", WhiteBlackImage()), output = Path("out.dds");
   const ToolRun run = Run({"convert", input, "-o", output, "-f", GetParam()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, input + ": Error 0x80004005. (colour images do not convert into the bump format " +
-                         GetParam() + ")\n");
+  EXPECT_EQ(run.err, input + ": Error 0x80004005. (colour images do not convert into the bump format " + GetParam() +
+                         ") [unsupported]\n");
   EXPECT_EQ(OtherFiles(dir_), std::vector<std::string>{"in.ppm"});
 }
 
@@ -367,6 +369,107 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"InputsSharingAName", {"IN", "sub/in.png", "-o", "OUT"}, 2, "would both be written to"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
+// ---- Why a file failed --------------------------------------------------------------------------
+
+// Damaged and foreign inputs, each one file.
+Bytes CutPng() {
+  Bytes png = ReadFileBytes(FixturePath("png_rgb_8bit.png"));
+  png.resize(60);
+  return png;
+}
+Bytes CmykJpeg() { return ReadFileBytes(FixturePath("jpeg_cmyk.jpg")); }
+Bytes Gif() { return Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}; }
+Bytes Empty() { return {}; }
+Bytes TooWideDds() {
+  Bytes dds = {'D', 'D', 'S', ' '};
+  for (std::uint32_t v : {124u, 0x1007u, 1u, 0x80000000u}) Put32(dds, v);  // size, flags, height, width
+  dds.resize(84, 0);
+  Put32(dds, D3DFMT_DXT1);
+  dds.resize(128 + 8, 0);
+  return dds;
+}
+
+struct ReasonCase {
+  const char* name;
+  Bytes (*input)();
+  std::vector<std::string> options;
+  const char* line;  // after "FILE: "
+};
+
+class ConvertReasons : public ConvertTool, public testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(ConvertReasons, TheErrorLineNamesTheReasonAndItsKind) {
+  const ReasonCase& c = GetParam();
+  const std::string input = c.input ? Write("in.bin", c.input()) : Write("in.ppm", WhiteBlackImage());
+  std::vector<std::string> args = {"convert", input, "-o", Path("out.dds")};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const ToolRun run = Run(args);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, input + ": " + c.line + "\n");
+  EXPECT_FALSE(fs::exists(Path("out.dds")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ConvertReasons,
+    testing::Values(
+        ReasonCase{"CutPng", CutPng, {}, "The data is invalid. (PNG: file ends inside the IDAT data) [bad data]"},
+        ReasonCase{"CmykJpeg",
+                   CmykJpeg,
+                   {},
+                   "The data is invalid. (JPEG: CMYK images of 4 components are not supported) [unsupported]"},
+        ReasonCase{"Gif", Gif, {}, "The data is invalid. (not a supported image format (GIF)) [unsupported]"},
+        ReasonCase{"TooWideDds",
+                   TooWideDds,
+                   {},
+                   "The data is invalid. (DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647) "
+                   "[over a limit]"},
+        ReasonCase{"EmptyFile",
+                   Empty,
+                   {},
+                   "The file is empty or cannot be mapped. (cannot map the file into memory) [bad data]"},
+        ReasonCase{"FormatTheProfileLacks",
+                   nullptr,
+                   {"-f", "V8U8", "--device", "dx8-default"},
+                   "This device does not support the queried technique. (the dx8-default profile has no format that "
+                   "can stand in for V8U8) [unsupported]"}),
+    [](const testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
+
+// Files of one batch fail on different threads at once; each line keeps its own file's reason.
+TEST_F(ConvertTool, ReasonsOfABatchStayWithTheirFiles) {
+  struct Failing {
+    const char* name;
+    Bytes (*input)();
+    const char* line;
+  };
+  const Failing kinds[] = {
+      {"cut", CutPng, "The data is invalid. (PNG: file ends inside the IDAT data) [bad data]"},
+      {"cmyk", CmykJpeg, "The data is invalid. (JPEG: CMYK images of 4 components are not supported) [unsupported]"},
+      {"gif", Gif, "The data is invalid. (not a supported image format (GIF)) [unsupported]"},
+      {"wide", TooWideDds,
+       "The data is invalid. (DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647) [over a limit]"},
+  };
+  std::vector<std::string> args = {"convert"};
+  std::vector<std::string> expected;
+  for (int round = 0; round < 10; ++round) {
+    for (const Failing& kind : kinds) {
+      const std::string input = Write(kind.name + std::to_string(round) + ".bin", kind.input());
+      args.push_back(input);
+      expected.push_back(input + ": " + kind.line);
+    }
+    args.push_back(Write("good" + std::to_string(round) + ".ppm", WhiteBlackImage()));
+  }
+  fs::create_directories(dir_ / "out");
+  args.insert(args.end(), {"-o", Path("out"), "-j", "4", "-q"});
+  const ToolRun run = Run(args);
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = run.err.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(run.err.substr(start, end - start));
+  std::sort(lines.begin(), lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(lines, expected);
+}
+
 // ---- Batches --------------------------------------------------------------------------------
 
 TEST_F(ConvertTool, BatchOf200FilesWithTwoJobs) {
@@ -381,7 +484,8 @@ TEST_F(ConvertTool, BatchOf200FilesWithTwoJobs) {
   args.insert(args.end(), {"-o", Path("out"), "-j", "2", "-f", "A8R8G8B8"});
   const ToolRun run = Run(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("broken.ppm") + ": The data is invalid.\n");
+  EXPECT_EQ(run.err, Path("broken.ppm") +
+                         ": The data is invalid. (PPM: 2 x 1 pixels need more than the 5 bytes left) [bad data]\n");
   EXPECT_EQ(run.out, "converted 200 of 201 file(s)\n");
   for (int i = 0; i < kFiles; ++i) {
     const std::uint32_t red = static_cast<std::uint32_t>(i), green = 255u - red;

@@ -50,7 +50,8 @@ TEST_F(TexTool, InfoReportsEachFailedFileOnOneLineAndExitsOne) {
   const std::string text = Fixture("make_fixtures.py"), missing = (dir_ / "missing.png").string();
   const ToolRun run = Run({"info", text, Fixture("jpeg_grey.jpg"), missing});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, text + ": The data is invalid.\n" + missing + ": The system cannot find the file specified.\n");
+  EXPECT_EQ(run.err, text + ": The data is invalid. (not a recognised image format) [bad data]\n" + missing +
+                         ": The system cannot find the file specified. (cannot open the file for reading) [I/O]\n");
   EXPECT_NE(run.out.find("\"format\":\"L8\""), std::string::npos);
 }
 
@@ -141,7 +142,8 @@ TEST_F(TexTool, DecodeFailuresLeaveNoOutputFile) {
   const std::string missing = (dir_ / "nothing.jpg").string();
   const ToolRun noFile = Run({"decode", missing, output});
   EXPECT_EQ(noFile.status, 1);
-  EXPECT_EQ(noFile.err, missing + ": The system cannot find the file specified.\n");
+  EXPECT_EQ(noFile.err,
+            missing + ": The system cannot find the file specified. (cannot open the file for reading) [I/O]\n");
   const std::string badFolder = (dir_ / "no-such-folder" / "out.png").string();
   const ToolRun noFolder = Run({"decode", Fixture("jpeg_grey.jpg"), badFolder});
   EXPECT_EQ(noFolder.status, 1);
