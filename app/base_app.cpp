@@ -1,5 +1,7 @@
 #include "app/base_app.h"
 
+namespace app {
+
 namespace {
 
 constexpr UINT kErrorBoxStyle = MB_TOPMOST | MB_ICONERROR;
@@ -150,3 +152,5 @@ void CD3DBaseApp::PumpMessage() {
     DispatchMessageA(&msg);
   }
 }
+
+}  // namespace app

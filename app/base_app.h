@@ -12,6 +12,8 @@
 #include "api/d3d8.h"
 #include "api/win32.h"
 
+namespace app {
+
 // The window procedure of the class "Nuestra Ventana"; defined by the application.
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -73,3 +75,5 @@ class CD3DBaseApp {
   // destroyed as its own type.
   ~CD3DBaseApp() = default;
 };
+
+}  // namespace app

@@ -1,5 +1,7 @@
 #include "app/demo_animation.h"
 
+namespace app {
+
 namespace {
 
 constexpr double kOneDegree = 3.14159265358979 * 0.005555555555555556;
@@ -11,7 +13,7 @@ constexpr float kSmallestScale = 0.05f;
 
 float AdvanceRotation(float rotation) { return static_cast<float>(static_cast<double>(rotation) + kOneDegree); }
 
-void AdvanceScale(Vec2& scale, bool& growing) {
+void AdvanceScale(sprite::Vec2& scale, bool& growing) {
   const double step = growing ? kScaleStep : -static_cast<double>(kScaleStep);
   const double x = static_cast<double>(scale.x) + step;
   scale.x = static_cast<float>(x);
@@ -23,3 +25,5 @@ void AdvanceScale(Vec2& scale, bool& growing) {
     growing = true;
   }
 }
+
+}  // namespace app

@@ -5,8 +5,12 @@
 
 #include "sprite/transform_math.h"
 
+namespace app {
+
 // The angle after one more frame; it grows without bound.
 float AdvanceRotation(float rotation);
 
 // One scale step; y follows x, and only x decides when growing turns.
-void AdvanceScale(Vec2& scale, bool& growing);
+void AdvanceScale(sprite::Vec2& scale, bool& growing);
+
+}  // namespace app

@@ -5,6 +5,8 @@
 #include "app/demo_animation.h"
 #include "app/demo_icons.h"
 
+namespace app {
+
 namespace {
 
 constexpr D3DCOLOR kBackground = 0xFFCEEDCD;
@@ -108,3 +110,5 @@ LRESULT HandleDemoMessage(CDemoApp& app, HWND window, UINT message, WPARAM wPara
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
+
+}  // namespace app

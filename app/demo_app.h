@@ -11,6 +11,8 @@
 #include "app/base_app.h"
 #include "app/sprite_wrapper.h"
 
+namespace app {
+
 // The start-up question. Yes: true, No: false. Cancel ends the process with exit code 5
 // after an "aborted" box; a box that cannot be created ends it with exit code 10.
 bool AskFullScreen();
@@ -38,3 +40,5 @@ LRESULT HandleDemoMessage(CDemoApp& app, HWND window, UINT message, WPARAM wPara
 
 // The program's entry, called by main with the module's instance handle.
 int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+}  // namespace app

@@ -9,6 +9,8 @@
 
 #include "platform/window/resources.h"
 
+namespace app {
+
 namespace {
 
 using platformwindow::IconImage;
@@ -80,3 +82,5 @@ void RegisterDemoIconGroup(HMODULE module) {
   images.push_back(DrawIcon(48, 256));
   platformwindow::RegisterIconGroup(module, kDemoIconGroup, std::move(images));
 }
+
+}  // namespace app

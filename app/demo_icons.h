@@ -3,8 +3,12 @@
 
 #include "api/win32.h"
 
+namespace app {
+
 inline constexpr UINT kDemoIconGroup = 101;
 
 // Registers the group for `module` so that LoadIconA(module, MAKEINTRESOURCEA(101)) finds it.
 // Later calls replace it with the same pictures.
 void RegisterDemoIconGroup(HMODULE module);
+
+}  // namespace app

@@ -2,8 +2,10 @@
 
 #include "texload/texture_from_file.h"
 
+namespace app {
+
 IDirect3DDevice8* CD3DSprite::s_pDevice = nullptr;
-SpriteRenderer* CD3DSprite::s_pRenderer = nullptr;
+sprite::SpriteRenderer* CD3DSprite::s_pRenderer = nullptr;
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr ResultMessage kLoadMessages[] = {
     {D3DERR_INVALIDCALL,
      "<CD3DSprite::LoadFromImage Error>\nThe method call is invalid.\n For example, a method's parameter may have "
      "an invalid value."},
-    {LOADERR_INVALIDDATA, "<CD3DSprite::LoadFromImage Error>\nThe data is invalid."},
+    {imageio::LOADERR_INVALIDDATA, "<CD3DSprite::LoadFromImage Error>\nThe data is invalid."},
     {E_OUTOFMEMORY,
      "<CD3DSprite::LoadFromImage Error>\nDirect3D could not allocate sufficient memory to complete the call"},
 };
@@ -52,7 +54,7 @@ constexpr const char* kNoEngine =
 HRESULT CD3DSprite::InitEngine(LPDIRECT3DDEVICE8 pDevice) {
   if (s_pDevice != nullptr || s_pRenderer != nullptr) throw Exception(kInitTwice);
   s_pDevice = pDevice;
-  return RaiseIfListed(CreateSpriteRenderer(pDevice, &s_pRenderer), kCreateMessages);
+  return RaiseIfListed(sprite::CreateSpriteRenderer(pDevice, &s_pRenderer), kCreateMessages);
 }
 
 void CD3DSprite::ReleaseEngine() {
@@ -65,18 +67,18 @@ void CD3DSprite::ReleaseEngine() {
 HRESULT CD3DSprite::LoadFromImage(const char* fileName, D3DCOLOR colorKey) {
   if (s_pDevice == nullptr || s_pRenderer == nullptr) throw Exception(kNoEngine);
   ReleaseTexture();
-  const HRESULT result = LoadTextureFromFile(s_pDevice, fileName, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0,
-                                             D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, FilterSelNone, FilterDefault,
+  const HRESULT result = texload::LoadTextureFromFile(s_pDevice, fileName, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0,
+                                             D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault,
                                              colorKey, &imageInfo, nullptr, &pTexture);
   return RaiseIfListed(result, kLoadMessages);
 }
 
 void CD3DSprite::ResetParams() {
-  rotationCenter = Vec2{static_cast<float>(imageInfo.width) * 0.5f, static_cast<float>(imageInfo.height) * 0.5f};
+  rotationCenter = sprite::Vec2{static_cast<float>(imageInfo.width) * 0.5f, static_cast<float>(imageInfo.height) * 0.5f};
   color = 0xFFFFFFFFu;
   centered = false;
   rotation = 0.0f;
-  scale = Vec2{1.0f, 1.0f};
+  scale = sprite::Vec2{1.0f, 1.0f};
 }
 
 void CD3DSprite::Load(const char* fileName, D3DCOLOR colorKey) {
@@ -92,8 +94,8 @@ HRESULT CD3DSprite::Draw(float x, float y, std::int32_t frameIndex) {
   if (pFrames == nullptr || frameIndex < 0 || frameIndex >= frameCount || s_pRenderer == nullptr) {
     return D3DERR_INVALIDCALL;
   }
-  const Vec2 scaledCenter{rotationCenter.x * scale.x, rotationCenter.y * scale.y};
-  Vec2 translation{x, y};
+  const sprite::Vec2 scaledCenter{rotationCenter.x * scale.x, rotationCenter.y * scale.y};
+  sprite::Vec2 translation{x, y};
   if (centered) {
     translation.x = x - static_cast<float>(imageInfo.width) * scale.x * 0.5f;
     translation.y = y - static_cast<float>(imageInfo.height) * scale.y * 0.5f;
@@ -112,3 +114,5 @@ void CD3DSprite::ReleaseTexture() {
     pTexture = nullptr;
   }
 }
+
+}  // namespace app

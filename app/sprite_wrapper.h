@@ -12,6 +12,8 @@
 #include "sprite/sprite_renderer.h"
 #include "sprite/transform_math.h"
 
+namespace app {
+
 // The application layer's error object: one message text, copied and raised by value.
 struct Exception {
   explicit Exception(std::string text) : message(std::move(text)) {}
@@ -47,18 +49,20 @@ class CD3DSprite {
   void Unload();
 
   IDirect3DTexture8* pTexture = nullptr;  // one reference, or null
-  ImageInfo imageInfo{};
+  imageio::ImageInfo imageInfo{};
   std::unique_ptr<RECT[]> pFrames;  // frameCount rectangles in level-0 texels, or null
   std::int32_t frameCount = 0;
   bool centered = false;  // (x, y) of Draw is the image centre rather than the top-left corner
   float rotation = 0.0f;  // radians, counter-clockwise on screen
-  Vec2 rotationCenter{0.0f, 0.0f};  // unscaled pixels from the frame's top-left corner
-  Vec2 scale{1.0f, 1.0f};
+  sprite::Vec2 rotationCenter{0.0f, 0.0f};  // unscaled pixels from the frame's top-left corner
+  sprite::Vec2 scale{1.0f, 1.0f};
   D3DCOLOR color = 0xFFFFFFFFu;  // modulates every texel
 
   static IDirect3DDevice8* s_pDevice;     // recorded by InitEngine; holds no reference
-  static SpriteRenderer* s_pRenderer;     // one reference, or null
+  static sprite::SpriteRenderer* s_pRenderer;     // one reference, or null
 
  private:
   void ReleaseTexture();
 };
+
+}  // namespace app

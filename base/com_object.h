@@ -14,6 +14,8 @@
 
 #include "api/win32.h"
 
+namespace base {
+
 template <class Derived, class Interface>
 class ComObject : public Interface {
  public:
@@ -58,3 +60,5 @@ class ComObject : public Interface {
  private:
   ULONG refs_;
 };
+
+}  // namespace base

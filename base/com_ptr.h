@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace base {
+
 template <class T>
 class ComPtr {
  public:
@@ -48,3 +50,5 @@ class ComPtr {
  private:
   T* object_ = nullptr;
 };
+
+}  // namespace base

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+namespace base {
+
 namespace {
 
 thread_local Failure t_failure;
@@ -33,3 +35,5 @@ HRESULT Fail(HRESULT code, FailureKind kind, const char* format, ...) {
   va_end(arguments);
   return code;
 }
+
+}  // namespace base

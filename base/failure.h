@@ -10,6 +10,8 @@
 
 #include "api/win32.h"
 
+namespace base {
+
 enum class FailureKind : unsigned char {
   None,         // nothing recorded
   BadData,      // the bytes are damaged, truncated or contradict themselves
@@ -41,3 +43,5 @@ void RestoreFailure(const Failure& failure);
 // `return Fail(E_FAIL, FailureKind::BadData, "PPM: width is 0");`. Never allocates, so it is
 // safe on out-of-memory paths and inside library error callbacks.
 [[gnu::format(printf, 3, 4)]] HRESULT Fail(HRESULT code, FailureKind kind, const char* format, ...);
+
+}  // namespace base

@@ -2,4 +2,8 @@
 // multiply by, so a byte becomes the same float wherever it is read.
 #pragma once
 
+namespace base {
+
 inline constexpr float kInv255 = 0.003921569f;
+
+}  // namespace base

@@ -3,6 +3,8 @@
 
 #include "dxt/block_codec.h"
 
+namespace dxt {
+
 namespace {
 
 std::uint32_t Alpha(std::uint32_t argb) { return argb >> 24; }
@@ -124,3 +126,5 @@ void DecompressBlockInterpolatedAlpha(const std::uint8_t* block, BlockPixels& ou
     }
   }
 }
+
+}  // namespace dxt

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace dxt {
+
 // 16 A8R8G8B8 pixels (alpha in bits 24-31, blue in bits 0-7), pixel (row r, column c) at 4r + c.
 struct BlockPixels {
   std::uint32_t argb[16];
@@ -62,3 +64,5 @@ void DecompressBlockExplicitAlpha(const std::uint8_t* block, BlockPixels& out);
 // DXT4/DXT5: two alpha endpoints and 3-bit indices (16 bytes).
 void CompressBlockInterpolatedAlpha(const BlockPixels& pixels, std::uint8_t* out);
 void DecompressBlockInterpolatedAlpha(const std::uint8_t* block, BlockPixels& out);
+
+}  // namespace dxt

@@ -11,6 +11,8 @@
 #include "dxt/block_codec.h"
 #include "base/unit_scale.h"
 
+namespace dxt {
+
 namespace {
 
 // Blue, green, red: channel c of the weighted space runs from 0 to kChannelWeight[c].
@@ -31,7 +33,7 @@ const WeightedTable& Weighted() {
   static const WeightedTable table = [] {
     WeightedTable t;
     for (int c = 0; c < 3; ++c)
-      for (int b = 0; b < 256; ++b) t.value[c][b] = (static_cast<float>(b) * kChannelWeight[c]) * kInv255;
+      for (int b = 0; b < 256; ++b) t.value[c][b] = (static_cast<float>(b) * kChannelWeight[c]) * base::kInv255;
     return t;
   }();
   return table;
@@ -367,3 +369,5 @@ void DecompressColorBlock(const std::uint8_t* block, BlockPixels& out) {
   if (color0 > color1) palette[3] |= 0xFF000000u;
   for (int i = 0; i < 16; ++i) out.argb[i] = palette[(indices >> (2 * i)) & 3u];
 }
+
+}  // namespace dxt

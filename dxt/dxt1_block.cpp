@@ -4,6 +4,8 @@
 
 #include "dxt/block_codec.h"
 
+namespace dxt {
+
 namespace {
 
 constexpr std::uint32_t kOpaqueAlpha = 128;  // alpha below this is transparent
@@ -51,3 +53,5 @@ void DecompressBlockDXT1(const std::uint8_t* block, BlockPixels& out) {
   for (std::uint32_t& argb : out.argb)
     if ((argb >> 24) == 0) argb = 0;
 }
+
+}  // namespace dxt

@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode % 3 < 2) {
     const std::uint32_t pitch = (width + 3u) & ~3u;
     std::vector<std::uint8_t> pixels(std::size_t{pitch} * height);
-    DecodeDibRle(mode % 3 == 0 ? DibRleKind::Rle8 : DibRleKind::Rle4, stream.data(), stream.size(), pixels.data(),
+    imageio::DecodeDibRle(mode % 3 == 0 ? imageio::DibRleKind::Rle8 : imageio::DibRleKind::Rle4, stream.data(), stream.size(), pixels.data(),
                  pitch, width, height);
     return 0;
   }
   std::vector<std::uint8_t> file = TgaAround(stream.data(), stream.size(), width, height, shape);
-  LoadedImage image;
-  ReadTga(image, file.data(), static_cast<std::uint32_t>(file.size()));
+  imageio::LoadedImage image;
+  imageio::ReadTga(image, file.data(), static_cast<std::uint32_t>(file.size()));
   return 0;
 }

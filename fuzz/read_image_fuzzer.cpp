@@ -17,10 +17,10 @@ std::uint32_t Touch(const std::uint8_t* bytes, std::uint64_t count) {
   return sum;
 }
 
-std::uint32_t TouchLevel(const LoadedImage& level) {
+std::uint32_t TouchLevel(const imageio::LoadedImage& level) {
   // Rows of blocks for DXT levels, as the DDS reader lays them out.
   const std::uint64_t rows =
-      StorageRows(static_cast<std::uint32_t>(level.format), static_cast<std::uint32_t>(level.bottom));
+      pixel::StorageRows(static_cast<std::uint32_t>(level.format), static_cast<std::uint32_t>(level.bottom));
   std::uint32_t sum = Touch(level.pixels, rows * level.pitch);
   if (level.palette != nullptr) sum += Touch(reinterpret_cast<const std::uint8_t*>(level.palette), 256 * 4);
   return sum;
@@ -31,7 +31,7 @@ std::uint32_t TouchLevel(const LoadedImage& level) {
 // Headers announcing huge images are cheap to write and slow to decode; a 16 MiB limit keeps the
 // fuzzer on the parsing paths without changing which paths exist.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SetMaxImageBytes(std::uint64_t{16} << 20);
+  imageio::SetMaxImageBytes(std::uint64_t{16} << 20);
   return 0;
 }
 
@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > 0xFFFFFFFFu) return 0;  // the loader never passes empty data
   // A private copy, so reads past the input's end are caught even where the fuzzer's buffer is larger.
   std::vector<std::uint8_t> bytes(data, data + size);
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   if (image.ReadImage(bytes.data(), static_cast<std::uint32_t>(size), &info) != S_OK) return 0;
   volatile std::uint32_t sink = 0;
-  for (const LoadedImage* face = &image; face != nullptr; face = face->nextFace)
-    for (const LoadedImage* level = face; level != nullptr; level = level->nextLevel) sink = sink + TouchLevel(*level);
+  for (const imageio::LoadedImage* face = &image; face != nullptr; face = face->nextFace)
+    for (const imageio::LoadedImage* level = face; level != nullptr; level = level->nextLevel) sink = sink + TouchLevel(*level);
   return 0;
 }

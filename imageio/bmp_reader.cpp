@@ -20,6 +20,8 @@
 #include "imageio/readers.h"
 #include "api/d3d8.h"
 
+namespace imageio {
+
 namespace {
 
 constexpr std::uint32_t kFileHeaderBytes = 14;
@@ -54,9 +56,9 @@ constexpr CompressionName kOtherCompressions[] = {
 HRESULT RefuseCompression(HRESULT code, const char* container, std::uint32_t compression) {
   for (const CompressionName& row : kOtherCompressions)
     if (row.compression == compression)
-      return Fail(code, FailureKind::Unsupported, "%s: compression %u (%s) is not supported", container, compression,
+      return base::Fail(code, base::FailureKind::Unsupported, "%s: compression %u (%s) is not supported", container, compression,
                   row.name);
-  return Fail(code, FailureKind::Unsupported, "%s: compression %u is not supported", container, compression);
+  return base::Fail(code, base::FailureKind::Unsupported, "%s: compression %u is not supported", container, compression);
 }
 
 bool IsKnownHeaderSize(std::uint32_t headerSize) {
@@ -153,23 +155,23 @@ void UnpackRow(std::uint16_t bitCount, const std::uint8_t* src, std::uint8_t* ds
 // The refusal for a header whose bit count or masks ChooseDibFormat does not know.
 HRESULT RefuseFormat(const DibHeader& header, const std::uint8_t* data, const char* container) {
   if (header.compression == kBiBitFields)
-    return Fail(E_FAIL, FailureKind::Unsupported,
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported,
                 "%s: bit-field masks %08X %08X %08X %08X at %u bits are not supported", container, ReadLE32(data + 40),
                 ReadLE32(data + 44), ReadLE32(data + 48), ReadLE32(data + 52), header.bitCount);
-  return Fail(E_FAIL, FailureKind::Unsupported, "%s: bit count %u is not supported", container, header.bitCount);
+  return base::Fail(E_FAIL, base::FailureKind::Unsupported, "%s: bit count %u is not supported", container, header.bitCount);
 }
 
 HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t size, const DibContainer& in) {
   const char* const name = in.name;
   if (!in.identified && (size < 4 || !IsKnownHeaderSize(ReadLE32(data)))) return E_FAIL;  // not a DIB
-  if (size < 4) return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the info header", name);
+  if (size < 4) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header", name);
   const std::uint32_t headerSize = ReadLE32(data);
   if (headerSize == kCoreHeaderBytes)
-    return Fail(E_FAIL, FailureKind::Unsupported, "%s: 12-byte core info headers are not supported", name);
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "%s: 12-byte core info headers are not supported", name);
   if (headerSize < kInfoHeaderBytes)
-    return Fail(E_FAIL, FailureKind::BadData, "%s: info header size %u is below 40", name, headerSize);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: info header size %u is below 40", name, headerSize);
   if (size < kInfoHeaderBytes)
-    return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
                 headerSize);
   const DibHeader header = ParseHeader(data);
 
@@ -177,23 +179,23 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   if (header.bitCount <= 8 && entries == 0) entries = std::uint64_t{1} << header.bitCount;
   const std::uint64_t pixelOffset = std::uint64_t{header.headerSize} + 4 * entries;
   if (size < header.headerSize)
-    return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
                 header.headerSize);
   if (size < pixelOffset)
-    return Fail(E_FAIL, FailureKind::BadData, "%s: colour table of %llu entries runs past the data", name,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: colour table of %llu entries runs past the data", name,
                 static_cast<unsigned long long>(entries));
-  if (header.planes != 1) return Fail(E_FAIL, FailureKind::BadData, "%s: plane count %u is not 1", name, header.planes);
+  if (header.planes != 1) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: plane count %u is not 1", name, header.planes);
   const bool topDown = header.height < 0;
   if (topDown && header.compression != kBiRgb && header.compression != kBiBitFields) {
     if (header.compression > kBiBitFields) return RefuseCompression(E_FAIL, name, header.compression);
-    return Fail(E_FAIL, FailureKind::BadData, "%s: top-down rows cannot be run-length encoded", name);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: top-down rows cannot be run-length encoded", name);
   }
-  if (header.width <= 0) return Fail(E_FAIL, FailureKind::BadData, "%s: width %d is not positive", name, header.width);
-  if (header.height == 0) return Fail(E_FAIL, FailureKind::BadData, "%s: height is 0", name);
+  if (header.width <= 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: width %d is not positive", name, header.width);
+  if (header.height == 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: height is 0", name);
 
   if (header.compression > kBiBitFields) return RefuseCompression(E_NOTIMPL, name, header.compression);
   if (header.compression == kBiBitFields && header.headerSize < kV4HeaderBytes)
-    return Fail(E_FAIL, FailureKind::Unsupported, "%s: bit fields after a %u-byte info header are not supported", name,
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "%s: bit fields after a %u-byte info header are not supported", name,
                 header.headerSize);
   const std::uint32_t format = ChooseDibFormat(header, data);
   if (format == 0) return RefuseFormat(header, data, name);
@@ -207,15 +209,15 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   const std::uint64_t stride = (std::uint64_t{width} * header.bitCount + 31) / 32 * 4;
   const std::uint64_t rowBytes = header.bitCount <= 8 ? width : std::uint64_t{width} * header.bitCount / 8;
   const std::optional<std::uint32_t> pitch = CheckedPitch(rowBytes, 4);
-  if (!pitch) return Fail(E_FAIL, FailureKind::OverLimit, "%s: a row of %u pixels takes more than 4 GiB", name, width);
+  if (!pitch) return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: a row of %u pixels takes more than 4 GiB", name, width);
   if (rows > 0x7FFFFFFF)
-    return Fail(E_FAIL, FailureKind::BadData, "%s: height %d is out of range", name, header.height);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: height %d is out of range", name, header.height);
   image.format = static_cast<std::int32_t>(format);
   const std::uint8_t* source = data + pixelOffset;
   const std::uint64_t sourceBytes = size - pixelOffset;
   const bool runLength = header.compression == kBiRle8 || header.compression == kBiRle4;
   if (!runLength && stride * rows > sourceBytes)
-    return Fail(E_FAIL, FailureKind::BadData, "%s: data ends inside the pixel rows (%llu of %llu bytes)", name,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the pixel rows (%llu of %llu bytes)", name,
                 static_cast<unsigned long long>(sourceBytes), static_cast<unsigned long long>(stride * rows));
 
   if (topDown && header.bitCount >= 8) {  // source rows already have the output layout
@@ -241,10 +243,10 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
 HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   if (size < 2 || ReadLE16(data) != 0x4D42) return E_FAIL;  // not a BMP file
   if (size < kFileHeaderBytes)
-    return Fail(E_FAIL, FailureKind::BadData, "BMP: file ends inside the file header (%u of 14 bytes)", size);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "BMP: file ends inside the file header (%u of 14 bytes)", size);
   const std::uint32_t fileSize = ReadLE32(data + 2);
   if (fileSize > size)
-    return Fail(E_FAIL, FailureKind::BadData, "BMP: file ends after %u of the %u bytes its header gives", size,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "BMP: file ends after %u of the %u bytes its header gives", size,
                 fileSize);
   return ReadDibIn(image, data + kFileHeaderBytes, size - kFileHeaderBytes, kInBmpFile);
 }
@@ -252,3 +254,5 @@ HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t 
 HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   return ReadDibIn(image, data, size, kBareDib);
 }
+
+}  // namespace imageio

@@ -5,24 +5,26 @@
 #include "pixel/format_table.h"
 #include "pixel/plain_layouts.h"
 
+namespace imageio {
+
 namespace {
 
-std::uint32_t Mask(const plain_layouts::Field& field) {
+std::uint32_t Mask(const pixel::plain_layouts::Field& field) {
   return field.bits == 0 ? 0u : ((1u << field.bits) - 1u) << field.shift;
 }
 
 // Flags by the format's class; luminance and bump rows put their channels where DDS wants them.
-DdsPixelFormat PlainPixelFormat(const FormatDesc& row, const plain_layouts::Layout& layout) {
+DdsPixelFormat PlainPixelFormat(const pixel::FormatDesc& row, const pixel::plain_layouts::Layout& layout) {
   DdsPixelFormat format;
   format.bitCount = row.bitsPerPixel;
   const std::uint32_t r = Mask(layout.r), g = Mask(layout.g), b = Mask(layout.b), a = Mask(layout.a);
   switch (row.formatClass) {
-    case kClassLuminance:  // the layout's r field is L
+    case pixel::kClassLuminance:  // the layout's r field is L
       format.flags = kDdpfLuminance | (a != 0 ? kDdpfAlphaPixels : 0);
       format.masks[0] = r;
       format.masks[3] = a;
       return format;
-    case kClassBump:  // du in r, dv in g; w in b and q in a, or luminance in a
+    case pixel::kClassBump:  // du in r, dv in g; w in b and q in a, or luminance in a
       if (row.lumBits != 0) {
         format.flags = kDdpfBumpLuminance;
         format.masks[0] = r;
@@ -46,16 +48,18 @@ DdsPixelFormat PlainPixelFormat(const FormatDesc& row, const plain_layouts::Layo
 }  // namespace
 
 std::optional<DdsPixelFormat> DescribeDdsFormat(std::uint32_t code) {
-  if (FormatName(code).empty()) return std::nullopt;
-  const FormatDesc& row = LookupFormat(code);
+  if (pixel::FormatName(code).empty()) return std::nullopt;
+  const pixel::FormatDesc& row = pixel::LookupFormat(code);
   // Pairs and blocks are FourCC formats: the code is the FourCC.
-  if (row.storage != FormatStorage::Packed) return DdsPixelFormat{kDdpfFourCc, code, 0, {}};
-  if (row.formatClass == kClassPalette) {  // an 8-bit index, any alpha in the byte above it
+  if (row.storage != pixel::FormatStorage::Packed) return DdsPixelFormat{kDdpfFourCc, code, 0, {}};
+  if (row.formatClass == pixel::kClassPalette) {  // an 8-bit index, any alpha in the byte above it
     const std::uint32_t alphaMask = row.alphaBits != 0 && row.bitsPerPixel > 8 ? 0xFF00u : 0u;
     return DdsPixelFormat{
         kDdpfPaletteIndexed8 | (alphaMask != 0 ? kDdpfAlphaPixels : 0), 0, row.bitsPerPixel, {0, 0, 0, alphaMask}};
   }
-  const std::size_t layout = plain_layouts::IndexOf(code);
-  if (layout == plain_layouts::kLayouts.size()) return std::nullopt;
-  return PlainPixelFormat(row, plain_layouts::kLayouts[layout]);
+  const std::size_t layout = pixel::plain_layouts::IndexOf(code);
+  if (layout == pixel::plain_layouts::kLayouts.size()) return std::nullopt;
+  return PlainPixelFormat(row, pixel::plain_layouts::kLayouts[layout]);
 }
+
+}  // namespace imageio

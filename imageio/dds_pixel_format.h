@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace imageio {
+
 // Pixel format flags of the DDS header.
 inline constexpr std::uint32_t kDdpfAlphaPixels = 0x1;
 inline constexpr std::uint32_t kDdpfAlpha = 0x2;
@@ -26,3 +28,5 @@ struct DdsPixelFormat {
 
 // Pixel format block of a format-table code, or nullopt for a code the table does not list.
 std::optional<DdsPixelFormat> DescribeDdsFormat(std::uint32_t code);
+
+}  // namespace imageio

@@ -16,6 +16,8 @@
 #include "imageio/readers.h"
 #include "pixel/format_table.h"
 
+namespace imageio {
+
 namespace {
 
 constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
@@ -68,8 +70,8 @@ HRESULT RefusePixelFormat(const std::uint8_t* header) {
     text[i] = static_cast<char>(fourCc >> (8 * i));
     printable = printable && text[i] >= 0x20 && text[i] < 0x7F;
   }
-  if (printable) return Fail(E_FAIL, FailureKind::Unsupported, "DDS: FourCC '%s' is not supported", text);
-  return Fail(E_FAIL, FailureKind::Unsupported, "DDS: pixel format with flags 0x%X and %u bits is not supported",
+  if (printable) return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: FourCC '%s' is not supported", text);
+  return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: pixel format with flags 0x%X and %u bits is not supported",
               ReadLE32(header + 80), ReadLE32(header + 88));
 }
 
@@ -79,9 +81,9 @@ HRESULT RefuseMissingLevel(std::uint32_t width, std::uint32_t height, std::uint3
                            std::uint32_t level) {
   const std::uint32_t fullChain = static_cast<std::uint32_t>(std::bit_width(width > height ? width : height));
   if (level >= fullChain)
-    return Fail(E_FAIL, FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount,
                 width, height, fullChain);
-  return Fail(E_FAIL, FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
+  return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
 }
 
 }  // namespace
@@ -89,12 +91,12 @@ HRESULT RefuseMissingLevel(std::uint32_t width, std::uint32_t height, std::uint3
 HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   if (size < 4 || ReadLE32(data) != kDdsMagic) return E_FAIL;  // not a DDS file
   if (size < kSurfaceDataOffset)
-    return Fail(E_FAIL, FailureKind::BadData, "DDS: file ends inside the header (%u of 128 bytes)", size);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside the header (%u of 128 bytes)", size);
   const std::uint32_t height = ReadLE32(data + 12), width = ReadLE32(data + 16);
   if (width == 0 || height == 0)
-    return Fail(E_FAIL, FailureKind::BadData, "DDS: size %u x %u has no pixels", width, height);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: size %u x %u has no pixels", width, height);
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
-    return Fail(E_FAIL, FailureKind::OverLimit, "DDS: %u x %u pixels exceed the largest side, 2147483647", width,
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: %u x %u pixels exceed the largest side, 2147483647", width,
                 height);
   image.left = image.top = 0;
   image.right = static_cast<std::int32_t>(width);
@@ -102,7 +104,7 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
 
   const std::uint32_t cubeBits = ReadLE32(data + 112) & kCubeFaceBits;
   if (cubeBits != 0 && cubeBits != kCubeFaceBits)
-    return Fail(E_FAIL, FailureKind::Unsupported, "DDS: cube map with only %d of its 6 faces is not supported",
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: cube map with only %d of its 6 faces is not supported",
                 std::popcount(cubeBits));
   const std::uint32_t faces = cubeBits == 0 ? 1 : 6;
   const std::uint32_t mipCount = ReadLE32(data + 28);
@@ -120,18 +122,18 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       if (face > 0 || level > 0) {
         record = new (std::nothrow) LoadedImage;
         if (record == nullptr)
-          return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "DDS: no memory for the record of level %u", level);
+          return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "DDS: no memory for the record of level %u", level);
         // Linked at once, so the chain owns it on every later way out.
         (level == 0 ? faceHead->nextFace : previousLevel->nextLevel) = record;
       }
       if (level == 0) faceHead = record;
       previousLevel = record;
 
-      const std::optional<std::uint32_t> pitch = CheckedPitch(StorageRowBytes(format, w), 1);
-      if (!pitch) return Fail(E_FAIL, FailureKind::OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
+      const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(format, w), 1);
+      if (!pitch) return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
       record->format = static_cast<std::int32_t>(format);
       PointIntoData(*record, data + offset, w, h, *pitch);
-      const std::uint64_t levelBytes = std::uint64_t{*pitch} * StorageRows(format, h);
+      const std::uint64_t levelBytes = std::uint64_t{*pitch} * pixel::StorageRows(format, h);
       if (levelBytes > size - offset) return RefuseMissingLevel(width, height, mipCount, face, level);
       offset += static_cast<std::uint32_t>(levelBytes);
       w = w > 1 ? w / 2 : 1;
@@ -140,3 +142,5 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   }
   return S_OK;
 }
+
+}  // namespace imageio

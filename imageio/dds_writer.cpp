@@ -10,6 +10,8 @@
 #include "imageio/output_file.h"
 #include "pixel/format_table.h"
 
+namespace imageio {
+
 namespace {
 
 constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
@@ -42,7 +44,7 @@ struct PackedLevel {
 };
 
 PackedLevel Pack(std::uint32_t format, std::uint32_t w, std::uint32_t h) {
-  return {StorageRowBytes(format, w), StorageRows(format, h)};
+  return {pixel::StorageRowBytes(format, w), pixel::StorageRows(format, h)};
 }
 
 void Put32(std::uint8_t*& cursor, std::uint32_t value) {
@@ -51,7 +53,7 @@ void Put32(std::uint8_t*& cursor, std::uint32_t value) {
 }
 
 void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsPixelFormat& format) {
-  const bool blocks = IsBlockCompressed(texture.format);
+  const bool blocks = pixel::IsBlockCompressed(texture.format);
   const PackedLevel top = Pack(texture.format, texture.width, texture.height);
   const auto levels = static_cast<std::uint32_t>(texture.levels.size());
   std::uint8_t* cursor = out;
@@ -122,3 +124,5 @@ std::string WriteDds(const std::string& path, const DdsTexture& texture) {
   if (std::string error = EncodeDds(texture, &file); !error.empty()) return error;
   return WriteFileAtomically(path, file);
 }
+
+}  // namespace imageio

@@ -13,6 +13,8 @@
 
 #include "api/win32.h"
 
+namespace imageio {
+
 // One level: storage rows (rows of pixels; rows of 4x4 blocks for DXT) `pitch` bytes apart in
 // the caller's memory. Bytes past the level's packed row length are not read.
 struct DdsLevel {
@@ -33,3 +35,5 @@ std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file
 
 // EncodeDds written to `path` through WriteFileAtomically (no partial file on failure).
 std::string WriteDds(const std::string& path, const DdsTexture& texture);
+
+}  // namespace imageio

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace imageio {
+
 namespace {
 
 // Output position of the run-length cursor. Rows count from the top; the stream moves upward.
@@ -68,3 +70,5 @@ void DecodeDibRle(DibRleKind kind, const std::uint8_t* src, std::size_t srcSize,
     }
   }
 }
+
+}  // namespace imageio

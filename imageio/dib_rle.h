@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace imageio {
+
 enum class DibRleKind { Rle8, Rle4 };
 
 // Decodes the stream src[0 .. srcSize-1] into `rows` output rows of rowBytes bytes each, `pitch`
@@ -13,3 +15,5 @@ enum class DibRleKind { Rle8, Rle4 };
 // leaves the image above its top row, or when the stream ends. Pointers stay the caller's.
 void DecodeDibRle(DibRleKind kind, const std::uint8_t* src, std::size_t srcSize, std::uint8_t* pixels,
                   std::uint32_t pitch, std::uint32_t rowBytes, std::uint32_t rows);
+
+}  // namespace imageio

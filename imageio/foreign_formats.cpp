@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace imageio {
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -64,3 +66,5 @@ const char* NameForeignFormat(const std::uint8_t* data, std::uint32_t size) {
     if (Matches(data, size, magic.first) && Matches(data, size, magic.second)) return magic.name;
   return nullptr;
 }
+
+}  // namespace imageio

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace imageio {
+
 // The format's short name, or nullptr when no magic number in the table matches. data[0 .. size-1]
 // stays the caller's.
 const char* NameForeignFormat(const std::uint8_t* data, std::uint32_t size);
+
+}  // namespace imageio

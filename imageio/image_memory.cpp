@@ -6,6 +6,8 @@
 
 #include "base/failure.h"
 
+namespace imageio {
+
 namespace {
 std::atomic<std::uint64_t> g_maxImageBytes{kDefaultMaxImageBytes};
 }  // namespace
@@ -31,18 +33,18 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
                        const char* container) {
   // The rectangle is signed 32-bit; the byte count must stay below the buffer limit.
   if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-    return Fail(E_FAIL, FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647", container,
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647", container,
                 width, height);
   const std::uint64_t bytes = std::uint64_t{pitch} * height;
   const std::uint64_t limit = MaxImageBytes();
   if (bytes > limit)
-    return Fail(E_FAIL, FailureKind::OverLimit, "%s: %u x %u pixels take %llu bytes, above the limit of %llu",
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels take %llu bytes, above the limit of %llu",
                 container, width, height, static_cast<unsigned long long>(bytes),
                 static_cast<unsigned long long>(limit));
   SetRectangle(image, width, height, pitch);
   image.pixels = new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
   if (image.pixels == nullptr)
-    return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels", container,
+    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels", container,
                 static_cast<unsigned long long>(bytes));
   image.ownsPixels = 1;
   return S_OK;
@@ -51,7 +53,7 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
 HRESULT AllocateWhitePalette(LoadedImage& image, const char* container) {
   image.palette = new (std::nothrow) PALETTEENTRY[256];
   if (image.palette == nullptr)
-    return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "%s: no memory for the palette", container);
+    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for the palette", container);
   image.ownsPalette = 1;
   std::memset(image.palette, 0xFF, 256 * sizeof(PALETTEENTRY));
   return S_OK;
@@ -64,3 +66,5 @@ void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t
   image.pixels = const_cast<std::uint8_t*>(pixels);
   image.ownsPixels = 0;
 }
+
+}  // namespace imageio

@@ -7,6 +7,8 @@
 #include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
 
+namespace imageio {
+
 inline std::uint16_t ReadLE16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -38,3 +40,5 @@ HRESULT AllocateWhitePalette(LoadedImage& image, const char* container);
 // Sets the rectangle and pitch of a record whose pixels stay in the caller's bytes (not owned).
 void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width,
                    std::uint32_t height, std::uint32_t pitch);
+
+}  // namespace imageio

@@ -23,6 +23,8 @@
 #include "imageio/readers.h"
 #include "api/d3d8.h"
 
+namespace imageio {
+
 namespace {
 
 struct JpegErrorManager {
@@ -42,16 +44,16 @@ constexpr std::uint32_t kMaxBlockPasses = 4;
 
 struct LibraryErrorKind {
   int code;
-  FailureKind kind;
+  base::FailureKind kind;
 };
 
 // Library errors that are not damage in the data; every other one is.
 constexpr LibraryErrorKind kLibraryErrorKinds[] = {
-    {JERR_OUT_OF_MEMORY, FailureKind::OutOfMemory},      {JERR_IMAGE_TOO_BIG, FailureKind::OverLimit},
-    {JERR_WIDTH_OVERFLOW, FailureKind::OverLimit},       {JERR_BAD_PRECISION, FailureKind::Unsupported},
-    {JERR_ARITH_NOTIMPL, FailureKind::Unsupported},      {JERR_SOF_UNSUPPORTED, FailureKind::Unsupported},
-    {JERR_CONVERSION_NOTIMPL, FailureKind::Unsupported}, {JERR_NOTIMPL, FailureKind::Unsupported},
-    {JERR_NOT_COMPILED, FailureKind::Unsupported},       {JERR_EMPTY_IMAGE, FailureKind::Unsupported},
+    {JERR_OUT_OF_MEMORY, base::FailureKind::OutOfMemory},      {JERR_IMAGE_TOO_BIG, base::FailureKind::OverLimit},
+    {JERR_WIDTH_OVERFLOW, base::FailureKind::OverLimit},       {JERR_BAD_PRECISION, base::FailureKind::Unsupported},
+    {JERR_ARITH_NOTIMPL, base::FailureKind::Unsupported},      {JERR_SOF_UNSUPPORTED, base::FailureKind::Unsupported},
+    {JERR_CONVERSION_NOTIMPL, base::FailureKind::Unsupported}, {JERR_NOTIMPL, base::FailureKind::Unsupported},
+    {JERR_NOT_COMPILED, base::FailureKind::Unsupported},       {JERR_EMPTY_IMAGE, base::FailureKind::Unsupported},
 };
 
 bool StartsWithImageMarker(const JpegMemorySource* source) {
@@ -67,17 +69,17 @@ void RecordLibraryError(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, message);
   const int code = cinfo->err->msg_code;
   if (code == JERR_NO_BACKING_STORE) {  // the library's words for "working memory above max_memory_to_use"
-    Fail(E_FAIL, FailureKind::OverLimit, "JPEG: decoding needs more working memory than the limit of %llu bytes",
+    base::Fail(E_FAIL, base::FailureKind::OverLimit, "JPEG: decoding needs more working memory than the limit of %llu bytes",
          static_cast<unsigned long long>(MaxImageBytes()));
     return;
   }
-  FailureKind kind = FailureKind::BadData;
+  base::FailureKind kind = base::FailureKind::BadData;
   for (const LibraryErrorKind& row : kLibraryErrorKinds)
     if (row.code == code) kind = row.kind;
-  if (kind == FailureKind::BadData && source->passes > 1) {
-    Fail(E_FAIL, kind, "JPEG: file ends early (%s)", message);
+  if (kind == base::FailureKind::BadData && source->passes > 1) {
+    base::Fail(E_FAIL, kind, "JPEG: file ends early (%s)", message);
   } else {
-    Fail(E_FAIL, kind, "JPEG: %s", message);
+    base::Fail(E_FAIL, kind, "JPEG: %s", message);
   }
 }
 
@@ -150,9 +152,9 @@ constexpr ColorSpaceName kColorSpaceNames[] = {
 HRESULT RefuseColorSpace(const jpeg_decompress_struct& cinfo) {
   for (const ColorSpaceName& row : kColorSpaceNames)
     if (row.space == cinfo.jpeg_color_space)
-      return Fail(E_FAIL, FailureKind::Unsupported, "JPEG: %s images of %d components are not supported", row.name,
+      return base::Fail(E_FAIL, base::FailureKind::Unsupported, "JPEG: %s images of %d components are not supported", row.name,
                   cinfo.num_components);
-  return Fail(E_FAIL, FailureKind::Unsupported, "JPEG: colour space %d with %d components is not supported",
+  return base::Fail(E_FAIL, base::FailureKind::Unsupported, "JPEG: colour space %d with %d components is not supported",
               static_cast<int>(cinfo.jpeg_color_space), cinfo.num_components);
 }
 
@@ -200,3 +202,5 @@ HRESULT ReadJpeg(LoadedImage& image, const std::uint8_t* data, std::uint32_t siz
   jpeg_destroy_decompress(&cinfo);
   return hr;
 }
+
+}  // namespace imageio

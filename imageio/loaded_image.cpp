@@ -5,6 +5,8 @@
 #include "imageio/foreign_formats.h"
 #include "imageio/readers.h"
 
+namespace imageio {
+
 namespace {
 
 using Reader = HRESULT (*)(LoadedImage&, const std::uint8_t*, std::uint32_t);
@@ -22,16 +24,16 @@ constexpr ChainReader kReaderChain[] = {{ReadBmpFile, true}, {ReadPpm, true},  {
 // The reason a refused image is reported with, from the most telling source: a reader that knew
 // its magic number, then the magic number of a format no reader handles, then a reader that only
 // found a plausible header (TGA and DIB headers are easily imitated by chance), then nothing.
-void RecordChainRefusal(const Failure& magicReader, const Failure& headerReader, const std::uint8_t* data,
+void RecordChainRefusal(const base::Failure& magicReader, const base::Failure& headerReader, const std::uint8_t* data,
                         std::uint32_t size) {
   if (!magicReader.Empty()) {
-    RestoreFailure(magicReader);
+    base::RestoreFailure(magicReader);
   } else if (const char* foreign = NameForeignFormat(data, size); foreign != nullptr) {
-    Fail(LOADERR_INVALIDDATA, FailureKind::Unsupported, "not a supported image format (%s)", foreign);
+    base::Fail(LOADERR_INVALIDDATA, base::FailureKind::Unsupported, "not a supported image format (%s)", foreign);
   } else if (!headerReader.Empty()) {
-    RestoreFailure(headerReader);
+    base::RestoreFailure(headerReader);
   } else {
-    Fail(LOADERR_INVALIDDATA, FailureKind::BadData, "not a recognised image format");
+    base::Fail(LOADERR_INVALIDDATA, base::FailureKind::BadData, "not a recognised image format");
   }
 }
 
@@ -68,17 +70,17 @@ HRESULT LoadedImage::ReadImage(const void* data, std::uint32_t size, ImageInfo* 
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   bool accepted = false;
   // The first reason of each sort is kept; readers after it only get their turn.
-  Failure magicReader, headerReader;
+  base::Failure magicReader, headerReader;
   for (const ChainReader& reader : kReaderChain) {
-    ClearFailure();
+    base::ClearFailure();
     if (reader.read(*this, bytes, size) >= 0) {
       accepted = true;
-      ClearFailure();
+      base::ClearFailure();
       break;
     }
     Reset();
-    Failure& kept = reader.hasMagic ? magicReader : headerReader;
-    if (kept.Empty()) kept = LastFailure();
+    base::Failure& kept = reader.hasMagic ? magicReader : headerReader;
+    if (kept.Empty()) kept = base::LastFailure();
   }
   if (!accepted) {
     RecordChainRefusal(magicReader, headerReader, bytes, size);
@@ -95,3 +97,5 @@ HRESULT LoadedImage::ReadImage(const void* data, std::uint32_t size, ImageInfo* 
   }
   return S_OK;
 }
+
+}  // namespace imageio

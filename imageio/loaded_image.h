@@ -5,6 +5,8 @@
 
 #include "api/win32.h"
 
+namespace imageio {
+
 // No reader accepts the image's bytes.
 inline constexpr HRESULT LOADERR_INVALIDDATA = MakeResult(0x88760B59u);
 
@@ -45,3 +47,5 @@ struct LoadedImage {
   // Frees what the record owns and unlinks further levels and faces (between readers).
   void Reset();
 };
+
+}  // namespace imageio

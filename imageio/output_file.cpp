@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace imageio {
+
 namespace {
 
 // Unique among the writes of this process, whatever thread makes them.
@@ -38,3 +40,5 @@ std::string WriteFileAtomically(const std::string& path, std::span<const std::ui
   if (!error.empty()) unlink(temporary.c_str());
   return error;
 }
+
+}  // namespace imageio

@@ -25,6 +25,8 @@
 #include "imageio/readers.h"
 #include "api/d3d8.h"
 
+namespace imageio {
+
 namespace {
 
 struct PngMemoryReader {
@@ -90,33 +92,33 @@ void PngReadFromMemory(png_structp png, png_bytep destination, png_size_t length
 
 struct MessageKind {
   std::string_view words;  // lower case
-  FailureKind kind;
+  base::FailureKind kind;
 };
 
 // libpng reports limits and memory shortage only in its message text; the first match wins.
 constexpr MessageKind kMessageKinds[] = {
-    {"limit", FailureKind::OverLimit},          {"too large", FailureKind::OverLimit},
-    {"too many bytes", FailureKind::OverLimit}, {"too much memory", FailureKind::OverLimit},
-    {"memory", FailureKind::OutOfMemory},
+    {"limit", base::FailureKind::OverLimit},          {"too large", base::FailureKind::OverLimit},
+    {"too many bytes", base::FailureKind::OverLimit}, {"too much memory", base::FailureKind::OverLimit},
+    {"memory", base::FailureKind::OutOfMemory},
 };
 
-FailureKind KindOfMessage(std::string_view message) {
+base::FailureKind KindOfMessage(std::string_view message) {
   const auto sameLetter = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
   for (const MessageKind& row : kMessageKinds)
     if (std::search(message.begin(), message.end(), row.words.begin(), row.words.end(), sameLetter) != message.end())
       return row.kind;
-  return FailureKind::BadData;
+  return base::FailureKind::BadData;
 }
 
 // Only reached after the signature matched, so every library error is a reason.
 [[noreturn]] void PngErrorJump(png_structp png, png_const_charp message) {
   const auto* warning = static_cast<const PngWarning*>(png_get_error_ptr(png));
   if (warning->text[0] != '\0' && warning->chunk == png_get_io_chunk_type(png)) {
-    const FailureKind warned = KindOfMessage(warning->text);
-    Fail(E_FAIL, warned != FailureKind::BadData ? warned : KindOfMessage(message), "PNG: %s (%s)", message,
+    const base::FailureKind warned = KindOfMessage(warning->text);
+    base::Fail(E_FAIL, warned != base::FailureKind::BadData ? warned : KindOfMessage(message), "PNG: %s (%s)", message,
          warning->text);
   } else {
-    Fail(E_FAIL, KindOfMessage(message), "PNG: %s", message);
+    base::Fail(E_FAIL, KindOfMessage(message), "PNG: %s", message);
   }
   std::longjmp(png_jmpbuf(png), 1);
 }
@@ -179,7 +181,7 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   std::uint32_t format = 0;
   for (const ColorTypeFormat& row : kStartFormats)
     if (row.colorType == colorType) format = row.startFormat;
-  if (format == 0) return Fail(E_FAIL, FailureKind::Unsupported, "PNG: colour type %d is not supported", colorType);
+  if (format == 0) return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PNG: colour type %d is not supported", colorType);
   if (bitDepth == 16) png_set_strip_16(png);
   if (bitDepth < 8) png_set_packing(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand(png);
@@ -219,19 +221,19 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (const std::uint32_t channels = png_get_channels(png, info); channels != ExpectedChannels(format))
-    return Fail(E_FAIL, FailureKind::Unsupported, "PNG: %u channels after the transforms where %u were expected",
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PNG: %u channels after the transforms where %u were expected",
                 channels, ExpectedChannels(format));
 
   image.format = static_cast<std::int32_t>(format);
   const png_size_t rowBytes = png_get_rowbytes(png, info);
   if (rowBytes > 0xFFFFFFFFu)
-    return Fail(E_FAIL, FailureKind::OverLimit, "PNG: a row of %u pixels takes more than 4 GiB", width);
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "PNG: a row of %u pixels takes more than 4 GiB", width);
   const std::uint32_t pitch = static_cast<std::uint32_t>(rowBytes);
   HRESULT hr = AllocatePixels(image, width, height, pitch, "PNG");
   if (FAILED(hr)) return hr;
   session.rows = new (std::nothrow) png_bytep[height];
   if (session.rows == nullptr)
-    return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the table of %u rows", height);
+    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the table of %u rows", height);
   for (png_uint_32 y = 0; y < height; ++y) session.rows[y] = image.pixels + std::size_t{y} * pitch;
   png_read_image(png, session.rows);
 
@@ -256,10 +258,12 @@ HRESULT ReadPng(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   PngSession session;
   session.reader = PngMemoryReader{data, size};
   session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session.warning, PngErrorJump, PngKeepWarning);
-  if (session.png == nullptr) return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the decoder");
+  if (session.png == nullptr) return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   session.info = png_create_info_struct(session.png);
-  if (session.info == nullptr) return Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: no memory for the decoder");
+  if (session.info == nullptr) return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   // Nothing in this frame changes between setjmp and a jump: the session is reached by reference.
   if (setjmp(png_jmpbuf(session.png)) != 0) return E_FAIL;
   return DecodePng(session, image);
 }
+
+}  // namespace imageio

@@ -8,6 +8,8 @@
 
 #include "imageio/output_file.h"
 
+namespace imageio {
+
 namespace {
 
 // libpng's structures of one write and the bytes it produced; they live outside the frame
@@ -63,3 +65,5 @@ std::string WritePng(const std::string& path, const PngPixels& pixels, PngChanne
   WriteRows(session, pixels, channels);
   return WriteFileAtomically(path, session.bytes);
 }
+
+}  // namespace imageio

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace imageio {
+
 enum class PngChannels { Rgba, Rgb };
 
 // Rows of A8R8G8B8 pixels (bytes blue, green, red, alpha; `pitch` bytes apart; the caller's
@@ -19,3 +21,5 @@ struct PngPixels {
 // under `path` only when complete (see WriteFileAtomically). Returns an empty string on success,
 // else one sentence saying what went wrong.
 std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels);
+
+}  // namespace imageio

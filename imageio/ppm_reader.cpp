@@ -13,6 +13,8 @@
 #include "imageio/readers.h"
 #include "api/d3d8.h"
 
+namespace imageio {
+
 namespace {
 
 enum PpmField : std::uint32_t { kWidth = 0, kHeight = 1, kMaximum = 2, kRed = 3, kGreen = 4, kBlue = 5 };
@@ -50,12 +52,12 @@ std::optional<std::uint32_t> ReadNumber(PpmParse& p, std::uint32_t field) {
   while (p.at < p.size && !IsSpace(p.data[p.at])) {
     const std::uint8_t c = p.data[p.at++];
     if (c < '0' || c > '9') {
-      Fail(E_FAIL, FailureKind::BadData, "PPM: byte 0x%02X inside the %s is not a digit", c, kFieldNames[field]);
+      base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: byte 0x%02X inside the %s is not a digit", c, kFieldNames[field]);
       return std::nullopt;
     }
     value = value * 10 + (c - '0');
     if (value > 0xFFFFFFFFu) {
-      Fail(E_FAIL, FailureKind::OverLimit, "PPM: the %s does not fit in 32 bits", kFieldNames[field]);
+      base::Fail(E_FAIL, base::FailureKind::OverLimit, "PPM: the %s does not fit in 32 bits", kFieldNames[field]);
       return std::nullopt;
     }
   }
@@ -66,17 +68,17 @@ HRESULT StartPixels(LoadedImage& image, PpmParse& p) {
   p.pixelCount = std::uint64_t{p.width} * p.height;
   // Every pixel takes at least three bytes in either mode.
   if (3 * p.pixelCount > p.Remaining())
-    return Fail(E_FAIL, FailureKind::BadData, "PPM: %u x %u pixels need more than the %u bytes left", p.width, p.height,
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: %u x %u pixels need more than the %u bytes left", p.width, p.height,
                 p.Remaining());
   const std::optional<std::uint32_t> pitch = CheckedPitch(std::uint64_t{p.width} * 4, 1);
-  if (!pitch) return Fail(E_FAIL, FailureKind::OverLimit, "PPM: a row of %u pixels takes more than 4 GiB", p.width);
+  if (!pitch) return base::Fail(E_FAIL, base::FailureKind::OverLimit, "PPM: a row of %u pixels takes more than 4 GiB", p.width);
   image.format = D3DFMT_X8R8G8B8;
   return AllocatePixels(image, p.width, p.height, *pitch, "PPM");
 }
 
 HRESULT RefuseShortData(const PpmParse& p) {
-  if (p.pixelCount == 0) return Fail(E_FAIL, FailureKind::BadData, "PPM: file ends inside the header");
-  return Fail(E_FAIL, FailureKind::BadData, "PPM: file ends after %llu of %llu pixels",
+  if (p.pixelCount == 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: file ends inside the header");
+  return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: file ends after %llu of %llu pixels",
               static_cast<unsigned long long>(p.written), static_cast<unsigned long long>(p.pixelCount));
 }
 
@@ -86,7 +88,7 @@ void PutPixel(LoadedImage& image, PpmParse& p) {
 
 HRESULT ReadRawSamples(LoadedImage& image, PpmParse& p) {
   if (p.maximum > 255)
-    return Fail(E_FAIL, FailureKind::Unsupported, "PPM: raw samples with maximum %u (two bytes each) are not supported",
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PPM: raw samples with maximum %u (two bytes each) are not supported",
                 p.maximum);
   if (p.Remaining() > 1 && p.data[p.at] == '\r') ++p.at;
   if (p.Remaining() > 0) ++p.at;  // the one white-space byte behind the maximum
@@ -117,7 +119,7 @@ HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
     }
     if (c == '#') {
       while (p.at < size && data[p.at] != '\n') ++p.at;
-      if (p.at == size) return Fail(E_FAIL, FailureKind::BadData, "PPM: file ends inside a comment");
+      if (p.at == size) return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: file ends inside a comment");
       ++p.at;
       continue;
     }
@@ -127,7 +129,7 @@ HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       case kWidth:
       case kHeight:
       case kMaximum:
-        if (*number == 0) return Fail(E_FAIL, FailureKind::BadData, "PPM: the %s is 0", kFieldNames[field]);
+        if (*number == 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: the %s is 0", kFieldNames[field]);
         if (field == kWidth) p.width = *number;
         if (field == kMaximum) p.maximum = *number;
         if (field == kHeight) {
@@ -153,3 +155,5 @@ HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   }
   return RefuseShortData(p);
 }
+
+}  // namespace imageio

@@ -10,6 +10,8 @@
 
 #include "imageio/loaded_image.h"
 
+namespace imageio {
+
 HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
 HRESULT ReadDib(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
 HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
@@ -17,3 +19,5 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
 HRESULT ReadJpeg(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
 HRESULT ReadPng(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
 HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size);
+
+}  // namespace imageio

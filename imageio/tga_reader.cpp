@@ -17,6 +17,8 @@
 #include "imageio/readers.h"
 #include "api/d3d8.h"
 
+namespace imageio {
+
 namespace {
 
 constexpr std::uint32_t kHeaderBytes = 18;
@@ -73,7 +75,7 @@ bool LooksLikeTgaHeader(const TgaHeader& h) {
 constexpr const char* kKindNames[] = {"", "colour-mapped", "true-colour", "grey"};
 
 HRESULT RefuseShortData(const char* part) {
-  return Fail(E_FAIL, FailureKind::BadData, "TGA: file ends inside the %s", part);
+  return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: file ends inside the %s", part);
 }
 
 // Walks the stored pixels into the output in row order and direction; `u` bytes per pixel.
@@ -126,15 +128,15 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   if (!LooksLikeTgaHeader(h)) return E_FAIL;
   const bool hasMap = h.mapType == 1;
   if (hasMap && !KnownEntrySize(h.entryBits))
-    return Fail(E_FAIL, FailureKind::Unsupported, "TGA: colour map entries of %u bits are not supported", h.entryBits);
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries of %u bits are not supported", h.entryBits);
   std::uint32_t format = 0;
   for (const TgaFormat& row : kFormats)
     if (row.kind == (h.imageType & 3) && row.depth == h.depth) format = row.format;
   if (format == 0)
-    return Fail(E_FAIL, FailureKind::Unsupported, "TGA: %s images of %u bits per pixel are not supported",
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: %s images of %u bits per pixel are not supported",
                 kKindNames[h.imageType & 3], h.depth);
   if (format == D3DFMT_P8 && !hasMap)
-    return Fail(E_FAIL, FailureKind::BadData, "TGA: colour-mapped image without a colour map");
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: colour-mapped image without a colour map");
 
   const std::uint8_t* at = data + kHeaderBytes;
   const std::uint8_t* const end = data + size;
@@ -145,7 +147,7 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   if (static_cast<std::size_t>(end - at) < mapBytes) return RefuseShortData("colour map");
   if (format == D3DFMT_P8) {
     if (std::uint32_t{h.firstEntry} + h.mapLength > 256)
-      return Fail(E_FAIL, FailureKind::Unsupported, "TGA: colour map entries %u to %u reach past entry 255",
+      return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries %u to %u reach past entry 255",
                   h.firstEntry, std::uint32_t{h.firstEntry} + h.mapLength - 1);
     const HRESULT hr = AllocateWhitePalette(image, "TGA");
     if (FAILED(hr)) return hr;
@@ -161,12 +163,12 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   const bool topRowFirst = (h.descriptor & kTopRowFirst) != 0, rightToLeft = (h.descriptor & kRightToLeft) != 0;
   image.format = static_cast<std::int32_t>(format);
   if (!runLength && imageBytes > remaining)
-    return Fail(E_FAIL, FailureKind::BadData, "TGA: file ends inside the pixel data (%llu of %llu bytes)",
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: file ends inside the pixel data (%llu of %llu bytes)",
                 static_cast<unsigned long long>(remaining), static_cast<unsigned long long>(imageBytes));
   // Every packet holds at least a header byte and one pixel, and no packet serves two rows.
   const std::uint64_t packetsNeeded = std::uint64_t{h.height} * ((h.width + 127u) / 128u);
   if (runLength && packetsNeeded * (1 + u) > remaining)
-    return Fail(E_FAIL, FailureKind::BadData, "TGA: %llu bytes of run-length data cannot hold %u x %u pixels",
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: %llu bytes of run-length data cannot hold %u x %u pixels",
                 static_cast<unsigned long long>(remaining), h.width, h.height);
 
   if (!runLength && topRowFirst && !rightToLeft) {
@@ -178,3 +180,5 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   TgaUnpacker unpacker{at, end, image.pixels, h.width, h.height, u, topRowFirst, rightToLeft};
   return runLength ? unpacker.RunLengthRows() : unpacker.PlainRows();
 }
+
+}  // namespace imageio

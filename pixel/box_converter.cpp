@@ -3,6 +3,8 @@
 
 #include "api/d3d8.h"
 
+namespace pixel {
+
 namespace {
 
 using Path = HRESULT (BoxConverter::*)();
@@ -54,3 +56,5 @@ HRESULT BoxConverter::ConvertBox(PixelBox& dst, const PixelBox& src, FilterMode 
   dstCodec.reset();
   return result;
 }
+
+}  // namespace pixel

@@ -10,6 +10,8 @@
 #include "pixel/pixel_codec.h"
 #include "api/win32.h"
 
+namespace pixel {
+
 class BoxConverter {
  public:
   // S_OK, E_FAIL or D3DERR_INVALIDCALL. Writes dst.dither; the boxes' memory stays the caller's.
@@ -46,3 +48,5 @@ class BoxConverter {
   bool SameSize() const;
   bool BothColorKind() const;
 };
+
+}  // namespace pixel

@@ -7,6 +7,8 @@
 #include "pixel/plain_codecs.h"
 #include "pixel/yuv_codec.h"
 
+namespace pixel {
+
 namespace {
 
 constexpr std::uint32_t WidestPackedPixelBytes() {
@@ -44,3 +46,5 @@ std::unique_ptr<PixelCodec> CreatePixelCodec(const PixelBox& box) {
   CodecMaker make = FindMaker(box.format);
   return make ? make(box) : nullptr;
 }
+
+}  // namespace pixel

@@ -2,6 +2,8 @@
 #include "pixel/pixel_box.h"
 #include "pixel/pixel_codec.h"
 
+namespace pixel {
+
 void ApplyColorKey(const PixelCodec& codec, ColorValue* row) {
   const ColorValue key = codec.colorKey;
   for (std::uint32_t x = 0; x < codec.width; ++x) {
@@ -10,3 +12,5 @@ void ApplyColorKey(const PixelCodec& codec, ColorValue* row) {
     if (c.r == key.r && c.g == key.g && c.b == key.b && c.a == key.a) c = ColorValue{0, 0, 0, 0};
   }
 }
+
+}  // namespace pixel

@@ -3,6 +3,8 @@
 
 #include "base/unit_scale.h"
 
+namespace pixel {
+
 struct ColorValue {
   float r;  // red, or U of a bump format
   float g;  // green, or V
@@ -10,3 +12,5 @@ struct ColorValue {
   float a;  // alpha, or Q / the luminance of a bump-luminance format
 };
 static_assert(sizeof(ColorValue) == 16);
+
+}  // namespace pixel

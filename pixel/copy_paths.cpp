@@ -7,6 +7,8 @@
 #include "pixel/plain_codecs.h"
 #include "pixel/row_buffer.h"
 
+namespace pixel {
+
 namespace {
 
 bool PalettesEqual(const PixelCodec& a, const PixelCodec& b) {
@@ -84,3 +86,5 @@ HRESULT BoxConverter::ConvertSameSizeByRows() {
   }
   return S_OK;
 }
+
+}  // namespace pixel

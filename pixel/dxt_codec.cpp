@@ -12,15 +12,17 @@
 #include "pixel/pixel_io.h"
 #include "pixel/row_buffer.h"
 
+namespace pixel {
+
 namespace {
 
 // Encodes count blocks, block k at out + k * block bytes (may rewrite the pixels).
-using BlockEncoder = void (*)(BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
-using BlockDecoder = void (*)(const std::uint8_t* block, BlockPixels& out);
+using BlockEncoder = void (*)(dxt::BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
+using BlockDecoder = void (*)(const std::uint8_t* block, dxt::BlockPixels& out);
 
-void EncodeExplicitAlpha(BlockPixels* p, std::uint32_t n, std::uint8_t* out) { CompressBlocksExplicitAlpha(p, n, out); }
-void EncodeInterpolatedAlpha(BlockPixels* p, std::uint32_t n, std::uint8_t* out) {
-  CompressBlocksInterpolatedAlpha(p, n, out);
+void EncodeExplicitAlpha(dxt::BlockPixels* p, std::uint32_t n, std::uint8_t* out) { dxt::CompressBlocksExplicitAlpha(p, n, out); }
+void EncodeInterpolatedAlpha(dxt::BlockPixels* p, std::uint32_t n, std::uint8_t* out) {
+  dxt::CompressBlocksInterpolatedAlpha(p, n, out);
 }
 
 struct DxtFormat {
@@ -33,11 +35,11 @@ struct DxtFormat {
 // The five formats differ only in block size (the format table's), block codec and
 // premultiplication.
 constexpr std::array<DxtFormat, 5> kDxtFormats = {{
-    {D3DFMT_DXT1, &CompressBlocksDXT1, &DecompressBlockDXT1, false},
-    {D3DFMT_DXT2, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, true},
-    {D3DFMT_DXT3, &EncodeExplicitAlpha, &DecompressBlockExplicitAlpha, false},
-    {D3DFMT_DXT4, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, true},
-    {D3DFMT_DXT5, &EncodeInterpolatedAlpha, &DecompressBlockInterpolatedAlpha, false},
+    {D3DFMT_DXT1, &dxt::CompressBlocksDXT1, &dxt::DecompressBlockDXT1, false},
+    {D3DFMT_DXT2, &EncodeExplicitAlpha, &dxt::DecompressBlockExplicitAlpha, true},
+    {D3DFMT_DXT3, &EncodeExplicitAlpha, &dxt::DecompressBlockExplicitAlpha, false},
+    {D3DFMT_DXT4, &EncodeInterpolatedAlpha, &dxt::DecompressBlockInterpolatedAlpha, true},
+    {D3DFMT_DXT5, &EncodeInterpolatedAlpha, &dxt::DecompressBlockInterpolatedAlpha, false},
 }};
 
 // The cache and the addressing below work in the block codec's 4x4 blocks.
@@ -60,8 +62,8 @@ const DxtFormat* FindDxtFormat(std::uint32_t code) {
 std::uint32_t ReplicationMask(std::uint32_t size) { return size == 1 ? 0u : size == 2 ? 1u : 3u; }
 
 ColorValue ArgbToColor(std::uint32_t argb, bool premultiplied) {
-  ColorValue c{float((argb >> 16) & 0xFFu) * kInv255, float((argb >> 8) & 0xFFu) * kInv255,
-               float(argb & 0xFFu) * kInv255, float(argb >> 24) * kInv255};
+  ColorValue c{float((argb >> 16) & 0xFFu) * base::kInv255, float((argb >> 8) & 0xFFu) * base::kInv255,
+               float(argb & 0xFFu) * base::kInv255, float(argb >> 24) * base::kInv255};
   if (premultiplied && c.a < 1.0f) {
     float* channels[3] = {&c.r, &c.g, &c.b};
     for (float* v : channels) *v = c.a == 0.0f ? 0.0f : *v < c.a ? *v / c.a : 1.0f;
@@ -138,7 +140,7 @@ class DxtCodec final : public PixelCodec {
     }
     const std::uint8_t* block = BlockRowStart(blockTop, slice);
     for (std::uint32_t column = 0; column < spanWidth_; column += 4, block += blockBytes_) {
-      BlockPixels pixels;
+      dxt::BlockPixels pixels;
       dxt_.decode(block, pixels);
       for (int i = 0; i < 16; ++i) rows_[i >> 2][column + (i & 3)] = ArgbToColor(pixels.argb[i], dxt_.premultiplied);
     }
@@ -146,7 +148,7 @@ class DxtCodec final : public PixelCodec {
   }
 
   // The 16 pixels of the cached block starting at span column `column`, as bytes.
-  void GatherBlock(std::uint32_t column, BlockPixels& pixels) const {
+  void GatherBlock(std::uint32_t column, dxt::BlockPixels& pixels) const {
     for (int i = 0; i < 16; ++i) pixels.argb[i] = ColorToArgb(rows_[i >> 2][column + (i & 3)], dxt_.premultiplied);
     if (replicate_) {
       // Row-major and in place: every source pixel precedes the pixel it fills.
@@ -159,7 +161,7 @@ class DxtCodec final : public PixelCodec {
     if (!dirty_ || !valid_) return;
     std::uint8_t* row = BlockRowStart(cachedRowBegin_, cachedSliceBegin_);
     constexpr std::uint32_t kChunk = 16;  // blocks handed to the block encoder at once
-    BlockPixels chunk[kChunk];
+    dxt::BlockPixels chunk[kChunk];
     const std::uint32_t blocks = spanWidth_ / 4;
     for (std::uint32_t first = 0; first < blocks; first += kChunk) {
       const std::uint32_t n = blocks - first < kChunk ? blocks - first : kChunk;
@@ -190,3 +192,5 @@ std::unique_ptr<PixelCodec> MakeDxtCodec(const PixelBox& box) {
   if (!dxt) return nullptr;
   return std::unique_ptr<PixelCodec>(new (std::nothrow) DxtCodec(box, *dxt));
 }
+
+}  // namespace pixel

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace pixel {
+
 using FilterMode = std::uint32_t;
 
 inline constexpr FilterMode FilterSelNone = 1;
@@ -17,3 +19,5 @@ inline constexpr FilterMode FilterDither = 0x80000;
 inline constexpr FilterMode FilterDefault = 0xFFFFFFFFu;
 
 inline constexpr FilterMode FilterSelector(FilterMode mode) { return mode & 0xFFFFu; }
+
+}  // namespace pixel

@@ -11,6 +11,8 @@
 #include "dxt/block_codec.h"
 #include "pixel/format_table.h"
 
+namespace pixel {
+
 namespace format_rows {
 
 inline constexpr std::size_t kListedCount = 29;
@@ -51,11 +53,11 @@ inline constexpr std::array<FormatDesc, kListedCount + 1> kFormats = {{
     {NAMED(W11V11U10), kClassBump,      32, 0, 0, 11, 11, 10, true,  true,  Packed, {1, 1, 4},                false},
     {NAMED(UYVY),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  Pair,   {2, 1, 4},                true},
     {NAMED(YUY2),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  Pair,   {2, 1, 4},                true},
-    {NAMED(DXT1),      kClassColor,     16, 0, 1, 5,  6,  5,  false, true,  Block,  {4, 4, kColorBlockBytes}, true},
-    {NAMED(DXT2),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  Block,  {4, 4, kAlphaBlockBytes}, true},
-    {NAMED(DXT3),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  Block,  {4, 4, kAlphaBlockBytes}, true},
-    {NAMED(DXT4),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  Block,  {4, 4, kAlphaBlockBytes}, true},
-    {NAMED(DXT5),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  Block,  {4, 4, kAlphaBlockBytes}, true},
+    {NAMED(DXT1),      kClassColor,     16, 0, 1, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kColorBlockBytes}, true},
+    {NAMED(DXT2),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
+    {NAMED(DXT3),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
+    {NAMED(DXT4),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
+    {NAMED(DXT5),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
     // End row: what an unlisted format reads as; outside the searched range.
     {"", 0,            kClassColor,     32, 0, 8, 8,  8,  8,  false, false, Packed, {1, 1, 4},                false},
 }};
@@ -73,3 +75,5 @@ constexpr const FormatDesc& Row(std::uint32_t code) {
 }
 
 }  // namespace format_rows
+
+}  // namespace pixel

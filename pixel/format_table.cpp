@@ -6,6 +6,8 @@
 
 #include "pixel/format_rows.h"
 
+namespace pixel {
+
 namespace {
 
 using format_rows::kFormats;
@@ -93,3 +95,5 @@ std::optional<std::uint64_t> StorageSliceBytes(std::uint32_t code, std::uint32_t
   if (rows != 0 && rowBytes > std::numeric_limits<std::uint64_t>::max() / rows) return std::nullopt;
   return rowBytes * rows;
 }
+
+}  // namespace pixel

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace pixel {
+
 enum FormatClass : std::uint32_t { kClassColor = 0, kClassPalette = 1, kClassLuminance = 2, kClassBump = 3 };
 
 // How a format's pixels are grouped in memory.
@@ -71,3 +73,5 @@ std::uint64_t StorageRowBytes(std::uint32_t code, std::uint32_t width);
 std::uint32_t StorageRows(std::uint32_t code, std::uint32_t height);
 // StorageRowBytes x StorageRows of a width x height slice, or nullopt when it exceeds 64 bits.
 std::optional<std::uint64_t> StorageSliceBytes(std::uint32_t code, std::uint32_t width, std::uint32_t height);
+
+}  // namespace pixel

@@ -12,6 +12,8 @@
 #include "pixel/pixel_io.h"
 #include "pixel/plain_layouts.h"
 
+namespace pixel {
+
 namespace {
 
 using plain_layouts::Field;
@@ -124,3 +126,5 @@ HRESULT BoxConverter::HalveRaw() {
   }
   return E_NOTIMPL;
 }
+
+}  // namespace pixel

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pixel {
+
 struct LinearTap {
   std::int32_t firstIndex;
   float firstWeight;
@@ -14,3 +16,5 @@ struct LinearTap {
 // dstSize taps from a source axis of srcSize (> 0) pixels; wrap sends positions beyond an edge to
 // the opposite edge, otherwise they take the edge pixel. Null when memory runs out; caller owns it.
 std::unique_ptr<LinearTap[]> BuildLinearTaps(std::uint32_t dstSize, std::uint32_t srcSize, bool wrap);
+
+}  // namespace pixel

@@ -6,6 +6,8 @@
 #include "api/win32.h"
 #include "pixel/color_value.h"
 
+namespace pixel {
+
 // Built on the stack for one conversion; it does not own the memory or the palette.
 struct PixelBox {
   void* bits = nullptr;          // pixel (0, 0) of the memory the work box refers to
@@ -27,3 +29,5 @@ class PixelCodec;
 // Turns every pixel of the row that equals the codec's key in all four channels into
 // transparent black. The codec must be keyed; row holds the codec's width entries.
 void ApplyColorKey(const PixelCodec& codec, ColorValue* row);
+
+}  // namespace pixel

@@ -5,6 +5,8 @@
 
 #include "pixel/filter_mode.h"
 
+namespace pixel {
+
 const float PlainDitherOffsets[32] = {
     0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
     0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
@@ -21,7 +23,7 @@ const float OrderedDitherOffsets[32] = {
 
 namespace {
 
-float ByteToUnit(std::uint32_t byte) { return float(byte & 0xFFu) * kInv255; }
+float ByteToUnit(std::uint32_t byte) { return float(byte & 0xFFu) * base::kInv255; }
 
 ColorValue KeyToColor(std::uint32_t key) {
   return ColorValue{ByteToUnit(key >> 16), ByteToUnit(key >> 8), ByteToUnit(key), ByteToUnit(key >> 24)};
@@ -75,3 +77,5 @@ PixelCodec::PixelCodec(const PixelBox& box, std::uint32_t bitsPerPixel, CodecMod
 
 void PixelCodec::DecodeRow(std::uint32_t, std::uint32_t, ColorValue*) {}
 void PixelCodec::EncodeRow(std::uint32_t, std::uint32_t, const ColorValue*) {}
+
+}  // namespace pixel

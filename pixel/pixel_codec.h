@@ -8,6 +8,8 @@
 #include "pixel/color_value.h"
 #include "pixel/pixel_box.h"
 
+namespace pixel {
+
 enum class CodecMode : std::uint32_t { Color = 1, Palette = 2, Signed = 3 };
 
 inline constexpr std::uint32_t kValueKindColor = 1;
@@ -50,3 +52,5 @@ class PixelCodec {
 // New codec for the box's format, or null when the format has none or memory runs out.
 // The caller owns the result.
 std::unique_ptr<PixelCodec> CreatePixelCodec(const PixelBox& box);
+
+}  // namespace pixel

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
+namespace pixel {
+
 static_assert(std::endian::native == std::endian::little, "pixel memory is little-endian");
 
 namespace pixel_io {
@@ -49,3 +51,4 @@ inline std::int32_t TruncToField(float v, float lo, float hi) {
 #define PIXEL_ROW_LOOP
 #endif
 
+}  // namespace pixel

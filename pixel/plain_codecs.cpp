@@ -12,6 +12,8 @@
 #include "pixel/pixel_io.h"
 #include "pixel/plain_layouts.h"
 
+namespace pixel {
+
 namespace {
 
 using plain_layouts::Field;
@@ -139,7 +141,7 @@ class PaletteCodec final : public PixelCodec {
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint32_t p = pixel_io::Load<kBytes>(src + x * kBytes);
       out[x] = palette[p & 0xFFu];
-      if constexpr (kAlphaByte) out[x].a = float(p >> 8) * kInv255;
+      if constexpr (kAlphaByte) out[x].a = float(p >> 8) * base::kInv255;
     }
     if (colorKeyed) ApplyColorKey(*this, out);
   }
@@ -250,3 +252,5 @@ FusedRowConvert FindFusedRowConvert(std::uint32_t srcFormat, std::uint32_t dstFo
     if (e.srcCode == srcFormat && e.dstCode == dstFormat) return e.convert;
   return nullptr;
 }
+
+}  // namespace pixel

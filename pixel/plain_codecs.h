@@ -6,6 +6,8 @@
 
 #include "pixel/pixel_codec.h"
 
+namespace pixel {
+
 // A new codec bound to the box; null when memory runs out. The caller owns it.
 using CodecMaker = std::unique_ptr<PixelCodec> (*)(const PixelBox& box);
 
@@ -19,3 +21,5 @@ using FusedRowConvert = void (*)(const PixelCodec& src, const PixelCodec& dst, s
 
 // The fused loop of a common pair of formats, or null (the codecs' rows then do the work).
 FusedRowConvert FindFusedRowConvert(std::uint32_t srcFormat, std::uint32_t dstFormat);
+
+}  // namespace pixel

@@ -10,6 +10,8 @@
 #include "pixel/color_value.h"
 #include "api/d3d8.h"
 
+namespace pixel {
+
 namespace plain_layouts {
 
 struct Field {
@@ -34,7 +36,7 @@ struct Layout {
   bool halvable;     // HalveRaw has an integer route for it
 };
 
-inline constexpr float k255 = kInv255;        // 1/255
+inline constexpr float k255 = base::kInv255;        // 1/255
 inline constexpr float k31 = 0.032258064f;    // 1/31
 inline constexpr float k63 = 0.015873017f;    // 1/63
 inline constexpr float k15 = 0.06666667f;     // 1/15
@@ -99,3 +101,5 @@ constexpr std::size_t IndexOf(std::uint32_t code) {
 }
 
 }  // namespace plain_layouts
+
+}  // namespace pixel

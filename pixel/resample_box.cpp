@@ -2,6 +2,8 @@
 #include "pixel/box_converter.h"
 #include "pixel/row_buffer.h"
 
+namespace pixel {
+
 namespace {
 
 // dst = src / 2, or both 1 (an axis of one pixel stays one pixel).
@@ -94,3 +96,5 @@ HRESULT BoxConverter::ResampleBox3D() {
   }
   return S_OK;
 }
+
+}  // namespace pixel

@@ -8,6 +8,8 @@
 #include "pixel/round_toward_zero.h"
 #include "pixel/row_buffer.h"
 
+namespace pixel {
+
 namespace {
 
 // The tap positions are defined with the floating-point unit rounding toward zero.
@@ -144,3 +146,5 @@ HRESULT BoxConverter::ResampleLinear3D() {
   }
   return S_OK;
 }
+
+}  // namespace pixel

@@ -5,6 +5,8 @@
 #include "pixel/box_converter.h"
 #include "pixel/row_buffer.h"
 
+namespace pixel {
+
 namespace {
 
 // 16.16 fixed-point step from the source to the destination size. Held in 64 bits so that sizes
@@ -70,3 +72,5 @@ HRESULT BoxConverter::ResamplePoint() {
   }
   return S_OK;
 }
+
+}  // namespace pixel

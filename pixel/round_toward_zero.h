@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace pixel {
+
 namespace round_toward_zero {
 
 // The float nearest to zero among v's neighbours, given that v + error is the exact value.
@@ -39,3 +41,5 @@ inline float FromInt(std::int64_t n) {
 }
 
 }  // namespace round_toward_zero
+
+}  // namespace pixel

@@ -14,6 +14,8 @@
 #include "pixel/round_toward_zero.h"
 #include "pixel/row_buffer.h"
 
+namespace pixel {
+
 namespace {
 
 // The table is defined with the floating-point unit rounding toward zero: every single-precision
@@ -300,3 +302,5 @@ HRESULT BoxConverter::ResampleTent3D() {
   }
   return S_OK;
 }
+
+}  // namespace pixel

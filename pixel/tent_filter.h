@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace pixel {
+
 struct TentEntry {
   std::int32_t index;  // destination index
   float weight;
@@ -39,3 +41,5 @@ class TentTable {
 // edge, otherwise the outer halves of the edge tents are flat. Null when S or D is 0 or memory
 // runs out. The caller owns the table.
 std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_t destinationSize, bool wrap);
+
+}  // namespace pixel

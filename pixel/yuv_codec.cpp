@@ -10,6 +10,8 @@
 #include "pixel/row_buffer.h"
 #include "api/d3d8.h"
 
+namespace pixel {
+
 namespace {
 
 // Each pair is two little-endian words, (Y0, U) and (Y1, V); the formats differ in which byte
@@ -138,3 +140,5 @@ std::unique_ptr<PixelCodec> MakeYuvCodec(const PixelBox& box) {
   if (!layout) return nullptr;
   return std::unique_ptr<PixelCodec>(new (std::nothrow) YuvCodec(box, *layout));
 }
+
+}  // namespace pixel

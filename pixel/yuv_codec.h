@@ -13,7 +13,11 @@
 #include "pixel/pixel_box.h"
 #include "pixel/pixel_codec.h"
 
+namespace pixel {
+
 // A new codec for a UYVY or YUY2 box, or null for another format. The caller owns it; the codec
 // keeps box.bits (not owned) for its lifetime. A codec whose row cache could not be allocated is
 // still returned: its row operations then do nothing.
 std::unique_ptr<PixelCodec> MakeYuvCodec(const PixelBox& box);
+
+}  // namespace pixel

@@ -8,6 +8,8 @@
 #include "base/com_object.h"
 #include "sprite/sprite_state.h"
 
+namespace sprite {
+
 // {6B1C0E52-8F43-4C27-9A1D-3E5B7C20D4F1}
 const IID IID_SpriteRenderer = {0x6B1C0E52, 0x8F43, 0x4C27, {0x9A, 0x1D, 0x3E, 0x5B, 0x7C, 0x20, 0xD4, 0xF1}};
 
@@ -31,7 +33,7 @@ bool IsAcceptedRect(const RECT& r, LONG width, LONG height) {
   return 0 <= r.left && r.left <= r.right && r.left <= width && 0 <= r.top && r.top <= r.bottom && r.top <= height;
 }
 
-class SpriteRendererImpl final : public ComObject<SpriteRendererImpl, SpriteRenderer> {
+class SpriteRendererImpl final : public base::ComObject<SpriteRendererImpl, SpriteRenderer> {
  public:
   HRESULT InitDevice(IDirect3DDevice8* device);
   void Destroy();
@@ -181,3 +183,5 @@ HRESULT CreateSpriteRenderer(IDirect3DDevice8* device, SpriteRenderer** renderer
   *renderer = created;
   return S_OK;
 }
+
+}  // namespace sprite

@@ -5,6 +5,8 @@
 #include "api/d3d8.h"
 #include "sprite/transform_math.h"
 
+namespace sprite {
+
 extern const IID IID_SpriteRenderer;
 
 // The vertex handed to the device: D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1.
@@ -34,3 +36,5 @@ class SpriteRenderer : public IUnknown {
 
 // On success *renderer holds one reference for the caller; the renderer keeps one on the device.
 HRESULT CreateSpriteRenderer(IDirect3DDevice8* device, SpriteRenderer** renderer);
+
+}  // namespace sprite

@@ -4,6 +4,8 @@
 
 #include "sprite/sprite_renderer.h"
 
+namespace sprite {
+
 namespace {
 
 struct RenderStateRow {
@@ -83,3 +85,5 @@ DWORD RecordSpriteStateBlock(IDirect3DDevice8* device, const D3DCAPS8& caps, boo
   device->EndStateBlock(&block);
   return block;
 }
+
+}  // namespace sprite

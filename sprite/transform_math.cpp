@@ -1,5 +1,7 @@
 #include "sprite/transform_math.h"
 
+namespace sprite {
+
 namespace {
 
 float ProductEntry(const Mat4& a, const Mat4& b, int row, int column) {
@@ -116,3 +118,5 @@ Vec4* TransformVec4(Vec4* out, const Vec4* v, const Mat4* m) {
   *out = Vec4{x, y, z, w};
   return out;
 }
+
+}  // namespace sprite

@@ -3,6 +3,8 @@
 // Every routine writes into a caller-owned output, returns it, and never allocates or fails.
 #pragma once
 
+namespace sprite {
+
 struct Vec2 {
   float x, y;
 };
@@ -32,3 +34,5 @@ Mat4* ComposeTransform(Mat4* out, const Vec3* scalingCenter, const Quat* scaling
                        const Vec3* rotationCenter, const Quat* rotation, const Vec3* translation);
 // out = v x m; out may be v.
 Vec4* TransformVec4(Vec4* out, const Vec4* v, const Mat4* m);
+
+}  // namespace sprite

@@ -4,12 +4,14 @@
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 
+namespace texload {
+
 namespace {
 
-FilterMode ResolveDefaultFilter(FilterMode filter, std::uint32_t srcFormat) {
-  if (filter != FilterDefault) return filter;
-  return LookupFormat(srcFormat).formatClass == kClassBump ? (FilterSelPoint | FilterDither)
-                                                           : (FilterSelTent | FilterDither);
+pixel::FilterMode ResolveDefaultFilter(pixel::FilterMode filter, std::uint32_t srcFormat) {
+  if (filter != pixel::FilterDefault) return filter;
+  return pixel::LookupFormat(srcFormat).formatClass == pixel::kClassBump ? (pixel::FilterSelPoint | pixel::FilterDither)
+                                                           : (pixel::FilterSelTent | pixel::FilterDither);
 }
 
 bool IsInsideSurface(const RECT& r, const D3DSURFACE_DESC& desc) {
@@ -25,7 +27,7 @@ bool IsOrderedRect(const RECT& r) { return r.left >= 0 && r.top >= 0 && r.left <
 
 HRESULT ConvertSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPalette, const RECT* dstRect,
                        const void* srcMemory, std::uint32_t srcFormat, std::uint32_t srcPitch,
-                       const PALETTEENTRY* srcPalette, const RECT* srcRect, FilterMode filter,
+                       const PALETTEENTRY* srcPalette, const RECT* srcRect, pixel::FilterMode filter,
                        D3DCOLOR colorKey) {
   if (!dstSurface || !srcMemory || !srcRect) return D3DERR_INVALIDCALL;
   if (!IsOrderedRect(*srcRect)) return D3DERR_INVALIDCALL;
@@ -40,12 +42,12 @@ HRESULT ConvertSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPal
   }
 
   D3DLOCKED_RECT locked{};
-  const bool whole = LocksWholeSurface(desc.Format);
+  const bool whole = pixel::LocksWholeSurface(desc.Format);
   const HRESULT lockResult = dstSurface->LockRect(&locked, whole ? nullptr : &rect, 0);
   if (FAILED(lockResult)) return lockResult;
   if (!whole) rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
 
-  PixelBox dst;
+  pixel::PixelBox dst;
   dst.bits = locked.pBits;
   dst.format = desc.Format;
   dst.rowPitch = std::uint32_t(locked.Pitch);
@@ -59,7 +61,7 @@ HRESULT ConvertSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPal
   dst.back = 1;
   dst.palette = dstPalette;
 
-  PixelBox src;
+  pixel::PixelBox src;
   src.bits = const_cast<void*>(srcMemory);  // the source side is only ever decoded
   src.format = srcFormat;
   src.rowPitch = srcPitch;
@@ -71,8 +73,10 @@ HRESULT ConvertSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPal
   src.colorKey = colorKey;
   src.palette = srcPalette;
 
-  BoxConverter converter;
+  pixel::BoxConverter converter;
   const HRESULT result = converter.ConvertBox(dst, src, filter);
   dstSurface->UnlockRect();
   return FAILED(result) ? result : S_OK;
 }
+
+}  // namespace texload

@@ -4,10 +4,12 @@
 #include "texload/surface_from_surface.h"
 #include "texload/texture_format_rules.h"
 
+namespace texload {
+
 HRESULT FillMipLevels(IDirect3DTexture8* texture, const PALETTEENTRY* palette, UINT sourceLevel,
-                      FilterMode mipFilter) {
+                      pixel::FilterMode mipFilter) {
   if (texture == nullptr) return D3DERR_INVALIDCALL;
-  if (mipFilter == FilterDefault) {
+  if (mipFilter == pixel::FilterDefault) {
     D3DSURFACE_DESC top{};
     texture->GetLevelDesc(0, &top);
     mipFilter = DefaultMipFilter(top.Format);
@@ -15,14 +17,14 @@ HRESULT FillMipLevels(IDirect3DTexture8* texture, const PALETTEENTRY* palette, U
   const UINT count = texture->GetLevelCount();
   if (sourceLevel == 0xFFFFFFFFu) sourceLevel = 0;
   if (sourceLevel >= count) return D3DERR_INVALIDCALL;
-  const FilterMode selector = FilterSelector(mipFilter);
-  const bool chained = selector == FilterSelPoint || selector == FilterSelBox;
+  const pixel::FilterMode selector = pixel::FilterSelector(mipFilter);
+  const bool chained = selector == pixel::FilterSelPoint || selector == pixel::FilterSelBox;
 
-  ComPtr<IDirect3DSurface8> previous;
+  base::ComPtr<IDirect3DSurface8> previous;
   HRESULT hr = texture->GetSurfaceLevel(sourceLevel, previous.Out());
   if (FAILED(hr)) return hr;
   for (UINT level = sourceLevel + 1; level < count; ++level) {
-    ComPtr<IDirect3DSurface8> current;
+    base::ComPtr<IDirect3DSurface8> current;
     if (FAILED(hr = texture->GetSurfaceLevel(level, current.Out()))) return hr;
     hr = ConvertSurfaceFromSurface(current.Get(), palette, nullptr, previous.Get(), palette, nullptr, mipFilter, 0);
     if (FAILED(hr)) return hr;
@@ -32,3 +34,5 @@ HRESULT FillMipLevels(IDirect3DTexture8* texture, const PALETTEENTRY* palette, U
   }
   return S_OK;
 }
+
+}  // namespace texload

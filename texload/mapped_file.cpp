@@ -5,27 +5,29 @@
 #include "api/d3d8.h"
 #include "base/failure.h"
 
+namespace texload {
+
 namespace {
 
 struct SystemErrorKind {
   DWORD error;
-  FailureKind kind;
+  base::FailureKind kind;
 };
 
 // Every other system error is an I/O failure.
 constexpr SystemErrorKind kSystemErrorKinds[] = {
-    {ERROR_NOT_ENOUGH_MEMORY, FailureKind::OutOfMemory},
-    {ERROR_FILE_INVALID, FailureKind::BadData},  // an empty file cannot be mapped
+    {ERROR_NOT_ENOUGH_MEMORY, base::FailureKind::OutOfMemory},
+    {ERROR_FILE_INVALID, base::FailureKind::BadData},  // an empty file cannot be mapped
 };
 
 // The failed step's result from the system's last error, with the step as the reason. A failed
 // call that left no error number must still read as a failure.
 HRESULT RefuseStep(const char* step) {
   const DWORD error = GetLastError();
-  FailureKind kind = FailureKind::Io;
+  base::FailureKind kind = base::FailureKind::Io;
   for (const SystemErrorKind& row : kSystemErrorKinds)
     if (row.error == error) kind = row.kind;
-  return Fail(error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error), kind, "%s", step);
+  return base::Fail(error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error), kind, "%s", step);
 }
 
 bool IsHandleOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
@@ -64,7 +66,7 @@ HANDLE OpenWideName(LPCWSTR name) {
 MappedFile::~MappedFile() { UnmapFile(); }
 
 HRESULT MappedFile::MapFileToMemory(LPCVOID name, bool wide) {
-  ClearFailure();
+  base::ClearFailure();
   if (name == nullptr) return D3DERR_INVALIDCALL;
   file = wide ? OpenWideName(static_cast<LPCWSTR>(name)) : OpenForReading(static_cast<LPCSTR>(name));
   if (file == INVALID_HANDLE_VALUE) return RefuseStep("cannot open the file for reading");
@@ -93,3 +95,5 @@ HRESULT MappedFile::UnmapFile() {
   }
   return S_OK;
 }
+
+}  // namespace texload

@@ -4,6 +4,8 @@
 
 #include "api/win32.h"
 
+namespace texload {
+
 struct MappedFile {
   HANDLE file = INVALID_HANDLE_VALUE;
   HANDLE mapping = INVALID_HANDLE_VALUE;  // null after a failed creation
@@ -25,3 +27,5 @@ struct MappedFile {
   HRESULT UnmapFile();
   bool IsFileOpen() const { return file != INVALID_HANDLE_VALUE; }
 };
+
+}  // namespace texload

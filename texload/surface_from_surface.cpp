@@ -5,6 +5,8 @@
 #include "pixel/format_table.h"
 #include "texload/convert_surface.h"
 
+namespace texload {
+
 namespace {
 
 bool LiesInside(const RECT& r, const D3DSURFACE_DESC& desc) {
@@ -16,7 +18,7 @@ bool LiesInside(const RECT& r, const D3DSURFACE_DESC& desc) {
 
 HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPalette,
                                   const RECT* dstRect, IDirect3DSurface8* srcSurface,
-                                  const PALETTEENTRY* srcPalette, const RECT* srcRect, FilterMode filter,
+                                  const PALETTEENTRY* srcPalette, const RECT* srcRect, pixel::FilterMode filter,
                                   D3DCOLOR colorKey) {
   if (dstSurface == nullptr || srcSurface == nullptr) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC desc{};
@@ -29,7 +31,7 @@ HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEEN
     rect = *srcRect;
   }
 
-  const bool whole = LocksWholeSurface(desc.Format);
+  const bool whole = pixel::LocksWholeSurface(desc.Format);
   D3DLOCKED_RECT locked{};
   hr = srcSurface->LockRect(&locked, whole ? nullptr : &rect, D3DLOCK_READONLY);
   if (FAILED(hr)) return hr;
@@ -40,3 +42,5 @@ HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEEN
   srcSurface->UnlockRect();
   return FAILED(hr) ? hr : S_OK;
 }
+
+}  // namespace texload

@@ -2,6 +2,8 @@
 
 #include "pixel/format_table.h"
 
+namespace texload {
+
 namespace {
 
 struct FormatDerivation {
@@ -22,7 +24,7 @@ constexpr FormatDerivation kDerivations[] = {
     {D3DFMT_L8, D3DFMT_L8, D3DFMT_A8L8},
 };
 
-bool IsBump(D3DFORMAT format) { return LookupFormat(format).formatClass == kClassBump; }
+bool IsBump(D3DFORMAT format) { return pixel::LookupFormat(format).formatClass == pixel::kClassBump; }
 
 }  // namespace
 
@@ -33,8 +35,10 @@ D3DFORMAT DeriveTextureFormat(D3DFORMAT imageFormat, bool colorKeyed) {
   return imageFormat;
 }
 
-FilterMode DefaultImageFilter(D3DFORMAT format) {
-  return (IsBump(format) ? FilterSelPoint : FilterSelTent) | FilterDither;
+pixel::FilterMode DefaultImageFilter(D3DFORMAT format) {
+  return (IsBump(format) ? pixel::FilterSelPoint : pixel::FilterSelTent) | pixel::FilterDither;
 }
 
-FilterMode DefaultMipFilter(D3DFORMAT format) { return IsBump(format) ? FilterSelPoint : FilterSelBox; }
+pixel::FilterMode DefaultMipFilter(D3DFORMAT format) { return IsBump(format) ? pixel::FilterSelPoint : pixel::FilterSelBox; }
+
+}  // namespace texload

@@ -5,10 +5,14 @@
 #include "pixel/filter_mode.h"
 #include "api/d3d8.h"
 
+namespace texload {
+
 // The texture format for an image of imageFormat when the caller asks for none.
 D3DFORMAT DeriveTextureFormat(D3DFORMAT imageFormat, bool colorKeyed);
 
 // The filter for levels written from the image: point for bump data, tent otherwise, dithered.
-FilterMode DefaultImageFilter(D3DFORMAT format);
+pixel::FilterMode DefaultImageFilter(D3DFORMAT format);
 // The filter for levels made afterwards: point for bump data, box otherwise.
-FilterMode DefaultMipFilter(D3DFORMAT format);
+pixel::FilterMode DefaultMipFilter(D3DFORMAT format);
+
+}  // namespace texload

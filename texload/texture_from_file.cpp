@@ -13,6 +13,8 @@
 #include "texload/texture_format_rules.h"
 #include "texload/texture_request.h"
 
+namespace texload {
+
 namespace {
 
 inline constexpr UINT kDefault = 0xFFFFFFFFu;
@@ -33,7 +35,7 @@ PALETTEENTRY AsPaletteEntry(D3DCOLOR color) {
 
 // Fills the working palette and returns the colour key the conversions still have to apply:
 // a palettized image takes the key by clearing its matching entries, so none is left.
-D3DCOLOR BuildWorkingPalette(const LoadedImage& image, D3DCOLOR colorKey, Palette& working) {
+D3DCOLOR BuildWorkingPalette(const imageio::LoadedImage& image, D3DCOLOR colorKey, Palette& working) {
   if (image.palette == nullptr) {
     working.fill(kOpaqueWhite);
     return colorKey;
@@ -58,9 +60,9 @@ D3DFORMAT FormatWithoutPalettePlace(D3DFORMAT format, const Palette& working) {
 
 // Device and conversion failures: memory shortage is worth a retry, anything else means the
 // device or the conversion cannot do what was asked.
-FailureKind KindOfResult(HRESULT result) {
-  return result == E_OUTOFMEMORY || result == D3DERR_OUTOFVIDEOMEMORY ? FailureKind::OutOfMemory
-                                                                      : FailureKind::Unsupported;
+base::FailureKind KindOfResult(HRESULT result) {
+  return result == E_OUTOFMEMORY || result == D3DERR_OUTOFVIDEOMEMORY ? base::FailureKind::OutOfMemory
+                                                                      : base::FailureKind::Unsupported;
 }
 
 // A format code's name for a reason, as "%.*s" arguments.
@@ -70,7 +72,7 @@ struct NameArgument {
 };
 
 NameArgument NameOf(D3DFORMAT format) {
-  const std::string_view name = FormatName(static_cast<std::uint32_t>(format));
+  const std::string_view name = pixel::FormatName(static_cast<std::uint32_t>(format));
   return name.empty() ? NameArgument{7, "unknown"} : NameArgument{static_cast<int>(name.size()), name.data()};
 }
 
@@ -83,21 +85,21 @@ struct TextureShape {
 
 HRESULT RefuseCreation(HRESULT result, const TextureShape& shape, const char* what) {
   const NameArgument format = NameOf(shape.format);
-  return Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u level(s)", what,
+  return base::Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u level(s)", what,
               shape.width, shape.height, format.length, format.text, shape.levels);
 }
 
-UINT ChainLength(const LoadedImage& image) {
+UINT ChainLength(const imageio::LoadedImage& image) {
   UINT count = 0;
-  for (const LoadedImage* level = &image; level != nullptr; level = level->nextLevel) ++count;
+  for (const imageio::LoadedImage* level = &image; level != nullptr; level = level->nextLevel) ++count;
   return count;
 }
 
 // Writes the whole of level `level` of target from an image level.
-HRESULT FillLevelFromImage(IDirect3DTexture8* target, UINT level, const LoadedImage& source,
-                           const PALETTEENTRY* dstPalette, const Palette& working, FilterMode filter,
+HRESULT FillLevelFromImage(IDirect3DTexture8* target, UINT level, const imageio::LoadedImage& source,
+                           const PALETTEENTRY* dstPalette, const Palette& working, pixel::FilterMode filter,
                            D3DCOLOR colorKey) {
-  ComPtr<IDirect3DSurface8> surface;
+  base::ComPtr<IDirect3DSurface8> surface;
   HRESULT hr = target->GetSurfaceLevel(level, surface.Out());
   if (FAILED(hr)) return hr;
   const RECT rect{source.left, source.top, source.right, source.bottom};
@@ -108,32 +110,32 @@ HRESULT FillLevelFromImage(IDirect3DTexture8* target, UINT level, const LoadedIm
 struct FillPlan {
   const PALETTEENTRY* dstPalette;
   const Palette& working;
-  FilterMode filter;
-  FilterMode mipFilter;
+  pixel::FilterMode filter;
+  pixel::FilterMode mipFilter;
   D3DCOLOR colorKey;
   bool deriveFromLevels;
 };
 
 HRESULT RefuseImageLevel(HRESULT result, const TextureShape& shape, UINT level) {
   const NameArgument format = NameOf(shape.format), image = NameOf(shape.imageFormat);
-  return Fail(result, KindOfResult(result), "level %u of the %.*s texture cannot be made from %.*s pixels", level,
+  return base::Fail(result, KindOfResult(result), "level %u of the %.*s texture cannot be made from %.*s pixels", level,
               format.length, format.text, image.length, image.text);
 }
 
 HRESULT RefuseMipLevels(HRESULT result, const TextureShape& shape, UINT sourceLevel) {
   const NameArgument format = NameOf(shape.format);
-  return Fail(result, KindOfResult(result), "the levels below level %u of the %.*s texture cannot be made from it",
+  return base::Fail(result, KindOfResult(result), "the levels below level %u of the %.*s texture cannot be made from it",
               sourceLevel, format.length, format.text);
 }
 
 // Levels the image supplies first; the rest from texture levels already filled, or each
 // straight from the last image level used.
-HRESULT FillLevels(IDirect3DTexture8* target, const TextureShape& shape, const LoadedImage& image,
+HRESULT FillLevels(IDirect3DTexture8* target, const TextureShape& shape, const imageio::LoadedImage& image,
                    const FillPlan& plan) {
   const UINT levels = shape.levels;
   const UINT fromImage = std::min(ChainLength(image), levels);
-  const LoadedImage* last = &image;
-  const LoadedImage* source = &image;
+  const imageio::LoadedImage* last = &image;
+  const imageio::LoadedImage* source = &image;
   for (UINT i = 0; i < fromImage; ++i, source = source->nextLevel) {
     HRESULT hr = FillLevelFromImage(target, i, *source, plan.dstPalette, plan.working, plan.filter, plan.colorKey);
     if (FAILED(hr)) return RefuseImageLevel(hr, shape, i);
@@ -154,8 +156,8 @@ HRESULT FillLevels(IDirect3DTexture8* target, const TextureShape& shape, const L
 }  // namespace
 
 HRESULT LoadTextureFromFile(IDirect3DDevice8* device, LPCSTR fileName, UINT width, UINT height, UINT levels,
-                            DWORD usage, D3DFORMAT format, D3DPOOL pool, FilterMode filter, FilterMode mipFilter,
-                            D3DCOLOR colorKey, ImageInfo* info, PALETTEENTRY* palette,
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, pixel::FilterMode filter, pixel::FilterMode mipFilter,
+                            D3DCOLOR colorKey, imageio::ImageInfo* info, PALETTEENTRY* palette,
                             IDirect3DTexture8** texture) {
   MappedFile file;
   HRESULT hr = file.MapFileToMemory(fileName, false);
@@ -168,12 +170,12 @@ HRESULT LoadTextureFromFile(IDirect3DDevice8* device, LPCSTR fileName, UINT widt
 }
 
 HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size, UINT width, UINT height,
-                              UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, FilterMode filter,
-                              FilterMode mipFilter, D3DCOLOR colorKey, ImageInfo* info, PALETTEENTRY* palette,
+                              UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, pixel::FilterMode filter,
+                              pixel::FilterMode mipFilter, D3DCOLOR colorKey, imageio::ImageInfo* info, PALETTEENTRY* palette,
                               IDirect3DTexture8** texture) {
-  ClearFailure();
+  base::ClearFailure();
   if (device == nullptr || data == nullptr || size == 0 || texture == nullptr) return D3DERR_INVALIDCALL;
-  LoadedImage image;
+  imageio::LoadedImage image;
   HRESULT hr = image.ReadImage(data, size, info);
   if (FAILED(hr)) return hr;
 
@@ -181,11 +183,11 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
   if (height == 0 || height == kDefault) height = static_cast<UINT>(image.bottom);
   const auto imageFormat = static_cast<D3DFORMAT>(image.format);
   if (format == D3DFMT_UNKNOWN) format = DeriveTextureFormat(imageFormat, colorKey != 0);
-  if (filter == FilterDefault) filter = DefaultImageFilter(imageFormat);
-  if (mipFilter == FilterDefault) mipFilter = DefaultMipFilter(imageFormat);
-  const bool deriveFromLevels = FilterSelector(filter) == FilterSelNone ||
-                                FilterSelector(mipFilter) == FilterSelPoint ||
-                                FilterSelector(mipFilter) == FilterSelBox;
+  if (filter == pixel::FilterDefault) filter = DefaultImageFilter(imageFormat);
+  if (mipFilter == pixel::FilterDefault) mipFilter = DefaultMipFilter(imageFormat);
+  const bool deriveFromLevels = pixel::FilterSelector(filter) == pixel::FilterSelNone ||
+                                pixel::FilterSelector(mipFilter) == pixel::FilterSelPoint ||
+                                pixel::FilterSelector(mipFilter) == pixel::FilterSelBox;
 
   Palette working;
   colorKey = BuildWorkingPalette(image, colorKey, working);
@@ -199,15 +201,15 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
   if (FAILED(hr = ResolveTextureRequest(device, &width, &height, &levels, usage, &format, pool))) {
     if (hr != D3DERR_NOTAVAILABLE) return hr;
     const NameArgument name = NameOf(wanted);
-    return Fail(hr, FailureKind::Unsupported, "the device has no texture format that can stand in for %.*s",
+    return base::Fail(hr, base::FailureKind::Unsupported, "the device has no texture format that can stand in for %.*s",
                 name.length, name.text);
   }
   const TextureShape shape{width, height, levels, format, imageFormat};
-  ComPtr<IDirect3DTexture8> created;
+  base::ComPtr<IDirect3DTexture8> created;
   if (FAILED(hr = device->CreateTexture(width, height, levels, usage, format, pool, created.Out())))
     return RefuseCreation(hr, shape, "a texture");
   // A default-pool texture cannot be locked, so it is filled through a system-memory twin.
-  ComPtr<IDirect3DTexture8> twin;
+  base::ComPtr<IDirect3DTexture8> twin;
   if (pool == D3DPOOL_DEFAULT &&
       FAILED(hr = device->CreateTexture(width, height, levels, 0, format, D3DPOOL_SYSTEMMEM, twin.Out()))) {
     return RefuseCreation(hr, shape, "the system-memory copy");
@@ -217,7 +219,9 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
   const FillPlan plan{palette, working, filter, mipFilter, colorKey, deriveFromLevels};
   if (FAILED(hr = FillLevels(target, shape, image, plan))) return hr;
   if (twin && FAILED(hr = device->UpdateTexture(twin.Get(), created.Get())))
-    return Fail(hr, KindOfResult(hr), "the device cannot copy the filled levels into the texture");
+    return base::Fail(hr, KindOfResult(hr), "the device cannot copy the filled levels into the texture");
   *texture = created.Detach();
   return S_OK;
 }
+
+}  // namespace texload

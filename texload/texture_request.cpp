@@ -8,6 +8,8 @@
 #include "pixel/format_table.h"
 #include "base/com_ptr.h"
 
+namespace texload {
+
 namespace {
 
 inline constexpr UINT kDefault = 0xFFFFFFFFu;
@@ -104,7 +106,7 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
   const KindCaps& kindCaps = kKindCaps[static_cast<DWORD>(kind)];
 
   // A query that fails leaves nothing to work with, so its failure ends the request.
-  ComPtr<IDirect3D8> d3d;
+  base::ComPtr<IDirect3D8> d3d;
   HRESULT hr = device->GetDirect3D(d3d.Out());
   if (FAILED(hr)) return hr;
   if (!d3d) return D3DERR_INVALIDCALL;
@@ -121,14 +123,14 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
     e.h = RoundUpToPowerOfTwo(e.h);
     e.d = RoundUpToPowerOfTwo(e.d);
   }
-  if (IsBlockCompressed(requestedFormat)) {  // a block texture holds whole blocks
-    const BlockShape& block = BlockShapeOf(requestedFormat);
+  if (pixel::IsBlockCompressed(requestedFormat)) {  // a block texture holds whole blocks
+    const pixel::BlockShape& block = pixel::BlockShapeOf(requestedFormat);
     e.w = RoundUpToMultiple(e.w, block.width);
     e.h = RoundUpToMultiple(e.h, block.height);
   }
   const UINT levelCount = LevelCount(levels, e, caps, kindCaps, kind);
 
-  const auto chosen = ChooseFormat(requestedFormat, [&](std::uint32_t candidate) {
+  const auto chosen = pixel::ChooseFormat(requestedFormat, [&](std::uint32_t candidate) {
     return SUCCEEDED(d3d->CheckDeviceFormat(caps.AdapterOrdinal, caps.DeviceType, mode.Format, usage,
                                             kindCaps.resourceType, static_cast<D3DFORMAT>(candidate)));
   });
@@ -148,3 +150,5 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
   return ResolveTextureRequest(device, width, height, nullptr, levels, usage, format, pool,
                                TextureKind::Texture);
 }
+
+}  // namespace texload

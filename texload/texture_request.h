@@ -4,6 +4,8 @@
 
 #include "api/d3d8.h"
 
+namespace texload {
+
 enum class TextureKind : DWORD { Texture = 0, CubeTexture = 1, VolumeTexture = 2 };
 
 // Every pointer is optional except the device and stays the caller's; out values are written
@@ -16,3 +18,5 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
 // Short form for a plain texture: no depth.
 HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* height, UINT* levels, DWORD usage,
                               D3DFORMAT* format, D3DPOOL pool);
+
+}  // namespace texload

@@ -2,6 +2,8 @@
 
 #include "platform/text/code_pages.h"
 
+namespace tools {
+
 namespace {
 
 // Lead byte: the bits it keeps and the continuation bytes that follow; anything else is refused.
@@ -38,3 +40,5 @@ std::optional<std::string> AnsiFileName(std::string_view utf8) {
   }
   return ansi;
 }
+
+}  // namespace tools

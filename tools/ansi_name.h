@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace tools {
+
 // The Windows-1252 bytes of a UTF-8 name, or nullopt when the name is not UTF-8 or holds a
 // character Windows-1252 lacks.
 std::optional<std::string> AnsiFileName(std::string_view utf8);
+
+}  // namespace tools

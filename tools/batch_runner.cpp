@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace tools {
+
 namespace {
 
 // Everything the workers share. Lines on stderr are written under `lock`, so an error line never
@@ -74,3 +76,5 @@ std::size_t RunBatch(std::span<const BatchJob> jobs, unsigned threads, bool quie
   state.EndProgress();
   return state.Failed();
 }
+
+}  // namespace tools

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+namespace tools {
+
 struct BatchJob {
   std::string input;
   std::string output;
@@ -18,3 +20,5 @@ using JobFunction = std::function<std::string(const BatchJob&)>;
 // Runs every job on `threads` threads (at least 1) and prints "INPUT: sentence" on stderr for
 // each failure; `quiet` drops the progress line. Returns the number of failed jobs.
 std::size_t RunBatch(std::span<const BatchJob> jobs, unsigned threads, bool quiet, const JobFunction& run);
+
+}  // namespace tools

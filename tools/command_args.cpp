@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+namespace tools {
+
 namespace {
 
 std::optional<std::uint32_t> ParseCount(std::string_view text) {
@@ -84,3 +86,5 @@ int PrintCommandHelp(const TexCommand& command) {
               static_cast<int>(command.details.size()), command.details.data());
   return kExitOk;
 }
+
+}  // namespace tools

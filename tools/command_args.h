@@ -12,6 +12,8 @@
 
 #include "tools/tex_command.h"
 
+namespace tools {
+
 struct IntegerOption {
   std::string_view name;  // "--level"
   std::optional<std::uint32_t>* value;
@@ -40,3 +42,5 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const Int
 int UsageError(const TexCommand& command, std::string_view problem);
 // Prints the command's full help to stdout; returns kExitOk.
 int PrintCommandHelp(const TexCommand& command);
+
+}  // namespace tools

@@ -11,6 +11,8 @@
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
 
+namespace tools {
+
 namespace {
 
 constexpr const char* kChannelNames[4] = {"r", "g", "b", "a"};
@@ -24,7 +26,7 @@ struct DecodedImage {
 
 HRESULT DecodeTop(IDirect3DDevice8* device, const std::string& path, DecodedImage* image) {
   if (const HRESULT hr = image->source.Open(path); FAILED(hr)) return hr;
-  const LoadedImage& top = image->source.image;
+  const imageio::LoadedImage& top = image->source.image;
   return image->surface.Decode(device, {top.pixels, static_cast<std::uint32_t>(top.format), top.pitch, top.palette,
                                         static_cast<std::uint32_t>(top.right), static_cast<std::uint32_t>(top.bottom)});
 }
@@ -38,7 +40,7 @@ std::string PsnrJson(std::uint64_t squaredError, std::uint64_t samples) {
   return text;
 }
 
-std::string DifferenceJson(const std::string& a, const std::string& b, const PngPixels& size,
+std::string DifferenceJson(const std::string& a, const std::string& b, const imageio::PngPixels& size,
                            const ImageDifference& d) {
   std::string json = "{\"a\":" + JsonString(a) + ",\"b\":" + JsonString(b) + ",\"width\":" +
                      std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) + ",\"psnr\":{";
@@ -80,7 +82,7 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
     std::fprintf(stderr, "plenvora-tex compare: %s\n", ResultMessage(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result()).c_str());
     return kExitFailed;
   }
-  const PngPixels &a = lockA.Pixels(), &b = lockB.Pixels();
+  const imageio::PngPixels &a = lockA.Pixels(), &b = lockB.Pixels();
   if (a.width != b.width || a.height != b.height) {
     std::fprintf(stderr, "plenvora-tex compare: %s is %ux%u but %s is %ux%u; only images of the same size compare\n",
                  paths[0].c_str(), a.width, a.height, paths[1].c_str(), b.width, b.height);
@@ -89,3 +91,5 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
   std::printf("%s\n", DifferenceJson(paths[0], paths[1], a, Compare(a, b)).c_str());
   return kExitOk;
 }
+
+}  // namespace tools

@@ -17,6 +17,8 @@
 #include "tools/result_messages.h"
 #include "tools/tool_device.h"
 
+namespace tools {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,9 +40,9 @@ int PrintProfiles() {
 
 std::string FormatNames() {
   std::string names;
-  for (const FormatDesc* row = ListedFormatsBegin(); row != ListedFormatsEnd(); ++row) {
+  for (const pixel::FormatDesc* row = pixel::ListedFormatsBegin(); row != pixel::ListedFormatsEnd(); ++row) {
     if (!names.empty()) names += ' ';
-    names += FormatName(row->code);
+    names += pixel::FormatName(row->code);
   }
   return names;
 }
@@ -58,14 +60,14 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
   }
   if (request.levels) loader.levels = *request.levels;
   if (request.format) {
-    const std::optional<std::uint32_t> code = FormatFromName(*request.format);
+    const std::optional<std::uint32_t> code = pixel::FormatFromName(*request.format);
     if (!code) return "unknown format '" + std::string(*request.format) + "'; the formats are " + FormatNames();
     loader.format = static_cast<D3DFORMAT>(*code);
   }
   for (const auto& [text, name, target] : {std::tuple{request.filter, "--filter", &loader.filter},
                                            std::tuple{request.mipFilter, "--mip-filter", &loader.mipFilter}}) {
     if (!text) continue;
-    const std::optional<FilterMode> mode = ParseFilterMode(*text);
+    const std::optional<pixel::FilterMode> mode = ParseFilterMode(*text);
     if (!mode)
       return "unknown " + std::string(name) + " '" + std::string(*text) +
              "'; give none|point|linear|tent|box, each optionally followed by +dither, +clamp-u, +clamp-v, "
@@ -156,3 +158,5 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   if (!request.quiet) std::printf("converted %zu of %zu file(s)\n", jobs.size() - failed, jobs.size());
   return failed == 0 ? kExitOk : kExitFailed;
 }
+
+}  // namespace tools

@@ -8,10 +8,12 @@
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
 
+namespace tools {
+
 namespace {
 
 // Record `index` steps along a chain (nextFace or nextLevel), or null past its end.
-const LoadedImage* Walk(const LoadedImage* record, std::uint32_t index, LoadedImage* LoadedImage::*link) {
+const imageio::LoadedImage* Walk(const imageio::LoadedImage* record, std::uint32_t index, imageio::LoadedImage* imageio::LoadedImage::*link) {
   for (; record != nullptr && index > 0; --index) record = record->*link;
   return record;
 }
@@ -22,7 +24,7 @@ int Fail(const std::string& name, const std::string& message) {
 }
 
 // Converts the level into an A8R8G8B8 surface and writes that as a PNG.
-int WriteLevel(const LoadedImage& level, const std::string& input, const std::string& output) {
+int WriteLevel(const imageio::LoadedImage& level, const std::string& input, const std::string& output) {
   ToolWindow window;
   ToolDevice device;
   SoftwareSurface target;
@@ -32,7 +34,7 @@ int WriteLevel(const LoadedImage& level, const std::string& input, const std::st
     hr = target.Decode(device.Get(), {level.pixels, static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
                                       static_cast<std::uint32_t>(level.right), static_cast<std::uint32_t>(level.bottom)});
   if (FAILED(hr)) return Fail(input, ResultMessage(hr));
-  const std::string error = WriteSurfacePng(target.Surface(), output, PngChannels::Rgba);
+  const std::string error = WriteSurfacePng(target.Surface(), output, imageio::PngChannels::Rgba);
   return error.empty() ? kExitOk : Fail(output, error);
 }
 
@@ -49,13 +51,15 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
 
   ImageSource source;
   if (const HRESULT hr = source.Open(input); FAILED(hr)) return Fail(input, FailureMessage(hr));
-  const LoadedImage* chosenFace = Walk(&source.image, face.value_or(0), &LoadedImage::nextFace);
+  const imageio::LoadedImage* chosenFace = Walk(&source.image, face.value_or(0), &imageio::LoadedImage::nextFace);
   if (chosenFace == nullptr)
     return Fail(input, "The image has " + std::to_string(CountFaces(source.image)) + " face(s); there is no face " +
                            std::to_string(*face) + ".");
-  const LoadedImage* chosenLevel = Walk(chosenFace, level.value_or(0), &LoadedImage::nextLevel);
+  const imageio::LoadedImage* chosenLevel = Walk(chosenFace, level.value_or(0), &imageio::LoadedImage::nextLevel);
   if (chosenLevel == nullptr)
     return Fail(input, "The image has " + std::to_string(source.info.mipLevels) + " level(s); there is no level " +
                            std::to_string(*level) + ".");
   return WriteLevel(*chosenLevel, input, output);
 }
+
+}  // namespace tools

@@ -8,10 +8,12 @@
 #include "tools/json_text.h"
 #include "tools/result_messages.h"
 
+namespace tools {
+
 namespace {
 
 std::string FormatLabel(std::int32_t format) {
-  const std::string_view name = FormatName(static_cast<std::uint32_t>(format));
+  const std::string_view name = pixel::FormatName(static_cast<std::uint32_t>(format));
   if (!name.empty()) return std::string(name);
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(format));
@@ -35,10 +37,12 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
       status = kExitFailed;
       continue;
     }
-    const ImageInfo& info = source.info;
+    const imageio::ImageInfo& info = source.info;
     std::printf("{\"file\":%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
                 JsonString(path).c_str(), info.width, info.height, info.depth, info.mipLevels,
                 JsonString(FormatLabel(info.format)).c_str(), CountFaces(source.image));
   }
   return status;
 }
+
+}  // namespace tools

@@ -12,11 +12,13 @@
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
 
+namespace tools {
+
 namespace {
 
 // The filled texture and the palette its palettized levels index.
 struct LoadedTexture {
-  ComPtr<IDirect3DTexture8> texture;
+  base::ComPtr<IDirect3DTexture8> texture;
   PALETTEENTRY palette[256] = {};
   D3DSURFACE_DESC top{};
   std::vector<LevelPixels> levels;
@@ -25,13 +27,13 @@ struct LoadedTexture {
 // The loader's message and the kind of failure it recorded, with its reason or, where the tool
 // can say more about this request, the tool's own.
 std::string LoadFailure(HRESULT result, const LoaderArguments& arguments) {
-  const Failure& failure = LastFailure();
+  const base::Failure& failure = base::LastFailure();
   std::string reason = failure.reason;
-  const std::string wanted(FormatName(arguments.format));
+  const std::string wanted(pixel::FormatName(arguments.format));
   if (result == D3DERR_NOTAVAILABLE && !wanted.empty())
     reason = "the " + std::string(softdevice::ActiveProfile().name) + " profile has no format that can stand in for " +
              wanted;
-  if (result == E_FAIL && LookupFormat(arguments.format).formatClass == kClassBump)
+  if (result == E_FAIL && pixel::LookupFormat(arguments.format).formatClass == pixel::kClassBump)
     reason = "colour images do not convert into the bump format " + wanted;
   return ResultMessage(result) + ReasonSuffix(reason, failure.kind);
 }
@@ -41,7 +43,7 @@ std::string LoadFailure(HRESULT result, const LoaderArguments& arguments) {
 HRESULT ReadLevels(LoadedTexture& loaded) {
   if (const HRESULT hr = loaded.texture->GetLevelDesc(0, &loaded.top); FAILED(hr)) return hr;
   for (DWORD i = 0; i < loaded.texture->GetLevelCount(); ++i) {
-    ComPtr<IDirect3DSurface8> surface;
+    base::ComPtr<IDirect3DSurface8> surface;
     if (const HRESULT hr = loaded.texture->GetSurfaceLevel(i, surface.Out()); FAILED(hr)) return hr;
     auto* soft = dynamic_cast<softdevice::SoftSurface*>(surface.Get());
     if (soft == nullptr) return E_FAIL;
@@ -53,9 +55,9 @@ HRESULT ReadLevels(LoadedTexture& loaded) {
 }
 
 std::string WriteTextureDds(const LoadedTexture& loaded, const std::string& output) {
-  std::vector<DdsLevel> levels;
+  std::vector<imageio::DdsLevel> levels;
   for (const LevelPixels& level : loaded.levels) levels.push_back({level.bits, level.pitch});
-  return WriteDds(output, {static_cast<std::uint32_t>(loaded.top.Format), loaded.top.Width, loaded.top.Height,
+  return imageio::WriteDds(output, {static_cast<std::uint32_t>(loaded.top.Format), loaded.top.Width, loaded.top.Height,
                            levels, loaded.palette});
 }
 
@@ -66,8 +68,8 @@ std::string WriteLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded,
            std::to_string(level) + ".";
   SoftwareSurface target;
   if (const HRESULT hr = target.Decode(device, loaded.levels[level]); FAILED(hr)) return ResultMessage(hr);
-  const bool alpha = LookupFormat(loaded.top.Format).alphaBits != 0;
-  return WriteSurfacePng(target.Surface(), output, alpha ? PngChannels::Rgba : PngChannels::Rgb);
+  const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
+  return WriteSurfacePng(target.Surface(), output, alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb);
 }
 
 }  // namespace
@@ -80,8 +82,8 @@ std::string ConvertFile(HWND window, const ConvertSettings& settings, const std:
   if (const HRESULT hr = device.Create(window); FAILED(hr)) return ResultMessage(hr);
   const LoaderArguments& a = settings.loader;
   LoadedTexture loaded;
-  ImageInfo info;
-  if (const HRESULT hr = LoadTextureFromFile(device.Get(), name->c_str(), a.width, a.height, a.levels, 0, a.format,
+  imageio::ImageInfo info;
+  if (const HRESULT hr = texload::LoadTextureFromFile(device.Get(), name->c_str(), a.width, a.height, a.levels, 0, a.format,
                                              a.pool, a.filter, a.mipFilter, a.colorKey, &info, loaded.palette,
                                              loaded.texture.Out());
       FAILED(hr))
@@ -92,3 +94,5 @@ std::string ConvertFile(HWND window, const ConvertSettings& settings, const std:
                                 : WriteLevelPng(device.Get(), loaded, settings.pngLevel, output);
   return error.empty() ? error : "cannot write " + output + ": " + error;
 }
+
+}  // namespace tools

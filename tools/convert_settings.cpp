@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+namespace tools {
+
 namespace {
 
 template <class Value>
@@ -12,12 +14,12 @@ struct Named {
   Value value;
 };
 
-constexpr Named<FilterMode> kSelectors[] = {
-    {"none", FilterSelNone}, {"point", FilterSelPoint}, {"linear", FilterSelLinear},
-    {"tent", FilterSelTent}, {"box", FilterSelBox},
+constexpr Named<pixel::FilterMode> kSelectors[] = {
+    {"none", pixel::FilterSelNone}, {"point", pixel::FilterSelPoint}, {"linear", pixel::FilterSelLinear},
+    {"tent", pixel::FilterSelTent}, {"box", pixel::FilterSelBox},
 };
-constexpr Named<FilterMode> kFilterFlags[] = {
-    {"dither", FilterDither}, {"clamp-u", FilterClampU}, {"clamp-v", FilterClampV}, {"clamp-w", FilterClampW},
+constexpr Named<pixel::FilterMode> kFilterFlags[] = {
+    {"dither", pixel::FilterDither}, {"clamp-u", pixel::FilterClampU}, {"clamp-v", pixel::FilterClampV}, {"clamp-w", pixel::FilterClampW},
 };
 constexpr Named<D3DPOOL> kPools[] = {
     {"default", D3DPOOL_DEFAULT}, {"managed", D3DPOOL_MANAGED}, {"systemmem", D3DPOOL_SYSTEMMEM},
@@ -33,13 +35,13 @@ std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name)
 
 }  // namespace
 
-std::optional<FilterMode> ParseFilterMode(std::string_view text) {
-  if (text == "default") return FilterDefault;
+std::optional<pixel::FilterMode> ParseFilterMode(std::string_view text) {
+  if (text == "default") return pixel::FilterDefault;
   const std::size_t plus = text.find('+');
-  std::optional<FilterMode> mode = Find(kSelectors, text.substr(0, plus));
+  std::optional<pixel::FilterMode> mode = Find(kSelectors, text.substr(0, plus));
   for (std::size_t start = plus; mode && start != std::string_view::npos;) {
     const std::size_t next = text.find('+', start + 1);
-    const std::optional<FilterMode> flag = Find(kFilterFlags, text.substr(start + 1, next - start - 1));
+    const std::optional<pixel::FilterMode> flag = Find(kFilterFlags, text.substr(start + 1, next - start - 1));
     mode = flag ? std::optional(*mode | *flag) : std::nullopt;
     start = next;
   }
@@ -63,3 +65,5 @@ std::optional<OutputKind> OutputKindOf(std::string_view path) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return Find(kOutputKinds, extension);
 }
+
+}  // namespace tools

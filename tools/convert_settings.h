@@ -9,6 +9,8 @@
 #include "pixel/filter_mode.h"
 #include "api/d3d8.h"
 
+namespace tools {
+
 // The loader's arguments; the initial values are the loader's own "default" values.
 struct LoaderArguments {
   UINT width = 0xFFFFFFFFu;   // the image's width
@@ -16,8 +18,8 @@ struct LoaderArguments {
   UINT levels = 0xFFFFFFFFu;  // the full chain
   D3DFORMAT format = D3DFMT_UNKNOWN;  // derived from the image
   D3DPOOL pool = D3DPOOL_DEFAULT;
-  FilterMode filter = FilterDefault;
-  FilterMode mipFilter = FilterDefault;
+  pixel::FilterMode filter = pixel::FilterDefault;
+  pixel::FilterMode mipFilter = pixel::FilterDefault;
   D3DCOLOR colorKey = 0;  // none
 };
 
@@ -30,10 +32,12 @@ struct ConvertSettings {
 };
 
 // "none|point|linear|tent|box" with "+dither", "+clamp-u", "+clamp-v", "+clamp-w", or "default".
-std::optional<FilterMode> ParseFilterMode(std::string_view text);
+std::optional<pixel::FilterMode> ParseFilterMode(std::string_view text);
 // "default", "managed" or "systemmem".
 std::optional<D3DPOOL> ParsePool(std::string_view text);
 // "0xAARRGGBB" (or without the 0x), up to eight hex digits.
 std::optional<D3DCOLOR> ParseColorKey(std::string_view text);
 // ".dds" or ".png" at the end of a file name, in any case; nullopt for anything else.
 std::optional<OutputKind> OutputKindOf(std::string_view path);
+
+}  // namespace tools

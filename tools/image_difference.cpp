@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tools {
+
 namespace {
 
 // Channel c of a pixel's bytes blue, green, red, alpha, with c counted red, green, blue, alpha.
@@ -10,7 +12,7 @@ constexpr int kByteOfChannel[4] = {2, 1, 0, 3};
 
 }  // namespace
 
-ImageDifference Compare(const PngPixels& a, const PngPixels& b) {
+ImageDifference Compare(const imageio::PngPixels& a, const imageio::PngPixels& b) {
   ImageDifference difference;
   difference.pixels = std::uint64_t{a.width} * a.height;
   for (std::uint32_t y = 0; y < a.height; ++y) {
@@ -33,3 +35,5 @@ std::optional<double> Psnr(std::uint64_t squaredError, std::uint64_t samples) {
   const double meanSquaredError = static_cast<double>(squaredError) / static_cast<double>(samples);
   return 10.0 * std::log10(255.0 * 255.0 / meanSquaredError);
 }
+
+}  // namespace tools

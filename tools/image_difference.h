@@ -7,6 +7,8 @@
 
 #include "imageio/png_writer.h"
 
+namespace tools {
+
 // Channels in the order red, green, blue, alpha.
 struct ImageDifference {
   std::array<std::uint64_t, 4> squaredError{};  // summed over all pixels
@@ -15,8 +17,10 @@ struct ImageDifference {
 };
 
 // Compares two A8R8G8B8 images (bytes blue, green, red, alpha) of the same width and height.
-ImageDifference Compare(const PngPixels& a, const PngPixels& b);
+ImageDifference Compare(const imageio::PngPixels& a, const imageio::PngPixels& b);
 
 // 10 log10(255^2 / mean squared error) over `samples` values; nullopt when the error is 0 (the
 // images agree exactly: the ratio is infinite).
 std::optional<double> Psnr(std::uint64_t squaredError, std::uint64_t samples);
+
+}  // namespace tools

@@ -3,14 +3,16 @@
 #include "base/failure.h"
 #include "tools/ansi_name.h"
 
+namespace tools {
+
 HRESULT ImageSource::Open(const std::string& path) {
-  ClearFailure();
+  base::ClearFailure();
   const std::optional<std::string> name = AnsiFileName(path);
   if (!name) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   const HRESULT mapped = file.MapFileToMemory(name->c_str(), false);
   if (FAILED(mapped)) return mapped;
   // The readers need at least one byte.
-  if (file.size == 0) return Fail(LOADERR_INVALIDDATA, FailureKind::BadData, "the file is empty");
+  if (file.size == 0) return base::Fail(imageio::LOADERR_INVALIDDATA, base::FailureKind::BadData, "the file is empty");
   return image.ReadImage(file.view, file.size, &info);
 }
 
@@ -19,8 +21,10 @@ ImageSource::~ImageSource() {
   if (file.IsFileOpen()) file.UnmapFile();
 }
 
-std::uint32_t CountFaces(const LoadedImage& image) {
+std::uint32_t CountFaces(const imageio::LoadedImage& image) {
   std::uint32_t faces = 0;
-  for (const LoadedImage* face = &image; face != nullptr; face = face->nextFace) ++faces;
+  for (const imageio::LoadedImage* face = &image; face != nullptr; face = face->nextFace) ++faces;
   return faces;
 }
+
+}  // namespace tools

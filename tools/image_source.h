@@ -6,11 +6,13 @@
 #include "imageio/loaded_image.h"
 #include "texload/mapped_file.h"
 
+namespace tools {
+
 // The image's records may point into the mapping, so both live and die together.
 struct ImageSource {
-  MappedFile file;
-  LoadedImage image;
-  ImageInfo info;
+  texload::MappedFile file;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
 
   // Maps the file and reads it: S_OK, the file source's error, or LOADERR_INVALIDDATA, with the
   // reason in LastFailure() (base/failure.h).
@@ -19,4 +21,6 @@ struct ImageSource {
 };
 
 // Records on the face chain of the top record, the top record counted.
-std::uint32_t CountFaces(const LoadedImage& image);
+std::uint32_t CountFaces(const imageio::LoadedImage& image);
+
+}  // namespace tools

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tools {
+
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (const char ch : text) {
@@ -19,3 +21,5 @@ std::string JsonString(std::string_view text) {
   }
   return out + "\"";
 }
+
+}  // namespace tools

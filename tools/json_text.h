@@ -4,5 +4,9 @@
 #include <string>
 #include <string_view>
 
+namespace tools {
+
 // The text as a quoted JSON string, with quotes, backslashes and control characters escaped.
 std::string JsonString(std::string_view text);
+
+}  // namespace tools

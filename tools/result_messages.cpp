@@ -5,6 +5,8 @@
 #include "imageio/loaded_image.h"
 #include "api/d3d8.h"
 
+namespace tools {
+
 namespace {
 
 struct KnownResult {
@@ -13,7 +15,7 @@ struct KnownResult {
 };
 
 constexpr KnownResult kMessages[] = {
-    {LOADERR_INVALIDDATA, "The data is invalid."},
+    {imageio::LOADERR_INVALIDDATA, "The data is invalid."},
     {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "The system cannot find the file specified."},
     {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), "The system cannot find the path specified."},
     {HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), "Access is denied."},
@@ -39,14 +41,16 @@ std::string ResultMessage(HRESULT result) {
   return text;
 }
 
-std::string ReasonSuffix(std::string_view reason, FailureKind kind) {
+std::string ReasonSuffix(std::string_view reason, base::FailureKind kind) {
   std::string suffix;
   if (!reason.empty()) suffix.append(" (").append(reason).append(")");
-  if (kind != FailureKind::None) suffix.append(" [").append(FailureKindName(kind)).append("]");
+  if (kind != base::FailureKind::None) suffix.append(" [").append(base::FailureKindName(kind)).append("]");
   return suffix;
 }
 
 std::string FailureMessage(HRESULT result) {
-  const Failure& failure = LastFailure();
+  const base::Failure& failure = base::LastFailure();
   return ResultMessage(result) + ReasonSuffix(failure.reason, failure.kind);
 }
+
+}  // namespace tools

@@ -3,6 +3,8 @@
 #include "texload/convert_surface.h"
 #include "tools/result_messages.h"
 
+namespace tools {
+
 HRESULT SoftwareSurface::Decode(IDirect3DDevice8* device, const LevelPixels& level) {
   if (const HRESULT hr = device->CreateTexture(level.width, level.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
                                                texture_.Out());
@@ -10,8 +12,8 @@ HRESULT SoftwareSurface::Decode(IDirect3DDevice8* device, const LevelPixels& lev
     return hr;
   if (const HRESULT hr = texture_->GetSurfaceLevel(0, surface_.Out()); FAILED(hr)) return hr;
   const RECT sourceRect{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
-  return ConvertSurface(surface_.Get(), nullptr, nullptr, level.bits, level.format, level.pitch, level.palette,
-                        &sourceRect, FilterSelNone, 0);
+  return texload::ConvertSurface(surface_.Get(), nullptr, nullptr, level.bits, level.format, level.pitch, level.palette,
+                        &sourceRect, pixel::FilterSelNone, 0);
 }
 
 SurfaceReadLock::SurfaceReadLock(IDirect3DSurface8* surface) : surface_(surface) {
@@ -28,8 +30,10 @@ SurfaceReadLock::~SurfaceReadLock() {
   if (SUCCEEDED(result_)) surface_->UnlockRect();
 }
 
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, PngChannels channels) {
+std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels) {
   const SurfaceReadLock lock(surface);
   if (FAILED(lock.Result())) return ResultMessage(lock.Result());
-  return WritePng(path, lock.Pixels(), channels);
+  return imageio::WritePng(path, lock.Pixels(), channels);
 }
+
+}  // namespace tools

@@ -9,6 +9,8 @@
 #include "api/d3d8.h"
 #include "base/com_ptr.h"
 
+namespace tools {
+
 // A level of pixels in memory, in any format of the table; all pointers stay the caller's.
 struct LevelPixels {
   const std::uint8_t* bits = nullptr;
@@ -29,8 +31,8 @@ class SoftwareSurface {
   IDirect3DSurface8* Surface() const { return surface_.Get(); }
 
  private:
-  ComPtr<IDirect3DTexture8> texture_;
-  ComPtr<IDirect3DSurface8> surface_;
+  base::ComPtr<IDirect3DTexture8> texture_;
+  base::ComPtr<IDirect3DSurface8> surface_;
 };
 
 // Holds a surface locked for reading and shows its A8R8G8B8 rows.
@@ -43,14 +45,16 @@ class SurfaceReadLock {
 
   HRESULT Result() const { return result_; }
   // Valid while the lock is held and Result() succeeded.
-  const PngPixels& Pixels() const { return pixels_; }
+  const imageio::PngPixels& Pixels() const { return pixels_; }
 
  private:
   IDirect3DSurface8* surface_;
   HRESULT result_;
-  PngPixels pixels_;
+  imageio::PngPixels pixels_;
 };
 
 // Writes the locked surface's rows as a PNG (see WritePng); an empty string on success, else
 // one sentence.
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, PngChannels channels);
+std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels);
+
+}  // namespace tools

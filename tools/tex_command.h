@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace tools {
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
@@ -24,3 +26,5 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args);
 
 // The command table, in the order --help lists it.
 std::span<const TexCommand> TexCommands();
+
+}  // namespace tools

@@ -7,6 +7,8 @@
 #include "tools/command_args.h"
 #include "tools/tex_command.h"
 
+namespace tools {
+
 namespace {
 
 constexpr TexCommand kCommands[] = {
@@ -73,19 +75,21 @@ void PrintToolHelp(std::FILE* out) {
 
 std::span<const TexCommand> TexCommands() { return kCommands; }
 
+}  // namespace tools
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   if (args.empty()) {
-    PrintToolHelp(stderr);
-    return kExitUsage;
+    tools::PrintToolHelp(stderr);
+    return tools::kExitUsage;
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintToolHelp(stdout);
-    return kExitOk;
+    tools::PrintToolHelp(stdout);
+    return tools::kExitOk;
   }
-  for (const TexCommand& command : kCommands)
+  for (const tools::TexCommand& command : tools::kCommands)
     if (command.name == args[0]) return command.run(command, std::span(args).subspan(1));
   std::fprintf(stderr, "plenvora-tex: unknown command '%.*s'\n", static_cast<int>(args[0].size()), args[0].data());
-  PrintToolHelp(stderr);
-  return kExitUsage;
+  tools::PrintToolHelp(stderr);
+  return tools::kExitUsage;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace tools {
+
 namespace {
 
 constexpr char kWindowClass[] = "plenvora-tex";
@@ -30,7 +32,7 @@ ToolWindow::~ToolWindow() {
 }
 
 HRESULT ToolDevice::Create(HWND window) {
-  d3d_ = ComPtr<IDirect3D8>(Direct3DCreate8(D3D_SDK_VERSION));
+  d3d_ = base::ComPtr<IDirect3D8>(Direct3DCreate8(D3D_SDK_VERSION));
   if (!d3d_) return E_FAIL;
   D3DDISPLAYMODE mode{};
   if (const HRESULT hr = d3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode); FAILED(hr)) return hr;
@@ -42,3 +44,5 @@ HRESULT ToolDevice::Create(HWND window) {
   return d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
                             device_.Out());
 }
+
+}  // namespace tools

@@ -5,6 +5,8 @@
 #include "api/d3d8.h"
 #include "base/com_ptr.h"
 
+namespace tools {
+
 // The window every device of the run is created for. Create and destroy it on the main thread,
 // before the first device and after the last one. The tool never shows it: the run is headless.
 class ToolWindow {
@@ -32,6 +34,8 @@ class ToolDevice {
   IDirect3DDevice8* Get() const { return device_.Get(); }
 
  private:
-  ComPtr<IDirect3D8> d3d_;
-  ComPtr<IDirect3DDevice8> device_;
+  base::ComPtr<IDirect3D8> d3d_;
+  base::ComPtr<IDirect3DDevice8> device_;
 };
+
+}  // namespace tools

@@ -26,39 +26,39 @@ struct Prepared {
 
 using Compressor = void (*)(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& out);
 
-std::uint32_t BlockBytes(bool dxt5) { return dxt5 ? kAlphaBlockBytes : kColorBlockBytes; }
+std::uint32_t BlockBytes(bool dxt5) { return dxt5 ? dxt::kAlphaBlockBytes : dxt::kColorBlockBytes; }
 
 // The block codec on one block row at a time, as the surface codec hands it blocks.
 void OursBlockCodec(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& out) {
   const BenchImage& im = *in.image;
-  std::vector<BlockPixels> row(im.width / 4);
+  std::vector<dxt::BlockPixels> row(im.width / 4);
   std::uint8_t* dest = out.data();
   for (std::uint32_t by = 0; by < im.height / 4; ++by, dest += row.size() * BlockBytes(dxt5)) {
     for (std::uint32_t bx = 0; bx < im.width / 4; ++bx)
       for (std::uint32_t r = 0; r < 4; ++r)
         std::memcpy(&row[bx].argb[4 * r], &im.argb[std::size_t(by * 4 + r) * im.width + bx * 4], 16);
     if (dxt5) {
-      CompressBlocksInterpolatedAlpha(row.data(), std::uint32_t(row.size()), dest);
+      dxt::CompressBlocksInterpolatedAlpha(row.data(), std::uint32_t(row.size()), dest);
     } else {
-      CompressBlocksDXT1(row.data(), std::uint32_t(row.size()), dest);
+      dxt::CompressBlocksDXT1(row.data(), std::uint32_t(row.size()), dest);
     }
   }
 }
 
 void OursConvertBox(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& out) {
   const BenchImage& im = *in.image;
-  PixelBox src;
+  pixel::PixelBox src;
   src.bits = const_cast<std::uint32_t*>(im.argb.data());
   src.format = D3DFMT_A8R8G8B8;
   src.rowPitch = im.width * 4;
   src.right = im.width, src.bottom = im.height, src.back = 1;
-  PixelBox dst;
+  pixel::PixelBox dst;
   dst.bits = out.data();
   dst.format = dxt5 ? D3DFMT_DXT5 : D3DFMT_DXT1;
   dst.rowPitch = im.width / 4 * BlockBytes(dxt5);
   dst.extentRight = im.width, dst.extentBottom = im.height, dst.extentBack = 1;
   dst.right = im.width, dst.bottom = im.height, dst.back = 1;
-  BoxConverter().ConvertBox(dst, src, FilterSelNone);
+  pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone);
 }
 
 void StbDxt(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& out) {
@@ -98,11 +98,11 @@ std::vector<std::uint32_t> Decode(const BenchImage& im, bool dxt5, const std::ve
   const std::uint8_t* block = blocks.data();
   for (std::uint32_t by = 0; by < im.height / 4; ++by) {
     for (std::uint32_t bx = 0; bx < im.width / 4; ++bx, block += BlockBytes(dxt5)) {
-      BlockPixels p;
+      dxt::BlockPixels p;
       if (dxt5) {
-        DecompressBlockInterpolatedAlpha(block, p);
+        dxt::DecompressBlockInterpolatedAlpha(block, p);
       } else {
-        DecompressBlockDXT1(block, p);
+        dxt::DecompressBlockDXT1(block, p);
       }
       for (std::uint32_t r = 0; r < 4; ++r)
         std::memcpy(&out[std::size_t(by * 4 + r) * im.width + bx * 4], &p.argb[4 * r], 16);

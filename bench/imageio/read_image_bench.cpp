@@ -62,7 +62,7 @@ void SetPixelRate(benchmark::State& state) {
 
 void ReadImageBench(benchmark::State& state, const Bytes& file, std::int32_t expectedFormat) {
   for (auto _ : state) {
-    LoadedImage image;
+    imageio::LoadedImage image;
     if (image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr) != S_OK ||
         image.format != expectedFormat)
       state.SkipWithError("ReadImage failed");

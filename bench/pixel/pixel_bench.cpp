@@ -21,13 +21,13 @@ struct Image {
   std::uint32_t format, width, height, pitch;
   std::vector<std::uint8_t> bytes;
   Image(std::uint32_t f, std::uint32_t w, std::uint32_t h)
-      : format(f), width(w), height(h), pitch(w * (LookupFormat(f).bitsPerPixel / 8)),
+      : format(f), width(w), height(h), pitch(w * (pixel::LookupFormat(f).bitsPerPixel / 8)),
         bytes(std::size_t(pitch) * h) {
     std::mt19937 rng(f);
     for (auto& b : bytes) b = std::uint8_t(rng());
   }
-  PixelBox Box() {
-    PixelBox b;
+  pixel::PixelBox Box() {
+    pixel::PixelBox b;
     b.bits = bytes.data();
     b.format = format;
     b.rowPitch = pitch;
@@ -72,11 +72,11 @@ void Report(benchmark::State& state, double pixels, const Image& src) {
 }
 
 void RunConvertBox(benchmark::State& state, std::uint32_t dstFormat, std::uint32_t srcFormat, std::uint32_t dstSide,
-                   FilterMode filter) {
+                   pixel::FilterMode filter) {
   Image src(srcFormat, kSide, kSide), dst(dstFormat, dstSide, dstSide);
   for (auto _ : state) {
-    BoxConverter converter;
-    PixelBox d = dst.Box();
+    pixel::BoxConverter converter;
+    pixel::PixelBox d = dst.Box();
     if (converter.ConvertBox(d, src.Box(), filter) != S_OK) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(dst.bytes.data());
   }
@@ -93,33 +93,33 @@ void BM_Memcpy(benchmark::State& state) {
   Report(state, double(kSide) * kSide, src);
 }
 
-void BM_A8R8G8B8_to_R5G6B5(benchmark::State& s) { RunConvertBox(s, 23, 21, kSide, FilterSelPoint); }
+void BM_A8R8G8B8_to_R5G6B5(benchmark::State& s) { RunConvertBox(s, 23, 21, kSide, pixel::FilterSelPoint); }
 void BM_A8R8G8B8_to_R5G6B5_Dither(benchmark::State& s) {
-  RunConvertBox(s, 23, 21, kSide, FilterSelPoint | FilterDither);
+  RunConvertBox(s, 23, 21, kSide, pixel::FilterSelPoint | pixel::FilterDither);
 }
-void BM_X8R8G8B8_to_A8R8G8B8(benchmark::State& s) { RunConvertBox(s, 21, 22, kSide, FilterSelPoint); }
-void BM_CopyRaw(benchmark::State& s) { RunConvertBox(s, 21, 21, kSide, FilterSelPoint); }
+void BM_X8R8G8B8_to_A8R8G8B8(benchmark::State& s) { RunConvertBox(s, 21, 22, kSide, pixel::FilterSelPoint); }
+void BM_CopyRaw(benchmark::State& s) { RunConvertBox(s, 21, 21, kSide, pixel::FilterSelPoint); }
 // Halving rates count source pixels, like memcpy's.
 void BM_HalveRaw(benchmark::State& s) {
-  RunConvertBox(s, 21, 21, kSide / 2, FilterSelBox);
+  RunConvertBox(s, 21, 21, kSide / 2, pixel::FilterSelBox);
   s.counters["MPix"] = benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6,
                                             benchmark::Counter::kIsRate);
 }
 void BM_HalveFloat(benchmark::State& state) {
   Image src(21, kSide, kSide), dst(21, kSide / 2, kSide / 2);
   for (auto _ : state) {
-    BoxConverter c;
-    c.srcCodec = CreatePixelCodec(src.Box());
-    c.dstCodec = CreatePixelCodec(dst.Box());
-    c.filter = FilterSelBox;
+    pixel::BoxConverter c;
+    c.srcCodec = pixel::CreatePixelCodec(src.Box());
+    c.dstCodec = pixel::CreatePixelCodec(dst.Box());
+    c.filter = pixel::FilterSelBox;
     if (c.HalveFloat2D() != S_OK) state.SkipWithError("float box failed");
     benchmark::DoNotOptimize(dst.bytes.data());
   }
   Report(state, double(kSide) * kSide, src);
 }
 // Resampling rates count destination pixels.
-void BM_Point_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, FilterSelPoint); }
-void BM_Linear_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, FilterSelLinear); }
+void BM_Point_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, pixel::FilterSelPoint); }
+void BM_Linear_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, pixel::FilterSelLinear); }
 
 }  // namespace
 

@@ -33,13 +33,13 @@ std::vector<std::uint32_t> MakeTexels() {
 }
 
 // The sprite's corner placement: scale, turn about the scaled centre, move the centre to the screen's.
-Mat4 SpriteTransform() {
+sprite::Mat4 SpriteTransform() {
   const float half = kTextureSize * kScale * 0.5f;
-  const Vec3 scaling{kScale, kScale, 1}, centre{half, half, 0};
-  const Vec3 translation{kWidth * 0.5f - half, kHeight * 0.5f - half, 0};
-  const Quat turn{0, 0, std::sin(-0.5f * kAngle), std::cos(-0.5f * kAngle)};
-  Mat4 m;
-  ComposeTransform(&m, nullptr, nullptr, &scaling, &centre, &turn, &translation);
+  const sprite::Vec3 scaling{kScale, kScale, 1}, centre{half, half, 0};
+  const sprite::Vec3 translation{kWidth * 0.5f - half, kHeight * 0.5f - half, 0};
+  const sprite::Quat turn{0, 0, std::sin(-0.5f * kAngle), std::cos(-0.5f * kAngle)};
+  sprite::Mat4 m;
+  sprite::ComposeTransform(&m, nullptr, nullptr, &scaling, &centre, &turn, &translation);
   return m;
 }
 
@@ -63,16 +63,16 @@ void SoftwareFrame(benchmark::State& state) {
   stage[0][D3DTSS_COLORARG2] = stage[0][D3DTSS_ALPHAARG2] = D3DTA_DIFFUSE;
   stage[0][D3DTSS_MAGFILTER] = stage[0][D3DTSS_MINFILTER] = D3DTEXF_LINEAR;
   stage[0][D3DTSS_ADDRESSU] = stage[0][D3DTSS_ADDRESSV] = D3DTADDRESS_CLAMP;
-  const RasterStates states{render, stage, kSpriteVertexFormat};
+  const RasterStates states{render, stage, sprite::kSpriteVertexFormat};
 
-  const Mat4 m = SpriteTransform();
-  SpriteVertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+  const sprite::Mat4 m = SpriteTransform();
+  sprite::SpriteVertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
                           {0, kTextureSize, 0, 1, 0xFFFFFFFF, 0, 1},
                           {kTextureSize, kTextureSize, 0, 1, 0xFFFFFFFF, 1, 1},
                           {kTextureSize, 0, 0, 1, 0xFFFFFFFF, 1, 0}};
-  for (SpriteVertex& v : quad) {
-    Vec4 p{v.x, v.y, v.z, v.rhw};
-    TransformVec4(&p, &p, &m);
+  for (sprite::SpriteVertex& v : quad) {
+    sprite::Vec4 p{v.x, v.y, v.z, v.rhw};
+    sprite::TransformVec4(&p, &p, &m);
     v.x = p.x - 0.5f;
     v.y = p.y - 0.5f;
   }
@@ -80,7 +80,7 @@ void SoftwareFrame(benchmark::State& state) {
   SoftRasterizer rasterizer;
   for (auto _ : state) {
     std::fill(pixels.begin(), pixels.end(), kClearColor);
-    if (rasterizer.DrawPrimitiveUP(target, states, &texture, D3DPT_TRIANGLEFAN, 2, quad, sizeof(SpriteVertex)) != S_OK) {
+    if (rasterizer.DrawPrimitiveUP(target, states, &texture, D3DPT_TRIANGLEFAN, 2, quad, sizeof(sprite::SpriteVertex)) != S_OK) {
       state.SkipWithError("draw refused");
     }
     benchmark::DoNotOptimize(pixels.data());

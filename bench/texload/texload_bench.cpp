@@ -70,7 +70,7 @@ std::vector<char> ReadAll(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void SetPixelRate(benchmark::State& state, const ImageInfo& info) {
+void SetPixelRate(benchmark::State& state, const imageio::ImageInfo& info) {
   state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(info.width) * info.height / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -78,11 +78,11 @@ void SetPixelRate(benchmark::State& state, const ImageInfo& info) {
 // The whole load, as the sprite wrapper asks for it.
 void BM_LoadTextureFromFile(benchmark::State& state, std::string (*file)()) {
   const std::string path = file();
-  ImageInfo info;
+  imageio::ImageInfo info;
   for (auto _ : state) {
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(LoadTextureFromFile(Device(), path.c_str(), kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
-                                   D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, &info, nullptr, &texture))) {
+    if (FAILED(texload::LoadTextureFromFile(Device(), path.c_str(), kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
+                                   D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, &info, nullptr, &texture))) {
       state.SkipWithError("load failed");
       break;
     }
@@ -93,9 +93,9 @@ void BM_LoadTextureFromFile(benchmark::State& state, std::string (*file)()) {
 
 void BM_Decode(benchmark::State& state, std::string (*file)()) {
   const std::vector<char> bytes = ReadAll(file());
-  ImageInfo info;
+  imageio::ImageInfo info;
   for (auto _ : state) {
-    LoadedImage image;
+    imageio::LoadedImage image;
     if (FAILED(image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info))) {
       state.SkipWithError("decode failed");
       break;
@@ -107,10 +107,10 @@ void BM_Decode(benchmark::State& state, std::string (*file)()) {
 
 // The decoded image and a system-memory twin with its full chain, as the loader builds them.
 struct Prepared {
-  LoadedImage image;
-  ImageInfo info;
-  ComPtr<IDirect3DTexture8> twin;
-  ComPtr<IDirect3DTexture8> target;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
+  base::ComPtr<IDirect3DTexture8> twin;
+  base::ComPtr<IDirect3DTexture8> target;
   std::vector<char> bytes;
   explicit Prepared(const std::string& path) : bytes(ReadAll(path)) {
     image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info);
@@ -119,11 +119,11 @@ struct Prepared {
     Device()->CreateTexture(info.width, info.height, kFullChain, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, target.Out());
   }
   HRESULT ConvertTop() {
-    ComPtr<IDirect3DSurface8> top;
+    base::ComPtr<IDirect3DSurface8> top;
     twin->GetSurfaceLevel(0, top.Out());
     const RECT rect{image.left, image.top, image.right, image.bottom};
-    return ConvertSurface(top.Get(), nullptr, nullptr, image.pixels, static_cast<std::uint32_t>(image.format),
-                          image.pitch, nullptr, &rect, FilterSelNone, 0);
+    return texload::ConvertSurface(top.Get(), nullptr, nullptr, image.pixels, static_cast<std::uint32_t>(image.format),
+                          image.pitch, nullptr, &rect, pixel::FilterSelNone, 0);
   }
 };
 
@@ -142,7 +142,7 @@ void BM_MipLevels(benchmark::State& state, std::string (*file)()) {
   Prepared prepared(file());
   prepared.ConvertTop();
   for (auto _ : state) {
-    if (FAILED(FillMipLevels(prepared.twin.Get(), nullptr, 0, FilterSelBox))) {
+    if (FAILED(texload::FillMipLevels(prepared.twin.Get(), nullptr, 0, pixel::FilterSelBox))) {
       state.SkipWithError("mip filling failed");
       break;
     }

@@ -16,9 +16,9 @@ struct DeviceState {
 
   std::array<DWORD, D3D_RENDERSTATE_COUNT> render{};
   DWORD stage[D3D_TEXTURE_STAGE_COUNT][D3D_TEXTURESTAGESTATE_COUNT]{};  // the rasterizer reads rows of it
-  std::array<ComPtr<IDirect3DTexture8>, D3D_TEXTURE_STAGE_COUNT> texture;
+  std::array<base::ComPtr<IDirect3DTexture8>, D3D_TEXTURE_STAGE_COUNT> texture;
   DWORD vertexShader = 0;
-  std::array<ComPtr<IDirect3DVertexBuffer8>, kStreamCount> stream;
+  std::array<base::ComPtr<IDirect3DVertexBuffer8>, kStreamCount> stream;
   std::array<UINT, kStreamCount> streamStride{};
 };
 
@@ -34,8 +34,8 @@ struct StateKey {
 // A value for a key; the object pointers hold one reference each.
 struct StateValue {
   DWORD number = 0;  // state value, shader handle or stream stride
-  ComPtr<IDirect3DTexture8> texture;
-  ComPtr<IDirect3DVertexBuffer8> buffer;
+  base::ComPtr<IDirect3DTexture8> texture;
+  base::ComPtr<IDirect3DVertexBuffer8> buffer;
 };
 
 StateValue ReadState(const DeviceState& state, const StateKey& key);

@@ -17,7 +17,7 @@ std::uint32_t UnitToByte(float v) {
 
 HRESULT Decode(const RasterTexture& texture, std::uint32_t width, std::uint32_t height, std::vector<Argb>* out) {
   const RasterSurface& level = texture.levels[0];
-  PixelBox box;
+  pixel::PixelBox box;
   box.bits = level.bits;
   box.format = level.format;
   box.rowPitch = static_cast<std::uint32_t>(level.pitch);
@@ -25,15 +25,15 @@ HRESULT Decode(const RasterTexture& texture, std::uint32_t width, std::uint32_t 
   box.bottom = height;
   box.back = 1;
   box.palette = texture.palette;
-  const std::unique_ptr<PixelCodec> codec = CreatePixelCodec(box);
+  const std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(box);
   if (!codec) return D3DERR_WRONGTEXTUREFORMAT;
-  std::vector<ColorValue> row(width);
+  std::vector<pixel::ColorValue> row(width);
   out->resize(static_cast<std::size_t>(width) * height);
   for (std::uint32_t y = 0; y < height; ++y) {
     codec->DecodeRow(y, 0, row.data());
     Argb* dest = out->data() + static_cast<std::size_t>(y) * width;
     for (std::uint32_t x = 0; x < width; ++x) {
-      const ColorValue& c = row[x];
+      const pixel::ColorValue& c = row[x];
       dest[x] = PackArgb(UnitToByte(c.a), UnitToByte(c.r), UnitToByte(c.g), UnitToByte(c.b));
     }
   }

@@ -111,8 +111,8 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   if (pool > D3DPOOL_SCRATCH || (usage & ~D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
   const auto layout = width && height ? LayoutSurface(format, width, height) : std::nullopt;
-  const BlockShape& block = BlockShapeOf(format);  // block-compressed levels come in whole blocks
-  if (!layout || (IsBlockCompressed(format) && (width % block.width || height % block.height)))
+  const pixel::BlockShape& block = pixel::BlockShapeOf(format);  // block-compressed levels come in whole blocks
+  if (!layout || (pixel::IsBlockCompressed(format) && (width % block.width || height % block.height)))
     return D3DERR_INVALIDCALL;
   const UINT fullChain = FullChainLength(width, height);
   if (pool != D3DPOOL_SCRATCH) {  // scratch textures ignore what the adapter can do
@@ -243,7 +243,7 @@ HRESULT SoftDevice::SetTexture(DWORD stage, IDirect3DTexture8* texture) {
     if (!soft || &soft->Device() != this || soft->Pool() == D3DPOOL_SYSTEMMEM || soft->Pool() == D3DPOOL_SCRATCH)
       return D3DERR_INVALIDCALL;
   }
-  return SetState({StateKey::Texture, 0, stage}, {0, ComPtr<IDirect3DTexture8>::Share(texture), {}});
+  return SetState({StateKey::Texture, 0, stage}, {0, base::ComPtr<IDirect3DTexture8>::Share(texture), {}});
 }
 
 HRESULT SoftDevice::SetVertexShader(DWORD handle) { return SetState({StateKey::VertexShader, 0, 0}, {handle, {}, {}}); }
@@ -256,7 +256,7 @@ HRESULT SoftDevice::GetVertexShader(DWORD* handle) {
 
 HRESULT SoftDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
   if (stream >= kStreamCount) return D3DERR_INVALIDCALL;
-  return SetState({StateKey::Stream, 0, stream}, {stride, {}, ComPtr<IDirect3DVertexBuffer8>::Share(buffer)});
+  return SetState({StateKey::Stream, 0, stream}, {stride, {}, base::ComPtr<IDirect3DVertexBuffer8>::Share(buffer)});
 }
 
 HRESULT SoftDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) {

@@ -19,7 +19,7 @@ class SoftDirect3D;
 // The device has two counts: references the program holds, and holds its own resources
 // keep on it. Its states are let go when the first count reaches zero; the object itself
 // goes when both have.
-class SoftDevice final : public ComObject<SoftDevice, IDirect3DDevice8>, private SurfaceOwner {
+class SoftDevice final : public base::ComObject<SoftDevice, IDirect3DDevice8>, private SurfaceOwner {
  public:
   // `params` already validated and completed by the creator; `d3d` gets one reference.
   SoftDevice(SoftDirect3D& d3d, const DeviceProfile& profile, const D3DPRESENT_PARAMETERS& params);

@@ -8,7 +8,7 @@
 
 namespace softdevice {
 
-class SoftDirect3D final : public ComObject<SoftDirect3D, IDirect3D8> {
+class SoftDirect3D final : public base::ComObject<SoftDirect3D, IDirect3D8> {
  public:
   explicit SoftDirect3D(const DeviceProfile& profile) : profile_(profile) {}
 
@@ -29,7 +29,7 @@ class SoftDirect3D final : public ComObject<SoftDirect3D, IDirect3D8> {
   D3DCAPS8 Caps() const;
 
  private:
-  friend class ComObject<SoftDirect3D, IDirect3D8>;
+  friend class base::ComObject<SoftDirect3D, IDirect3D8>;
   ~SoftDirect3D() = default;
   bool DisplayFormatSupported(D3DFORMAT format) const;
   HRESULT CompletePresentParameters(HWND focusWindow, D3DPRESENT_PARAMETERS& params) const;

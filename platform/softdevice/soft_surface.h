@@ -26,7 +26,7 @@ class SurfaceOwner {
   ~SurfaceOwner() = default;
 };
 
-class SoftSurface final : public ComObject<SoftSurface, IDirect3DSurface8> {
+class SoftSurface final : public base::ComObject<SoftSurface, IDirect3DSurface8> {
  public:
   // Memory is zero-filled. Throws std::bad_alloc when it cannot be had.
   SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type,

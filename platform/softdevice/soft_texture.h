@@ -13,7 +13,7 @@ namespace softdevice {
 
 class SoftDevice;
 
-class SoftTexture final : public ComObject<SoftTexture, IDirect3DTexture8>, private SurfaceOwner {
+class SoftTexture final : public base::ComObject<SoftTexture, IDirect3DTexture8>, private SurfaceOwner {
  public:
   // Levels already resolved (at least 1, at most the full chain). Throws std::bad_alloc.
   // The texture keeps its device's object alive until it is destroyed.

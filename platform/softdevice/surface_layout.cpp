@@ -12,17 +12,17 @@ constexpr std::uint64_t kMaxSurfaceBytes = std::uint64_t{1} << 32;  // sizes mus
 }  // namespace
 
 std::optional<SurfaceLayout> LayoutSurface(D3DFORMAT format, UINT width, UINT height) {
-  if (width == 0 || height == 0 || FormatName(format).empty()) return std::nullopt;
+  if (width == 0 || height == 0 || pixel::FormatName(format).empty()) return std::nullopt;
   SurfaceLayout layout;
   layout.width = width;
   layout.height = height;
-  const BlockShape& unit = BlockShapeOf(format);
+  const pixel::BlockShape& unit = pixel::BlockShapeOf(format);
   layout.blockWidth = unit.width;
   layout.blockHeight = unit.height;
   layout.blockBytes = unit.bytes;
-  std::uint64_t pitch = StorageRowBytes(format, width);
-  if (LookupFormat(format).storage == FormatStorage::Packed) pitch = (pitch + 3) & ~std::uint64_t{3};
-  const std::uint64_t rows = StorageRows(format, height);
+  std::uint64_t pitch = pixel::StorageRowBytes(format, width);
+  if (pixel::LookupFormat(format).storage == pixel::FormatStorage::Packed) pitch = (pitch + 3) & ~std::uint64_t{3};
+  const std::uint64_t rows = pixel::StorageRows(format, height);
   if (pitch > static_cast<std::uint64_t>(std::numeric_limits<INT>::max())) return std::nullopt;
   layout.pitch = static_cast<INT>(pitch);
   layout.rows = static_cast<UINT>(rows);

@@ -13,7 +13,7 @@
 namespace {
 
 // Records the hooks it is called through, and what the frame held at the time.
-class TestApp final : public CD3DBaseApp {
+class TestApp final : public app::CD3DBaseApp {
  public:
   void Update() override {
     events.push_back("Update");
@@ -51,7 +51,7 @@ TestApp* g_app = nullptr;
 }  // namespace
 
 // The application's window procedure, as the demo writes it.
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT app::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_app) {
     switch (message) {
       case WM_ACTIVATEAPP: g_app->SetActive(wParam == 1); break;

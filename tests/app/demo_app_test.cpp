@@ -20,11 +20,11 @@
 namespace {
 
 // A demo application that also records what SetActive was told.
-class ObservedDemoApp : public CDemoApp {
+class ObservedDemoApp : public app::CDemoApp {
  public:
   void SetActive(bool isActive) override {
     activations.push_back(isActive);
-    CDemoApp::SetActive(isActive);
+    app::CDemoApp::SetActive(isActive);
   }
   HWND Window() const { return hWnd; }
   std::vector<bool> activations;
@@ -34,8 +34,8 @@ ObservedDemoApp* g_app = nullptr;
 
 }  // namespace
 
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return g_app ? HandleDemoMessage(*g_app, window, message, wParam, lParam)
+LRESULT app::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return g_app ? app::HandleDemoMessage(*g_app, window, message, wParam, lParam)
                : DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -48,11 +48,11 @@ std::uint32_t Bits(float value) {
 }
 
 TEST(DemoAnimation, ScaleTurnsAfter160FramesJustAboveFive) {
-  Vec2 scale{1.0f, 1.0f};
+  sprite::Vec2 scale{1.0f, 1.0f};
   bool growing = true;
   int frame = 0;
   while (growing) {
-    AdvanceScale(scale, growing);
+    app::AdvanceScale(scale, growing);
     ++frame;
   }
   EXPECT_EQ(frame, 160);
@@ -61,13 +61,13 @@ TEST(DemoAnimation, ScaleTurnsAfter160FramesJustAboveFive) {
 }
 
 TEST(DemoAnimation, TurnsUpOneStepLateNearTwoHundredthsAndSwingsIn398Frames) {
-  Vec2 scale{1.0f, 1.0f};
+  sprite::Vec2 scale{1.0f, 1.0f};
   bool growing = true;
   int turns[5] = {};
   float lowest = 0.0f;
   for (int frame = 1, n = 0; n < 5; ++frame) {
     const bool before = growing;
-    AdvanceScale(scale, growing);
+    app::AdvanceScale(scale, growing);
     if (growing != before) {
       turns[n++] = frame;
       if (growing) lowest = scale.x;
@@ -83,7 +83,7 @@ TEST(DemoAnimation, TurnsUpOneStepLateNearTwoHundredthsAndSwingsIn398Frames) {
 TEST(DemoAnimation, RotationGrowsByOneDegreePerFrameWithoutWrapping) {
   float rotation = 0.0f;
   for (int frame = 1; frame <= 1000; ++frame) {
-    rotation = AdvanceRotation(rotation);
+    rotation = app::AdvanceRotation(rotation);
     if (frame == 1) {
       EXPECT_EQ(Bits(rotation), 0x3C8EFA35u);
     }
@@ -160,7 +160,7 @@ TEST_P(WindowProcTable, ActsAndAnswersAsTheTableSays) {
   ASSERT_NE(window, nullptr);
   const int windows = platformwindow::LiveWindows();
 
-  const LRESULT result = HandleDemoMessage(app, window, c.message, c.wParam, 0);
+  const LRESULT result = app::HandleDemoMessage(app, window, c.message, c.wParam, 0);
   EXPECT_EQ(app.quit, c.quits);
   if (c.quits) {
     EXPECT_EQ(result, 0);
@@ -196,8 +196,8 @@ class DemoSceneTest : public DemoTest {
     ASSERT_NE(getcwd(previousDir_, sizeof previousDir_), nullptr);
     ASSERT_EQ(chdir(PLENVORA_SOURCE_DIR "/assets"), 0);
     // The sprite engine is once per program; this process starts it afresh.
-    CD3DSprite::s_pDevice = nullptr;
-    CD3DSprite::s_pRenderer = nullptr;
+    app::CD3DSprite::s_pDevice = nullptr;
+    app::CD3DSprite::s_pRenderer = nullptr;
   }
   void TearDown() override {
     EXPECT_EQ(chdir(previousDir_), 0);
@@ -220,13 +220,13 @@ TEST_F(DemoSceneTest, EachFrameClearsStepsAndDrawsTheLogoOnce) {
     const unsigned draws = softdevice::CallCount(softdevice::Call::DrawPrimitiveUP);
     const unsigned presents = softdevice::CallCount(softdevice::Call::Present);
     float rotation = 0.0f;
-    Vec2 scale{1.0f, 1.0f};
+    sprite::Vec2 scale{1.0f, 1.0f};
     bool growing = true;
     for (int frame = 0; frame < 5; ++frame) {
       app.Update();
       app.Render();
-      rotation = AdvanceRotation(rotation);
-      AdvanceScale(scale, growing);
+      rotation = app::AdvanceRotation(rotation);
+      app::AdvanceScale(scale, growing);
     }
     EXPECT_EQ(softdevice::CallCount(softdevice::Call::Clear), clears + 5);
     EXPECT_EQ(softdevice::CallCount(softdevice::Call::DrawPrimitiveUP), draws + 5);
@@ -237,7 +237,7 @@ TEST_F(DemoSceneTest, EachFrameClearsStepsAndDrawsTheLogoOnce) {
 
     PostMessageA(app.Window(), WM_KEYDOWN, VK_SPACE, 0);  // ends the loop; Run then shuts down
     app.Run();
-    EXPECT_EQ(CD3DSprite::s_pRenderer, nullptr);
+    EXPECT_EQ(app::CD3DSprite::s_pRenderer, nullptr);
     EXPECT_EQ(platformwindow::LiveWindows(), 0);
     EXPECT_NE(app.sprite.pTexture, nullptr) << "the logo's texture goes with the application object";
   }
@@ -248,7 +248,7 @@ TEST_F(DemoSceneTest, FailingDeviceIsReportedInTheErrorBoxAfterEverythingIsRelea
   ObservedDemoApp app;
   g_app = &app;
   softdevice::InjectFault(softdevice::Fault::CreateDevice, {E_FAIL});
-  EXPECT_EQ(RunDemo(app, GetModuleHandleA(nullptr)), 0);
+  EXPECT_EQ(app::RunDemo(app, GetModuleHandleA(nullptr)), 0);
   const auto boxes = platformwindow::MessageBoxLog();
   ASSERT_EQ(boxes.size(), 2u);  // the question, then the report
   EXPECT_EQ(boxes[1].owner, nullptr);

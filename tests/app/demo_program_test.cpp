@@ -126,11 +126,11 @@ struct ScreenPoint {
 };
 ScreenPoint Place(double u, double v, int frames) {
   float rotation = 0.0f;
-  Vec2 scale{1.0f, 1.0f};
+  sprite::Vec2 scale{1.0f, 1.0f};
   bool growing = true;
   for (int i = 0; i < frames; ++i) {
-    rotation = AdvanceRotation(rotation);
-    AdvanceScale(scale, growing);
+    rotation = app::AdvanceRotation(rotation);
+    app::AdvanceScale(scale, growing);
   }
   const double dx = (u - 128.0) * scale.x, dy = (v - 128.0) * scale.y;
   const double c = std::cos(rotation), s = std::sin(rotation);

@@ -16,12 +16,12 @@
 namespace {
 
 // Records every Draw; stands in for the shared renderer.
-class RecordingRenderer final : public SpriteRenderer {
+class RecordingRenderer final : public sprite::SpriteRenderer {
  public:
   struct DrawCall {
     IDirect3DTexture8* texture;
     RECT rect;
-    Vec2 scaling, center, translation;
+    sprite::Vec2 scaling, center, translation;
     float rotation;
     D3DCOLOR color;
   };
@@ -30,12 +30,12 @@ class RecordingRenderer final : public SpriteRenderer {
   ULONG Release() override { return --refs; }
   HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
   HRESULT Begin() override { return S_OK; }
-  HRESULT Draw(IDirect3DTexture8* texture, const RECT* rect, const Vec2* scaling, const Vec2* center, float rotation,
-               const Vec2* translation, D3DCOLOR color) override {
+  HRESULT Draw(IDirect3DTexture8* texture, const RECT* rect, const sprite::Vec2* scaling, const sprite::Vec2* center, float rotation,
+               const sprite::Vec2* translation, D3DCOLOR color) override {
     draws.push_back({texture, *rect, *scaling, *center, *translation, rotation, color});
     return texture ? S_OK : D3DERR_INVALIDCALL;
   }
-  HRESULT DrawTransform(IDirect3DTexture8*, const RECT*, const Mat4*, D3DCOLOR) override { return E_NOTIMPL; }
+  HRESULT DrawTransform(IDirect3DTexture8*, const RECT*, const sprite::Mat4*, D3DCOLOR) override { return E_NOTIMPL; }
   HRESULT End() override { return S_OK; }
 
   ULONG refs = 1;
@@ -48,17 +48,17 @@ class SpriteTest : public testing::Test {
   void SetUp() override { ForgetEngine(); }
   void TearDown() override {
     sprite_.Unload();
-    if (CD3DSprite::s_pRenderer != &recorder_) CD3DSprite::ReleaseEngine();
+    if (app::CD3DSprite::s_pRenderer != &recorder_) app::CD3DSprite::ReleaseEngine();
     ForgetEngine();
   }
   static void ForgetEngine() {
-    CD3DSprite::s_pDevice = nullptr;
-    CD3DSprite::s_pRenderer = nullptr;
+    app::CD3DSprite::s_pDevice = nullptr;
+    app::CD3DSprite::s_pRenderer = nullptr;
   }
   // A real device for loading, with the recording renderer for drawing.
   void UseRecorder() {
-    CD3DSprite::s_pDevice = device_.get();
-    CD3DSprite::s_pRenderer = &recorder_;
+    app::CD3DSprite::s_pDevice = device_.get();
+    app::CD3DSprite::s_pRenderer = &recorder_;
   }
   std::string ImageFile(int width, int height) {
     return WriteTempFile("sprite_image.bmp", MakeBmp32(width, height, [](int x, int y) { return 0x10000u * x + y; }));
@@ -66,13 +66,13 @@ class SpriteTest : public testing::Test {
 
   TestDevice device_;
   RecordingRenderer recorder_;
-  CD3DSprite sprite_;
+  app::CD3DSprite sprite_;
 };
 
 std::string RaisedText(const std::function<void()>& action) {
   try {
     action();
-  } catch (const Exception& e) {
+  } catch (const app::Exception& e) {
     return e.message;
   }
   return "(nothing raised)";
@@ -86,33 +86,33 @@ constexpr const char* kNoEngine =
 
 TEST_F(SpriteTest, InitEngineOnceCreatesTheRendererAndASecondCallRaises) {
   const long live = softdevice::LiveObjects();
-  ASSERT_EQ(CD3DSprite::InitEngine(device_.get()), S_OK);
-  EXPECT_EQ(CD3DSprite::s_pDevice, device_.get());
-  ASSERT_NE(CD3DSprite::s_pRenderer, nullptr);
-  EXPECT_EQ(RaisedText([&] { CD3DSprite::InitEngine(device_.get()); }), kPreviousCalled);
-  CD3DSprite::ReleaseEngine();
-  EXPECT_EQ(CD3DSprite::s_pRenderer, nullptr);
-  EXPECT_EQ(CD3DSprite::s_pDevice, device_.get()) << "the device stays recorded";
-  EXPECT_EQ(RaisedText([&] { CD3DSprite::InitEngine(device_.get()); }), kPreviousCalled);
+  ASSERT_EQ(app::CD3DSprite::InitEngine(device_.get()), S_OK);
+  EXPECT_EQ(app::CD3DSprite::s_pDevice, device_.get());
+  ASSERT_NE(app::CD3DSprite::s_pRenderer, nullptr);
+  EXPECT_EQ(RaisedText([&] { app::CD3DSprite::InitEngine(device_.get()); }), kPreviousCalled);
+  app::CD3DSprite::ReleaseEngine();
+  EXPECT_EQ(app::CD3DSprite::s_pRenderer, nullptr);
+  EXPECT_EQ(app::CD3DSprite::s_pDevice, device_.get()) << "the device stays recorded";
+  EXPECT_EQ(RaisedText([&] { app::CD3DSprite::InitEngine(device_.get()); }), kPreviousCalled);
   EXPECT_EQ(RaisedText([&] { sprite_.LoadFromImage("logo.jpg", 0); }), kNoEngine) << "after ReleaseEngine";
   EXPECT_EQ(softdevice::LiveObjects(), live);
 }
 
 TEST_F(SpriteTest, UnmappedCreationFailureIsReturnedAndLeavesTheDeviceRecorded) {
   softdevice::InjectFault(softdevice::Fault::GetDeviceCaps, {D3DERR_NOTAVAILABLE});
-  EXPECT_EQ(CD3DSprite::InitEngine(device_.get()), D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(CD3DSprite::s_pRenderer, nullptr);
-  EXPECT_EQ(RaisedText([&] { CD3DSprite::InitEngine(device_.get()); }), kPreviousCalled);
+  EXPECT_EQ(app::CD3DSprite::InitEngine(device_.get()), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(app::CD3DSprite::s_pRenderer, nullptr);
+  EXPECT_EQ(RaisedText([&] { app::CD3DSprite::InitEngine(device_.get()); }), kPreviousCalled);
   EXPECT_EQ(RaisedText([&] { sprite_.LoadFromImage("logo.jpg", 0); }), kNoEngine);
 }
 
 TEST_F(SpriteTest, MappedCreationFailuresRaiseTheirTexts) {
-  EXPECT_EQ(RaisedText([] { CD3DSprite::InitEngine(nullptr); }),
+  EXPECT_EQ(RaisedText([] { app::CD3DSprite::InitEngine(nullptr); }),
             "<CD3DSprite::spriteCreate Error>\n The method call is invalid.\n For example, a method's parameter may "
             "have an invalid value.");
   ForgetEngine();
   softdevice::InjectFault(softdevice::Fault::GetDeviceCaps, {E_OUTOFMEMORY});
-  EXPECT_EQ(RaisedText([&] { CD3DSprite::InitEngine(device_.get()); }),
+  EXPECT_EQ(RaisedText([&] { app::CD3DSprite::InitEngine(device_.get()); }),
             "<CD3DSprite::spriteCreate Error>\n Direct3D could not allocate sufficient memory to complete the call.");
 }
 
@@ -161,7 +161,7 @@ TEST_F(SpriteTest, CenteredDrawKeepsTheImageCentreOnThePosition) {
   UseRecorder();
   sprite_.Load(ImageFile(100, 50).c_str(), 0);
   sprite_.centered = true;
-  sprite_.scale = Vec2{2.0f, 2.0f};
+  sprite_.scale = sprite::Vec2{2.0f, 2.0f};
   sprite_.rotation = 0.5f;
   sprite_.color = 0xFF808080u;
   ASSERT_EQ(sprite_.Draw(400.0f, 300.0f, 0), S_OK);
@@ -194,7 +194,7 @@ TEST_F(SpriteTest, FrameIndexOutsideTheTableIsRefusedWithoutReadingIt) {
 }
 
 TEST_F(SpriteTest, MissingFileRaisesNothingAndLeavesNoTexture) {
-  ASSERT_EQ(CD3DSprite::InitEngine(device_.get()), S_OK);
+  ASSERT_EQ(app::CD3DSprite::InitEngine(device_.get()), S_OK);
   sprite_.Load(TempPath("no_logo_here.jpg").c_str(), 0);
   EXPECT_EQ(sprite_.pTexture, nullptr);
   EXPECT_EQ(sprite_.frameCount, 1);
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"invalid_call", D3DERR_INVALIDCALL,
                     "<CD3DSprite::LoadFromImage Error>\nThe method call is invalid.\n For example, a method's "
                     "parameter may have an invalid value."},
-        LoadFailure{"invalid_data", LOADERR_INVALIDDATA, "<CD3DSprite::LoadFromImage Error>\nThe data is invalid."},
+        LoadFailure{"invalid_data", imageio::LOADERR_INVALIDDATA, "<CD3DSprite::LoadFromImage Error>\nThe data is invalid."},
         LoadFailure{"out_of_memory", E_OUTOFMEMORY,
                     "<CD3DSprite::LoadFromImage Error>\nDirect3D could not allocate sufficient memory to complete "
                     "the call"},

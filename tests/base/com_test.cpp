@@ -14,7 +14,7 @@ struct Events {
 };
 
 // An object that counts its hooks and its destruction.
-class Counted final : public ComObject<Counted, IUnknown> {
+class Counted final : public base::ComObject<Counted, IUnknown> {
  public:
   Counted(Events& events, ULONG initial) : ComObject(initial), events_(events) {}
   ~Counted() { ++events_.deleted; }
@@ -30,7 +30,7 @@ class Counted final : public ComObject<Counted, IUnknown> {
 };
 
 // Answers one more identifier and leaves the out pointer alone when it refuses.
-class Polite final : public ComObject<Polite, IUnknown> {
+class Polite final : public base::ComObject<Polite, IUnknown> {
  public:
   static bool AnswersInterface(REFIID riid) { return riid == kOtherIid; }
   static constexpr bool kClearsOutOnRefusal = false;
@@ -85,19 +85,19 @@ TEST(ComPtr, AdoptsSharesCopiesAndGivesBackExactlyOneReferenceEach) {
   Events events;
   auto* object = new Counted(events, 1);  // the creator's reference
   {
-    ComPtr<Counted> adopted(object);
+    base::ComPtr<Counted> adopted(object);
     EXPECT_EQ(object->Count(), 1u) << "a raw pointer is taken over, not counted again";
-    ComPtr<Counted> shared = ComPtr<Counted>::Share(object);
+    base::ComPtr<Counted> shared = base::ComPtr<Counted>::Share(object);
     EXPECT_EQ(object->Count(), 2u);
-    ComPtr<Counted> copy = shared;
+    base::ComPtr<Counted> copy = shared;
     EXPECT_EQ(object->Count(), 3u);
-    ComPtr<Counted> moved = std::move(copy);
+    base::ComPtr<Counted> moved = std::move(copy);
     EXPECT_FALSE(copy);
     EXPECT_EQ(object->Count(), 3u);
     Counted* out = moved.ShareOut();
     EXPECT_EQ(object->Count(), 4u);
     out->Release();
-    shared = ComPtr<Counted>();
+    shared = base::ComPtr<Counted>();
     EXPECT_EQ(object->Count(), 2u);
     Counted* detached = moved.Detach();
     EXPECT_EQ(object->Count(), 2u);
@@ -105,7 +105,7 @@ TEST(ComPtr, AdoptsSharesCopiesAndGivesBackExactlyOneReferenceEach) {
   }
   EXPECT_EQ(events.deleted, 1);
 
-  ComPtr<Counted> slot(new Counted(events, 1));
+  base::ComPtr<Counted> slot(new Counted(events, 1));
   Counted** out = slot.Out();  // releases what it held before handing out the slot
   EXPECT_EQ(events.deleted, 2);
   EXPECT_EQ(*out, nullptr);

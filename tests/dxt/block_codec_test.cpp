@@ -11,11 +11,11 @@
 
 namespace {
 
-using ColorBlock = std::array<std::uint8_t, kColorBlockBytes>;
-using AlphaBlock = std::array<std::uint8_t, kAlphaBlockBytes>;
+using ColorBlock = std::array<std::uint8_t, dxt::kColorBlockBytes>;
+using AlphaBlock = std::array<std::uint8_t, dxt::kAlphaBlockBytes>;
 
-BlockPixels Filled(std::uint32_t argb) {
-  BlockPixels p;
+dxt::BlockPixels Filled(std::uint32_t argb) {
+  dxt::BlockPixels p;
   std::fill(std::begin(p.argb), std::end(p.argb), argb);
   return p;
 }
@@ -48,11 +48,11 @@ std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(Rgb565, QuantizeTruncatesAndExpandReplicatesBits) {
-  EXPECT_EQ(QuantizeTo565(0xFFFFFFFFu), 0xFFFF);
-  EXPECT_EQ(QuantizeTo565(0x00070307u), 0x0000);  // below one step in every channel
-  EXPECT_EQ(QuantizeTo565(0x00FF0000u), 0xF800);
-  EXPECT_EQ(Expand565(0xFFFF), 0x00FFFFFFu);
-  EXPECT_EQ(Expand565(0x8410), 0x00848284u);  // r5 16 -> 132, g6 32 -> 130, b5 16 -> 132
+  EXPECT_EQ(dxt::QuantizeTo565(0xFFFFFFFFu), 0xFFFF);
+  EXPECT_EQ(dxt::QuantizeTo565(0x00070307u), 0x0000);  // below one step in every channel
+  EXPECT_EQ(dxt::QuantizeTo565(0x00FF0000u), 0xF800);
+  EXPECT_EQ(dxt::Expand565(0xFFFF), 0x00FFFFFFu);
+  EXPECT_EQ(dxt::Expand565(0x8410), 0x00848284u);  // r5 16 -> 132, g6 32 -> 130, b5 16 -> 132
 }
 
 // A block of one colour: both endpoints are that colour quantised, indices 0.
@@ -60,28 +60,28 @@ class SolidBlock : public testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(SolidBlock, EncodesOneColourAndDecodesItEverywhere) {
   const std::uint32_t argb = GetParam();
-  BlockPixels pixels = Filled(argb);
+  dxt::BlockPixels pixels = Filled(argb);
   ColorBlock block;
-  CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, block.data());
-  EXPECT_EQ(Color0(block.data()), QuantizeTo565(argb));
-  EXPECT_EQ(Color1(block.data()), QuantizeTo565(argb));
+  dxt::CompressColorBlock(pixels, dxt::kNoKeyLow, dxt::kNoKeyHigh, block.data());
+  EXPECT_EQ(Color0(block.data()), dxt::QuantizeTo565(argb));
+  EXPECT_EQ(Color1(block.data()), dxt::QuantizeTo565(argb));
   EXPECT_EQ(Indices(block.data()), 0u);
-  BlockPixels decoded;
-  DecompressColorBlock(block.data(), decoded);
-  for (std::uint32_t px : decoded.argb) EXPECT_EQ(px, Expand565(QuantizeTo565(argb)) | 0xFF000000u);
+  dxt::BlockPixels decoded;
+  dxt::DecompressColorBlock(block.data(), decoded);
+  for (std::uint32_t px : decoded.argb) EXPECT_EQ(px, dxt::Expand565(dxt::QuantizeTo565(argb)) | 0xFF000000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, SolidBlock,
                          testing::Values(0xFF000000u, 0xFFFFFFFFu, 0xFF123456u, 0x80FF8040u, 0xFF07FF01u));
 
 TEST(ColorBlock, BlackAndWhiteUseFourColourModeWithWhiteFirst) {
-  BlockPixels pixels;
+  dxt::BlockPixels pixels;
   for (int i = 0; i < 16; ++i) pixels.argb[i] = (i % 3 == 0 || i == 7 || i == 14) ? 0xFFFFFFFFu : 0xFF000000u;
   int whites = 0;
   for (std::uint32_t px : pixels.argb) whites += px == 0xFFFFFFFFu;
   ASSERT_EQ(whites, 8);
   ColorBlock block;
-  CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, block.data());
+  dxt::CompressColorBlock(pixels, dxt::kNoKeyLow, dxt::kNoKeyHigh, block.data());
   EXPECT_EQ(Color0(block.data()), 0xFFFF);
   EXPECT_EQ(Color1(block.data()), 0x0000);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(IndexOf(block.data(), i), pixels.argb[i] == 0xFFFFFFFFu ? 0u : 1u) << i;
@@ -90,15 +90,15 @@ TEST(ColorBlock, BlackAndWhiteUseFourColourModeWithWhiteFirst) {
 TEST(ColorBlock, DecodesBothModesWithTheirInterpolants) {
   // color0 red > color1 blue: four colours, p2 = (2p0 + p1 + 1) / 3, p3 = (p0 + 2p1 + 1) / 3.
   const ColorBlock four = {0x00, 0xF8, 0x1F, 0x00, 0b11100100, 0, 0, 0};
-  BlockPixels out;
-  DecompressColorBlock(four.data(), out);
+  dxt::BlockPixels out;
+  dxt::DecompressColorBlock(four.data(), out);
   EXPECT_EQ(out.argb[0], 0xFFFF0000u);
   EXPECT_EQ(out.argb[1], 0xFF0000FFu);
   EXPECT_EQ(out.argb[2], 0xFFAA0055u);
   EXPECT_EQ(out.argb[3], 0xFF5500AAu);
   // Swapped endpoints: three colours, p2 the average, p3 transparent black.
   const ColorBlock three = {0x1F, 0x00, 0x00, 0xF8, 0b11100100, 0, 0, 0};
-  DecompressColorBlock(three.data(), out);
+  dxt::DecompressColorBlock(three.data(), out);
   EXPECT_EQ(out.argb[0], 0xFF0000FFu);
   EXPECT_EQ(out.argb[1], 0xFFFF0000u);
   EXPECT_EQ(out.argb[2], 0xFF7F007Fu);
@@ -106,23 +106,23 @@ TEST(ColorBlock, DecodesBothModesWithTheirInterpolants) {
 }
 
 TEST(ColorBlock, KeyedRangeForcesThreeColourModeAndIndexThree) {
-  BlockPixels pixels;
+  dxt::BlockPixels pixels;
   for (int i = 0; i < 16; ++i) pixels.argb[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 16) << 8 | 0x40;
   pixels.argb[5] = 0xFF010203u;
   pixels.argb[9] = 0xFF030102u;  // both inside [0x000000, 0x030303]
   ColorBlock block;
-  CompressColorBlock(pixels, 0x000000, 0x030303, block.data());
+  dxt::CompressColorBlock(pixels, 0x000000, 0x030303, block.data());
   EXPECT_LE(Color0(block.data()), Color1(block.data()));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(IndexOf(block.data(), i) == 3, i == 5 || i == 9) << i;
 }
 
 TEST(ColorBlock, OneCountedColourBesideKeyedPixelsIsSolidWithTransparentKeys) {
-  BlockPixels pixels = Filled(0xFF20C040u);
+  dxt::BlockPixels pixels = Filled(0xFF20C040u);
   pixels.argb[15] = pixels.argb[0] = 0xFF000001u;
   ColorBlock block;
-  CompressColorBlock(pixels, 0x000001, 0x000001, block.data());
-  EXPECT_EQ(Color0(block.data()), QuantizeTo565(0xFF20C040u));
-  EXPECT_EQ(Color1(block.data()), QuantizeTo565(0xFF20C040u));
+  dxt::CompressColorBlock(pixels, 0x000001, 0x000001, block.data());
+  EXPECT_EQ(Color0(block.data()), dxt::QuantizeTo565(0xFF20C040u));
+  EXPECT_EQ(Color1(block.data()), dxt::QuantizeTo565(0xFF20C040u));
   EXPECT_EQ(Indices(block.data()), 0xC0000003u);
 }
 
@@ -132,7 +132,7 @@ TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
   const std::uint32_t ramps[][2] = {{0xFF000000u, 0xFFFFFFFFu}, {0xFFFF0000u, 0xFF00FF00u},
                                     {0xFF0000FFu, 0xFFFFFF00u}, {0xFF102030u, 0xFF405060u}};
   for (const auto& ramp : ramps) {
-    BlockPixels pixels;
+    dxt::BlockPixels pixels;
     for (int i = 0; i < 16; ++i) {
       std::uint32_t argb = 0xFF000000u;
       for (int c = 0; c < 3; ++c) {
@@ -142,9 +142,9 @@ TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
       pixels.argb[i] = argb;
     }
     ColorBlock block;
-    CompressColorBlock(pixels, kNoKeyLow, kNoKeyHigh, block.data());
-    BlockPixels decoded;
-    DecompressColorBlock(block.data(), decoded);
+    dxt::CompressColorBlock(pixels, dxt::kNoKeyLow, dxt::kNoKeyHigh, block.data());
+    dxt::BlockPixels decoded;
+    dxt::DecompressColorBlock(block.data(), decoded);
     for (int i = 0; i < 16; ++i)
       for (int c = 0; c < 3; ++c) {
         const int want = (pixels.argb[i] >> (8 * c)) & 255, got = (decoded.argb[i] >> (8 * c)) & 255;
@@ -154,27 +154,27 @@ TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
 }
 
 TEST(Dxt1Block, AllTransparentEncodesTheEmptyBlock) {
-  BlockPixels pixels = Filled(0x7FFFFFFFu);
+  dxt::BlockPixels pixels = Filled(0x7FFFFFFFu);
   pixels.argb[3] = 0x00123456u;
   ColorBlock block;
-  CompressBlockDXT1(pixels, block.data());
+  dxt::CompressBlockDXT1(pixels, block.data());
   EXPECT_EQ(Color0(block.data()), 0x0000);
   EXPECT_EQ(Color1(block.data()), 0xFFFF);
   EXPECT_EQ(Indices(block.data()), 0xFFFFFFFFu);
-  BlockPixels decoded;
-  DecompressBlockDXT1(block.data(), decoded);
+  dxt::BlockPixels decoded;
+  dxt::DecompressBlockDXT1(block.data(), decoded);
   for (std::uint32_t px : decoded.argb) EXPECT_EQ(px, 0u);
 }
 
 // Alpha 127 is transparent, 128 opaque.
 TEST(Dxt1Block, AlphaThresholdIs128) {
   for (std::uint32_t alpha : {127u, 128u}) {
-    BlockPixels pixels = Filled(0xFFFF8000u);
+    dxt::BlockPixels pixels = Filled(0xFFFF8000u);
     pixels.argb[6] = alpha << 24 | 0x00FF8000u;
     ColorBlock block;
-    CompressBlockDXT1(pixels, block.data());
-    BlockPixels decoded;
-    DecompressBlockDXT1(block.data(), decoded);
+    dxt::CompressBlockDXT1(pixels, block.data());
+    dxt::BlockPixels decoded;
+    dxt::DecompressBlockDXT1(block.data(), decoded);
     if (alpha == 127) {
       EXPECT_EQ(IndexOf(block.data(), 6), 3u);
       EXPECT_EQ(decoded.argb[6], 0u);
@@ -187,10 +187,10 @@ TEST(Dxt1Block, AlphaThresholdIs128) {
 }
 
 TEST(Dxt1Block, KeyAvoidsOpaqueColoursAndTransparentPixelsAreRewritten) {
-  BlockPixels pixels;
+  dxt::BlockPixels pixels;
   for (int i = 0; i < 16; ++i) pixels.argb[i] = i < 3 ? 0xFF000000u | static_cast<std::uint32_t>(i) : 0x10FFFFFFu;
   ColorBlock block;
-  CompressBlockDXT1(pixels, block.data());
+  dxt::CompressBlockDXT1(pixels, block.data());
   for (int i = 3; i < 16; ++i) EXPECT_EQ(pixels.argb[i], 3u) << "transparent pixels become key 3";
   for (int i = 3; i < 16; ++i) EXPECT_EQ(IndexOf(block.data(), i), 3u);
 }
@@ -201,7 +201,7 @@ TEST(Dxt1Block, KeyAvoidsOpaqueColoursAndTransparentPixelsAreRewritten) {
 TEST(Dxt1Block, ModeFollowsTransparencyOnRandomBlocks) {
   Lcg rng{12345};
   for (int trial = 0; trial < 2000; ++trial) {
-    BlockPixels pixels;
+    dxt::BlockPixels pixels;
     const std::uint32_t base = rng.Next(), spread = trial % 4 == 0 ? 0x03 : 0x7F;
     bool transparent = false;
     for (std::uint32_t& px : pixels.argb) {
@@ -212,9 +212,9 @@ TEST(Dxt1Block, ModeFollowsTransparencyOnRandomBlocks) {
       transparent = transparent || alpha < 128;
       px = alpha << 24 | rgb;
     }
-    const BlockPixels original = pixels;
+    const dxt::BlockPixels original = pixels;
     ColorBlock block;
-    CompressBlockDXT1(pixels, block.data());
+    dxt::CompressBlockDXT1(pixels, block.data());
     if (transparent) {
       EXPECT_LE(Color0(block.data()), Color1(block.data())) << trial;
     } else if (Color0(block.data()) == Color1(block.data())) {
@@ -222,8 +222,8 @@ TEST(Dxt1Block, ModeFollowsTransparencyOnRandomBlocks) {
     } else {
       EXPECT_GT(Color0(block.data()), Color1(block.data())) << trial;
     }
-    BlockPixels decoded;
-    DecompressBlockDXT1(block.data(), decoded);
+    dxt::BlockPixels decoded;
+    dxt::DecompressBlockDXT1(block.data(), decoded);
     for (int i = 0; i < 16; ++i) {
       if ((original.argb[i] >> 24) < 128) {
         EXPECT_EQ(decoded.argb[i], 0u) << trial;
@@ -241,14 +241,14 @@ class ExplicitAlpha : public testing::TestWithParam<ExplicitAlphaCase> {};
 
 TEST_P(ExplicitAlpha, StoresTheHighNibbleAndDecodesTimes17) {
   const ExplicitAlphaCase k = GetParam();
-  BlockPixels pixels = Filled(0xFF336699u);
+  dxt::BlockPixels pixels = Filled(0xFF336699u);
   pixels.argb[4 * 2 + 1] = k.alpha << 24 | 0x336699u;  // row 2, column 1
   AlphaBlock block;
-  CompressBlockExplicitAlpha(pixels, block.data());
+  dxt::CompressBlockExplicitAlpha(pixels, block.data());
   EXPECT_EQ((block[4] >> 4) & 15u, k.nibble);
   EXPECT_EQ(block[0], 0xFF);
-  BlockPixels decoded;
-  DecompressBlockExplicitAlpha(block.data(), decoded);
+  dxt::BlockPixels decoded;
+  dxt::DecompressBlockExplicitAlpha(block.data(), decoded);
   EXPECT_EQ(decoded.argb[9] >> 24, k.decoded);
   EXPECT_EQ(decoded.argb[0] >> 24, 255u);
 }
@@ -257,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(Values, ExplicitAlpha,
                          testing::Values(ExplicitAlphaCase{255, 15, 255}, ExplicitAlphaCase{128, 8, 136},
                                          ExplicitAlphaCase{15, 0, 0}));
 
-BlockPixels WithAlphas(const std::array<std::uint32_t, 16>& alphas) {
-  BlockPixels p;
+dxt::BlockPixels WithAlphas(const std::array<std::uint32_t, 16>& alphas) {
+  dxt::BlockPixels p;
   for (int i = 0; i < 16; ++i) p.argb[i] = alphas[i] << 24 | 0x808080u;
   return p;
 }
@@ -266,7 +266,7 @@ BlockPixels WithAlphas(const std::array<std::uint32_t, 16>& alphas) {
 TEST(InterpolatedAlpha, OnlyZeroAndFullUseEightLevelEndpoints) {
   const std::array<std::uint32_t, 16> alphas = {0, 255, 255, 0, 0, 0, 255, 255, 255, 0, 255, 0, 0, 255, 0, 255};
   AlphaBlock block;
-  CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
+  dxt::CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
   EXPECT_EQ(block[0], 255);
   EXPECT_EQ(block[1], 0);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(AlphaIndexOf(block.data(), i), alphas[i] == 255 ? 0u : 1u) << i;
@@ -275,11 +275,11 @@ TEST(InterpolatedAlpha, OnlyZeroAndFullUseEightLevelEndpoints) {
 TEST(InterpolatedAlpha, IntermediateValuesBesideExtremesUseSixLevels) {
   const std::array<std::uint32_t, 16> alphas = {0, 255, 10, 200, 100, 48, 86, 124, 162, 0, 255, 11, 199, 67, 30, 180};
   AlphaBlock block;
-  CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
+  dxt::CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
   EXPECT_EQ(block[0], 10);
   EXPECT_EQ(block[1], 200);
-  BlockPixels decoded;
-  DecompressBlockInterpolatedAlpha(block.data(), decoded);
+  dxt::BlockPixels decoded;
+  dxt::DecompressBlockInterpolatedAlpha(block.data(), decoded);
   const std::uint32_t ramp[8] = {10, 200, 48, 86, 124, 162, 0, 255};
   for (int i = 0; i < 16; ++i) {
     const std::uint32_t index = AlphaIndexOf(block.data(), i);
@@ -300,11 +300,11 @@ TEST(InterpolatedAlpha, EightLevelRampPicksNearestEntries) {
   std::array<std::uint32_t, 16> alphas;
   for (int i = 0; i < 16; ++i) alphas[i] = 60 + i * 140 / 15;
   AlphaBlock block;
-  CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
+  dxt::CompressBlockInterpolatedAlpha(WithAlphas(alphas), block.data());
   EXPECT_EQ(block[0], 200);
   EXPECT_EQ(block[1], 60);
-  BlockPixels decoded;
-  DecompressBlockInterpolatedAlpha(block.data(), decoded);
+  dxt::BlockPixels decoded;
+  dxt::DecompressBlockInterpolatedAlpha(block.data(), decoded);
   const std::uint32_t ramp[8] = {200, 60, 180, 160, 140, 120, 100, 80};
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(decoded.argb[i] >> 24, ramp[AlphaIndexOf(block.data(), i)]);
@@ -315,12 +315,12 @@ TEST(InterpolatedAlpha, EightLevelRampPicksNearestEntries) {
 TEST(InterpolatedAlpha, EqualValuesLeaveIndexBytesZero) {
   AlphaBlock block;
   block.fill(0xAA);
-  CompressBlockInterpolatedAlpha(Filled(0x5A102030u), block.data());
+  dxt::CompressBlockInterpolatedAlpha(Filled(0x5A102030u), block.data());
   EXPECT_EQ(block[0], 0x5A);
   EXPECT_EQ(block[1], 0x5A);
   for (int b = 2; b < 8; ++b) EXPECT_EQ(block[b], 0) << b;
-  BlockPixels decoded;
-  DecompressBlockInterpolatedAlpha(block.data(), decoded);
+  dxt::BlockPixels decoded;
+  dxt::DecompressBlockInterpolatedAlpha(block.data(), decoded);
   for (std::uint32_t px : decoded.argb) EXPECT_EQ(px >> 24, 0x5Au);
 }
 
@@ -329,11 +329,11 @@ TEST(InterpolatedAlpha, EqualValuesLeaveIndexBytesZero) {
 TEST(AlphaBlocks, ThreeColourIndexThreeIsBlackWithBlockAlpha) {
   AlphaBlock explicitBlock = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                               0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
-  BlockPixels out;
-  DecompressBlockExplicitAlpha(explicitBlock.data(), out);
+  dxt::BlockPixels out;
+  dxt::DecompressBlockExplicitAlpha(explicitBlock.data(), out);
   for (std::uint32_t px : out.argb) EXPECT_EQ(px, 0xFF000000u);
   AlphaBlock interpolated = {0x80, 0x80, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xFF, 0xFF, 0xFF, 0xFF};
-  DecompressBlockInterpolatedAlpha(interpolated.data(), out);
+  dxt::DecompressBlockInterpolatedAlpha(interpolated.data(), out);
   for (std::uint32_t px : out.argb) EXPECT_EQ(px, 0x80000000u);
 }
 
@@ -343,7 +343,7 @@ TEST(BlockCodec, GoldenHashesOfASyntheticImage) {
   std::vector<std::uint8_t> dxt1, dxt3, dxt5;
   for (int by = 0; by < 16; ++by) {
     for (int bx = 0; bx < 16; ++bx) {
-      BlockPixels pixels;
+      dxt::BlockPixels pixels;
       for (int i = 0; i < 16; ++i) {
         const int x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
         const std::uint32_t noise = rng.Next() & 15;
@@ -351,13 +351,13 @@ TEST(BlockCodec, GoldenHashesOfASyntheticImage) {
         const std::uint32_t a = static_cast<std::uint32_t>((x + y) * 2 + noise) & 255;
         pixels.argb[i] = a << 24 | r << 16 | g << 8 | b;
       }
-      std::uint8_t block[kAlphaBlockBytes];
-      CompressBlockExplicitAlpha(pixels, block);
-      dxt3.insert(dxt3.end(), block, block + kAlphaBlockBytes);
-      CompressBlockInterpolatedAlpha(pixels, block);
-      dxt5.insert(dxt5.end(), block, block + kAlphaBlockBytes);
-      CompressBlockDXT1(pixels, block);
-      dxt1.insert(dxt1.end(), block, block + kColorBlockBytes);
+      std::uint8_t block[dxt::kAlphaBlockBytes];
+      dxt::CompressBlockExplicitAlpha(pixels, block);
+      dxt3.insert(dxt3.end(), block, block + dxt::kAlphaBlockBytes);
+      dxt::CompressBlockInterpolatedAlpha(pixels, block);
+      dxt5.insert(dxt5.end(), block, block + dxt::kAlphaBlockBytes);
+      dxt::CompressBlockDXT1(pixels, block);
+      dxt1.insert(dxt1.end(), block, block + dxt::kColorBlockBytes);
     }
   }
   EXPECT_EQ(Fnv1a(dxt1), 14898270794272326354ull);

@@ -23,11 +23,11 @@ struct Lcg {
 // one by one and in batches of every size from 1 to 9 (partly filled lane groups included).
 TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
   Lcg rng{2024};
-  std::vector<BlockPixels> batch;
-  std::vector<ColorBlockJob> jobs;
-  std::vector<std::array<std::uint8_t, kColorBlockBytes>> expected, got;
+  std::vector<dxt::BlockPixels> batch;
+  std::vector<dxt::ColorBlockJob> jobs;
+  std::vector<std::array<std::uint8_t, dxt::kColorBlockBytes>> expected, got;
   for (int trial = 0; trial < 200000; ++trial) {
-    BlockPixels pixels;
+    dxt::BlockPixels pixels;
     const std::uint32_t base = rng.Next();
     const std::uint32_t spread = (0xFFu >> (trial % 8)) * 0x010101u;
     const std::uint32_t palette[3] = {rng.Next(), rng.Next(), rng.Next()};
@@ -35,7 +35,7 @@ TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
       const std::uint32_t noise = rng.Next() & spread;
       px = trial % 5 == 4 ? palette[rng.Next() % 3] : 0xFF000000u | ((base + noise) & 0xFFFFFFu);
     }
-    std::uint32_t keyLow = kNoKeyLow, keyHigh = kNoKeyHigh;
+    std::uint32_t keyLow = dxt::kNoKeyLow, keyHigh = dxt::kNoKeyHigh;
     if (trial % 3 == 1) {
       keyLow = pixels.argb[rng.Next() % 16] & 0xFFFFFFu;
       keyHigh = keyLow;
@@ -43,19 +43,19 @@ TEST(ColorFit, OptimisedEncoderMatchesTheReference) {
       keyLow = 0x000000u;
       keyHigh = rng.Next() & 0x7F7F7Fu;
     }
-    std::uint8_t fast[kColorBlockBytes], plain[kColorBlockBytes];
-    CompressColorBlock(pixels, keyLow, keyHigh, fast);
+    std::uint8_t fast[dxt::kColorBlockBytes], plain[dxt::kColorBlockBytes];
+    dxt::CompressColorBlock(pixels, keyLow, keyHigh, fast);
     reference::ReferenceCompressColorBlock(pixels, keyLow, keyHigh, plain);
-    ASSERT_EQ(0, std::memcmp(fast, plain, kColorBlockBytes)) << "trial " << trial;
+    ASSERT_EQ(0, std::memcmp(fast, plain, dxt::kColorBlockBytes)) << "trial " << trial;
 
     batch.push_back(pixels);
-    jobs.push_back(ColorBlockJob{nullptr, keyLow, keyHigh, nullptr});
+    jobs.push_back(dxt::ColorBlockJob{nullptr, keyLow, keyHigh, nullptr});
     expected.emplace_back();
-    std::memcpy(expected.back().data(), plain, kColorBlockBytes);
+    std::memcpy(expected.back().data(), plain, dxt::kColorBlockBytes);
     if (batch.size() == std::size_t(trial % 9) + 1) {
       got.assign(batch.size(), {});
       for (std::size_t k = 0; k < batch.size(); ++k) jobs[k].pixels = &batch[k], jobs[k].out = got[k].data();
-      CompressColorBlocks(jobs.data(), std::uint32_t(jobs.size()));
+      dxt::CompressColorBlocks(jobs.data(), std::uint32_t(jobs.size()));
       ASSERT_EQ(got, expected) << "batch ending at trial " << trial;
       batch.clear(), jobs.clear(), expected.clear();
     }

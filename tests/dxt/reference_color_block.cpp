@@ -24,7 +24,7 @@ std::uint32_t Channel(std::uint32_t argb, int c) { return (argb >> (8 * c)) & 0x
 
 Vec3 ToWeighted(std::uint32_t argb) {
   Vec3 v;
-  for (int c = 0; c < 3; ++c) v.c[c] = (static_cast<float>(Channel(argb, c)) * kChannelWeight[c]) * kInv255;
+  for (int c = 0; c < 3; ++c) v.c[c] = (static_cast<float>(Channel(argb, c)) * kChannelWeight[c]) * base::kInv255;
   return v;
 }
 
@@ -38,7 +38,7 @@ std::uint32_t ToByte(float v, int c) {
 
 std::uint16_t QuantizeWeighted(const Vec3& v) {
   const std::uint32_t argb = ToByte(v.c[2], 2) << 16 | ToByte(v.c[1], 1) << 8 | ToByte(v.c[0], 0);
-  return QuantizeTo565(argb);
+  return dxt::QuantizeTo565(argb);
 }
 
 float Dot(const Vec3& a, const Vec3& b) { return a.c[0] * b.c[0] + a.c[1] * b.c[1] + a.c[2] * b.c[2]; }
@@ -51,7 +51,7 @@ bool IsKeyed(std::uint32_t argb, std::uint32_t keyLow, std::uint32_t keyHigh) {
   return true;
 }
 
-bool AllSameRgb(const BlockPixels& pixels) {
+bool AllSameRgb(const dxt::BlockPixels& pixels) {
   for (int i = 1; i < 16; ++i)
     if (((pixels.argb[i] ^ pixels.argb[0]) & 0xFFFFFFu) != 0) return false;
   return true;
@@ -126,13 +126,13 @@ std::uint32_t SegmentIndex(float t, bool fourColor) {
 
 }  // namespace
 
-void ReferenceFillSolid(const BlockPixels& pixels, std::uint16_t countedMask, std::uint8_t* out) {
-  std::uint16_t color = QuantizeTo565(pixels.argb[0]);
+void ReferenceFillSolid(const dxt::BlockPixels& pixels, std::uint16_t countedMask, std::uint8_t* out) {
+  std::uint16_t color = dxt::QuantizeTo565(pixels.argb[0]);
   std::uint32_t indices = 0;
   if (countedMask != 0xFFFF) {
     for (int i = 15; i >= 0; --i) {
       if (countedMask & (1u << i)) {
-        color = QuantizeTo565(pixels.argb[i]);
+        color = dxt::QuantizeTo565(pixels.argb[i]);
         break;
       }
     }
@@ -142,7 +142,7 @@ void ReferenceFillSolid(const BlockPixels& pixels, std::uint16_t countedMask, st
   WriteColorBlock(out, color, color, indices);
 }
 
-void ReferenceCompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
+void ReferenceCompressColorBlock(const dxt::BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
                         std::uint8_t* out) {
   std::uint16_t counted = 0;
   int n = 0;
@@ -213,8 +213,8 @@ void ReferenceCompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow
   const bool fourColor = n == 16;
   std::uint16_t color0 = QuantizeWeighted(a), color1 = QuantizeWeighted(b);
   if (fourColor != (color0 > color1)) std::swap(color0, color1);
-  a = ToWeighted(Expand565(color0));
-  b = ToWeighted(Expand565(color1));
+  a = ToWeighted(dxt::Expand565(color0));
+  b = ToWeighted(dxt::Expand565(color1));
   Vec3 span;
   for (int c = 0; c < 3; ++c) span.c[c] = b.c[c] - a.c[c];
   const float spanLength2 = Dot(span, span);

@@ -65,8 +65,8 @@ TEST(BmpReader, BottomUp24BitReversesRowsAndPadsPitch) {
     Put8(pixels, 0xEE);
   }
   const Bytes file = MakeBmpFile(MakeDib({5, 3, 24}, {}, pixels));
-  LoadedImage image;
-  ASSERT_EQ(ReadBmpFile(image, file.data(), static_cast<std::uint32_t>(file.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadBmpFile(image, file.data(), static_cast<std::uint32_t>(file.size())), S_OK);
   EXPECT_EQ(image.format, D3DFMT_R8G8B8);
   EXPECT_EQ(image.pitch, 16u);
   EXPECT_EQ(image.right, 5);
@@ -78,8 +78,8 @@ TEST(BmpReader, BottomUp24BitReversesRowsAndPadsPitch) {
 
 TEST(BmpReader, TopDown32BitPointsIntoTheData) {
   const Bytes dib = MakeDib({2, -2, 32}, {}, Repeat(7, 16));
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
   EXPECT_EQ(image.ownsPixels, 0u);
   EXPECT_EQ(image.pixels, dib.data() + 40);
@@ -88,8 +88,8 @@ TEST(BmpReader, TopDown32BitPointsIntoTheData) {
 
 TEST(BmpReader, TopDown4BitIsDecodedIntoItsOwnBuffer) {
   const Bytes dib = MakeDib({3, -2, 4}, GreyTable(16), {0x12, 0x30, 0, 0, 0x45, 0x60, 0, 0});
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(image.format, D3DFMT_P8);
   EXPECT_EQ(image.ownsPixels, 1u);
   EXPECT_EQ(RowOf(image, 0, 3), (Bytes{1, 2, 3}));
@@ -99,8 +99,8 @@ TEST(BmpReader, TopDown4BitIsDecodedIntoItsOwnBuffer) {
 TEST(BmpReader, OneBitRowsOfWidth33TakeEightBytesAndWidenToIndexBytes) {
   Bytes pixels = {0x80, 0, 0, 0, 0x80, 0, 0, 0};  // pixel 0 and pixel 32 set
   const Bytes dib = MakeDib({33, 1, 1}, GreyTable(2), pixels);
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(image.pitch, 36u);
   Bytes expected(33, 0);
   expected[0] = expected[32] = 1;
@@ -110,8 +110,8 @@ TEST(BmpReader, OneBitRowsOfWidth33TakeEightBytesAndWidenToIndexBytes) {
 TEST(BmpReader, FourBitRowsOfWidth9TakeEightBytes) {
   const Bytes dib = MakeDib({9, 2, 4}, GreyTable(16),
                             {0x01, 0x23, 0x45, 0x67, 0x80, 0, 0, 0, 0xFE, 0xDC, 0xBA, 0x98, 0x70, 0, 0, 0});
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(image.pitch, 12u);
   EXPECT_EQ(RowOf(image, 1, 9), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(RowOf(image, 0, 9), (Bytes{15, 14, 13, 12, 11, 10, 9, 8, 7}));
@@ -119,8 +119,8 @@ TEST(BmpReader, FourBitRowsOfWidth9TakeEightBytes) {
 
 TEST(BmpReader, TwoColourTableLeavesTheRestOpaqueWhite) {
   const Bytes dib = MakeDib({1, 1, 1}, GreyTable(2), Repeat(0, 4));
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   ASSERT_NE(image.palette, nullptr);
   EXPECT_EQ(image.ownsPalette, 1u);
   const PALETTEENTRY e1 = image.palette[1];
@@ -133,8 +133,8 @@ TEST(BmpReader, TwoColourTableLeavesTheRestOpaqueWhite) {
 
 TEST(BmpReader, ColourTableAbove256EntriesIsSkippedPastAndCutTo256) {
   const Bytes dib = MakeDib({1, 1, 8, 0, 300}, GreyTable(300), {42, 0, 0, 0});
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(RowOf(image, 0, 1), Bytes{42});
   EXPECT_EQ(image.palette[255].peRed, static_cast<std::uint8_t>(255 * 10 + 1));
 }
@@ -147,9 +147,9 @@ TEST(BmpReader, SixteenBitsGiveX1R5G5B5AndBitFieldsGiveR5G6B5) {
   fields.masks[1] = 0x7E0;
   fields.masks[2] = 0x1F;
   const Bytes masked = MakeDib(fields, {}, Repeat(1, 4));
-  LoadedImage a, b;
-  ASSERT_EQ(ReadDib(a, plain.data(), static_cast<std::uint32_t>(plain.size())), S_OK);
-  ASSERT_EQ(ReadDib(b, masked.data(), static_cast<std::uint32_t>(masked.size())), S_OK);
+  imageio::LoadedImage a, b;
+  ASSERT_EQ(imageio::ReadDib(a, plain.data(), static_cast<std::uint32_t>(plain.size())), S_OK);
+  ASSERT_EQ(imageio::ReadDib(b, masked.data(), static_cast<std::uint32_t>(masked.size())), S_OK);
   EXPECT_EQ(a.format, D3DFMT_X1R5G5B5);
   EXPECT_EQ(b.format, D3DFMT_R5G6B5);
 }
@@ -172,9 +172,9 @@ TEST_P(BmpBitFields, MasksChooseTheFormat) {
   layout.masks[2] = c.blue;
   layout.masks[3] = c.alpha;
   const Bytes dib = MakeDib(layout, {}, Repeat(0, 4));
-  LoadedImage image;
-  ClearFailure();
-  const HRESULT hr = ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size()));
+  imageio::LoadedImage image;
+  base::ClearFailure();
+  const HRESULT hr = imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size()));
   if (c.format == 0) {
     EXPECT_EQ(hr, E_FAIL);
     EXPECT_EQ(LastReason(), c.reason);
@@ -216,9 +216,9 @@ TEST_P(BmpRefused, WithTheExpectedCodeAndReason) {
   const RefusedCase c = GetParam();
   const Bytes dib = MakeDib(c.layout, c.layout.bitCount <= 8 ? GreyTable(1u << c.layout.bitCount) : Bytes{},
                             Repeat(0, c.pixelBytes));
-  LoadedImage image;
-  ClearFailure();
-  EXPECT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), c.result);
+  imageio::LoadedImage image;
+  base::ClearFailure();
+  EXPECT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), c.result);
   EXPECT_EQ(LastReason(), c.reason);
 }
 
@@ -285,9 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpReader, FileSizeLargerThanTheDataIsRefused) {
   const Bytes dib = MakeDib({1, 1, 24}, {}, Repeat(0, 4));
   const Bytes exact = MakeBmpFile(dib), tooLong = MakeBmpFile(dib, 1);
-  LoadedImage a, b;
-  EXPECT_EQ(ReadBmpFile(a, exact.data(), static_cast<std::uint32_t>(exact.size())), S_OK);
-  EXPECT_EQ(ReadBmpFile(b, tooLong.data(), static_cast<std::uint32_t>(tooLong.size())), E_FAIL);
+  imageio::LoadedImage a, b;
+  EXPECT_EQ(imageio::ReadBmpFile(a, exact.data(), static_cast<std::uint32_t>(exact.size())), S_OK);
+  EXPECT_EQ(imageio::ReadBmpFile(b, tooLong.data(), static_cast<std::uint32_t>(tooLong.size())), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("BMP: file ends after 58 of the 59 bytes its header gives"));
 }
 
@@ -295,10 +295,10 @@ TEST(BmpReader, RefusalsInsideABmpFileNameTheBmpContainer) {
   // The "BM" identifies the file, so even an info header of unknown size is worth a reason.
   const Bytes jpegInside = MakeBmpFile(MakeDib({1, 1, 24, 4}, {}, Repeat(0, 4)));
   const Bytes oddHeader = MakeBmpFile(MakeDib(WithHeaderSize({1, 1, 24}, 20), {}, Repeat(0, 4)));
-  LoadedImage a, b;
-  EXPECT_EQ(ReadBmpFile(a, jpegInside.data(), static_cast<std::uint32_t>(jpegInside.size())), E_NOTIMPL);
+  imageio::LoadedImage a, b;
+  EXPECT_EQ(imageio::ReadBmpFile(a, jpegInside.data(), static_cast<std::uint32_t>(jpegInside.size())), E_NOTIMPL);
   EXPECT_EQ(LastReason(), Unsupported("BMP: compression 4 (JPEG) is not supported"));
-  EXPECT_EQ(ReadBmpFile(b, oddHeader.data(), static_cast<std::uint32_t>(oddHeader.size())), E_FAIL);
+  EXPECT_EQ(imageio::ReadBmpFile(b, oddHeader.data(), static_cast<std::uint32_t>(oddHeader.size())), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("BMP: info header size 20 is below 40"));
 }
 
@@ -316,8 +316,8 @@ TEST_P(BmpRunLength, DecodesToTheExpectedRows) {
   const RleCase& c = GetParam();
   const std::uint16_t bits = c.compression == 1 ? 8 : 4;
   const Bytes dib = MakeDib({6, 4, bits, c.compression}, GreyTable(1u << bits), c.stream);
-  LoadedImage image;
-  ASSERT_EQ(ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
+  imageio::LoadedImage image;
+  ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(image.pitch, 8u);
   for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(RowOf(image, y, 6), c.rows[y]) << "row " << y;
 }

@@ -43,8 +43,8 @@ Bytes MakeDds(const DdsLayout& s, std::size_t dataBytes) {
   return b;
 }
 
-HRESULT Read(LoadedImage& image, const Bytes& data) {
-  return ReadDds(image, data.data(), static_cast<std::uint32_t>(data.size()));
+HRESULT Read(imageio::LoadedImage& image, const Bytes& data) {
+  return imageio::ReadDds(image, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 TEST(DdsReader, Dxt1MipChainOf256PointsIntoTheData) {
@@ -53,11 +53,11 @@ TEST(DdsReader, Dxt1MipChainOf256PointsIntoTheData) {
   std::size_t total = 0;
   for (int i = 0; i < 9; ++i) total += std::size_t{pitches[i]} * blockRows[i];
   const Bytes file = MakeDds({256, 256, 9, D3DFMT_DXT1}, total);
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
   std::size_t offset = 128;
   int level = 0;
-  for (const LoadedImage* r = &image; r != nullptr; r = r->nextLevel, ++level) {
+  for (const imageio::LoadedImage* r = &image; r != nullptr; r = r->nextLevel, ++level) {
     ASSERT_LT(level, 9);
     EXPECT_EQ(r->format, static_cast<std::int32_t>(D3DFMT_DXT1));
     EXPECT_EQ(r->right, 256 >> level);
@@ -75,9 +75,9 @@ TEST(DdsReader, NonSquareChainHalvesEachSideDownToOne) {
   std::size_t total = 0;
   for (auto [w, h] : sizes) total += std::size_t(w) * h * 2;
   const Bytes file = MakeDds({64, 16, 7, 0, 0x40, 16, 0x7E0}, total);
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
-  const LoadedImage* r = &image;
+  const imageio::LoadedImage* r = &image;
   for (auto [w, h] : sizes) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->format, static_cast<std::int32_t>(D3DFMT_R5G6B5));
@@ -92,17 +92,17 @@ TEST(DdsReader, NonSquareChainHalvesEachSideDownToOne) {
 TEST(DdsReader, CubeMapChainsSixFacesOfThreeLevels) {
   const std::size_t faceBytes = (16 * 16 + 8 * 8 + 4 * 4) * 4;
   const Bytes file = MakeDds({16, 16, 3, 0, 0x41, 32, 0xFF00, 0xFF000000, 0xFE00}, 6 * faceBytes);
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
   EXPECT_EQ(info.mipLevels, 3u);
   EXPECT_EQ(info.depth, 1u);
   EXPECT_EQ(info.width, 16u);
   EXPECT_EQ(info.format, static_cast<std::int32_t>(D3DFMT_A8R8G8B8));
   int faces = 0, records = 0;
-  for (const LoadedImage* face = &image; face != nullptr; face = face->nextFace, ++faces) {
+  for (const imageio::LoadedImage* face = &image; face != nullptr; face = face->nextFace, ++faces) {
     EXPECT_EQ(face->pixels, file.data() + 128 + faces * faceBytes);
-    for (const LoadedImage* level = face; level != nullptr; level = level->nextLevel) ++records;
+    for (const imageio::LoadedImage* level = face; level != nullptr; level = level->nextLevel) ++records;
   }
   EXPECT_EQ(faces, 6);
   EXPECT_EQ(records, 18);
@@ -112,8 +112,8 @@ TEST(DdsReader, ThousandsOfLevelsAreFreedWithoutDeepRecursion) {
   // 1 x 1 DXT1 levels of 8 bytes each: the record chain is as long as the data allows.
   const std::uint32_t levels = 200000;
   const Bytes file = MakeDds({1, 1, levels, D3DFMT_DXT1}, std::size_t{levels} * 8);
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
   EXPECT_EQ(info.mipLevels, levels);
 }
@@ -130,8 +130,8 @@ class DdsFormats : public testing::TestWithParam<FormatCase> {};
 TEST_P(DdsFormats, ChosenByFourCcFlagsAndMasks) {
   const FormatCase& c = GetParam();
   const Bytes file = MakeDds(c.layout, 64 * 4);
-  LoadedImage image;
-  ClearFailure();
+  imageio::LoadedImage image;
+  base::ClearFailure();
   const HRESULT hr = Read(image, file);
   if (c.format == 0) {
     EXPECT_EQ(hr, E_FAIL);
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DdsReader, OneByteShortOfTheLastLevelIsRefused) {
   const std::size_t needed = 32 * 32 / 2 + 16 * 16 / 2 + 8 * 8 / 2;  // DXT1: half a byte per pixel
-  LoadedImage exact, shortOne;
+  imageio::LoadedImage exact, shortOne;
   EXPECT_EQ(Read(exact, MakeDds({32, 32, 3, D3DFMT_DXT1}, needed)), S_OK);
   EXPECT_EQ(Read(shortOne, MakeDds({32, 32, 3, D3DFMT_DXT1}, needed - 1)), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("DDS: file ends inside level 2 of face 0"));
@@ -194,7 +194,7 @@ TEST(DdsReader, OneByteShortOfTheLastLevelIsRefused) {
 
 TEST(DdsReader, MipCountBeyondTheSmallestLevelIsNamedWhenTheDataRunsOut) {
   // 4 x 4 DXT1 holds three levels (4, 2, 1 pixels wide) of 8 bytes each; a fourth is asked for.
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, MakeDds({4, 4, 40, D3DFMT_DXT1}, 3 * 8)), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("DDS: mip count 40 exceeds the size (4 x 4 has 3 level(s))"));
 }
@@ -202,7 +202,7 @@ TEST(DdsReader, MipCountBeyondTheSmallestLevelIsNamedWhenTheDataRunsOut) {
 TEST(DdsReader, ShortHeaderIsRefused) {
   Bytes file = MakeDds({4, 4, 1, D3DFMT_DXT1}, 8);
   file.resize(127);
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("DDS: file ends inside the header (127 of 128 bytes)"));
 }

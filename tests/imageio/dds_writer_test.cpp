@@ -35,10 +35,10 @@ struct Encoded {
 
 Encoded Encode(std::uint32_t format, std::uint32_t width, std::uint32_t height, const std::vector<SourceLevel>& levels,
                const PALETTEENTRY* palette = nullptr) {
-  std::vector<DdsLevel> views;
+  std::vector<imageio::DdsLevel> views;
   for (const SourceLevel& level : levels) views.push_back({level.bytes.data(), level.pitch});
   Encoded encoded;
-  encoded.error = EncodeDds({format, width, height, views, palette}, &encoded.file);
+  encoded.error = imageio::EncodeDds({format, width, height, views, palette}, &encoded.file);
   return encoded;
 }
 
@@ -55,17 +55,17 @@ TEST_P(DdsWriterRoundTrip, ReaderGetsTheSameBytesBack) {
   const std::uint32_t sizes[4][2] = {{13, 6}, {6, 3}, {3, 1}, {1, 1}};
   std::vector<SourceLevel> levels;
   for (std::uint32_t i = 0; i < 4; ++i) {
-    const auto rowBytes = static_cast<std::uint32_t>(StorageRowBytes(f.format, sizes[i][0]));
-    levels.push_back(MakeLevel(rowBytes, StorageRows(f.format, sizes[i][1]), i));
+    const auto rowBytes = static_cast<std::uint32_t>(pixel::StorageRowBytes(f.format, sizes[i][0]));
+    levels.push_back(MakeLevel(rowBytes, pixel::StorageRows(f.format, sizes[i][1]), i));
   }
   const Encoded encoded = Encode(f.format, 13, 6, levels);
   ASSERT_EQ(encoded.error, "");
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   ASSERT_EQ(image.ReadImage(encoded.file.data(), static_cast<std::uint32_t>(encoded.file.size()), &info), S_OK);
   EXPECT_EQ(info.format, static_cast<std::int32_t>(f.format));
   EXPECT_EQ(info.mipLevels, 4u);
-  const LoadedImage* record = &image;
+  const imageio::LoadedImage* record = &image;
   for (std::uint32_t i = 0; i < 4; ++i, record = record->nextLevel) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->right, static_cast<std::int32_t>(sizes[i][0]));
@@ -106,20 +106,20 @@ TEST_P(DdsWriterDescription, StandardPixelFormatAndPitch) {
   const Encoded encoded = Encode(f.format, 6, 2, {MakeLevel(6 * f.bytesPerPixel, 2, 0)});
   ASSERT_EQ(encoded.error, "");
   const std::uint8_t* header = encoded.file.data();
-  EXPECT_EQ(ReadLE32(header + 76), 32u);  // pixel format size
+  EXPECT_EQ(imageio::ReadLE32(header + 76), 32u);  // pixel format size
   EXPECT_EQ((Bytes{header + 80, header + 108}),
             ([&] {
               Bytes expected;
               for (std::uint32_t v : {f.flags, f.fourCc, f.bitCount, f.r, f.g, f.b, f.a}) Put32(expected, v);
               return expected;
             }()));
-  EXPECT_EQ(ReadLE32(header + 8), 0x100Fu);            // caps, height, width, pitch, pixel format
-  EXPECT_EQ(ReadLE32(header + 20), 6 * f.bytesPerPixel);  // pitch of a row (a YUV row is three pairs)
-  EXPECT_EQ(ReadLE32(header + 108), 0x1000u);          // texture, one level
+  EXPECT_EQ(imageio::ReadLE32(header + 8), 0x100Fu);            // caps, height, width, pitch, pixel format
+  EXPECT_EQ(imageio::ReadLE32(header + 20), 6 * f.bytesPerPixel);  // pitch of a row (a YUV row is three pairs)
+  EXPECT_EQ(imageio::ReadLE32(header + 108), 0x1000u);          // texture, one level
   // The reader knows none of these layouts: it refuses them rather than misreading them.
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(image.ReadImage(encoded.file.data(), static_cast<std::uint32_t>(encoded.file.size()), nullptr),
-            LOADERR_INVALIDDATA);
+            imageio::LOADERR_INVALIDDATA);
 }
 
 constexpr std::uint32_t kRgb = 0x40, kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCc = 0x4, kPalette8 = 0x20,
@@ -153,15 +153,15 @@ TEST(DdsWriter, MipChainHeaderAndLinearSize) {
   const Encoded encoded = Encode(D3DFMT_DXT1, 8, 8, {MakeLevel(16, 2, 0), MakeLevel(8, 1, 1), MakeLevel(8, 1, 2), MakeLevel(8, 1, 3)});
   ASSERT_EQ(encoded.error, "");
   const std::uint8_t* h = encoded.file.data();
-  EXPECT_EQ(ReadLE32(h), 0x20534444u);
-  EXPECT_EQ(ReadLE32(h + 4), 124u);
-  EXPECT_EQ(ReadLE32(h + 8), 0x1u | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000);  // mip count, linear size
-  EXPECT_EQ(ReadLE32(h + 12), 8u);
-  EXPECT_EQ(ReadLE32(h + 16), 8u);
-  EXPECT_EQ(ReadLE32(h + 20), 32u);  // bytes of the top level
-  EXPECT_EQ(ReadLE32(h + 28), 4u);
-  EXPECT_EQ(ReadLE32(h + 84), static_cast<std::uint32_t>(D3DFMT_DXT1));
-  EXPECT_EQ(ReadLE32(h + 108), 0x1000u | 0x8 | 0x400000);  // texture, complex, mipmap
+  EXPECT_EQ(imageio::ReadLE32(h), 0x20534444u);
+  EXPECT_EQ(imageio::ReadLE32(h + 4), 124u);
+  EXPECT_EQ(imageio::ReadLE32(h + 8), 0x1u | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000);  // mip count, linear size
+  EXPECT_EQ(imageio::ReadLE32(h + 12), 8u);
+  EXPECT_EQ(imageio::ReadLE32(h + 16), 8u);
+  EXPECT_EQ(imageio::ReadLE32(h + 20), 32u);  // bytes of the top level
+  EXPECT_EQ(imageio::ReadLE32(h + 28), 4u);
+  EXPECT_EQ(imageio::ReadLE32(h + 84), static_cast<std::uint32_t>(D3DFMT_DXT1));
+  EXPECT_EQ(imageio::ReadLE32(h + 108), 0x1000u | 0x8 | 0x400000);  // texture, complex, mipmap
   EXPECT_EQ(encoded.file.size(), 128u + 32 + 8 + 8 + 8);
 }
 
@@ -191,12 +191,12 @@ class DdsWriterRefuses : public testing::TestWithParam<RefusedCase> {};
 TEST_P(DdsWriterRefuses, WithOneSentenceAndNoFile) {
   const RefusedCase& c = GetParam();
   const Bytes pixels(4096, 0);
-  const std::vector<DdsLevel> levels(c.levels, DdsLevel{pixels.data(), c.pitch});
-  const DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
+  const std::vector<imageio::DdsLevel> levels(c.levels, imageio::DdsLevel{pixels.data(), c.pitch});
+  const imageio::DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
   Bytes file;
-  EXPECT_EQ(EncodeDds(texture, &file), c.error);
+  EXPECT_EQ(imageio::EncodeDds(texture, &file), c.error);
   const std::string path = testing::TempDir() + "refused-" + std::to_string(getpid()) + ".dds";
-  EXPECT_EQ(WriteDds(path, texture), c.error);
+  EXPECT_EQ(imageio::WriteDds(path, texture), c.error);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -218,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DdsWriter, MissingFolderLeavesNothing) {
   const std::filesystem::path folder = testing::TempDir() + "no-such-folder-" + std::to_string(getpid());
   const SourceLevel level = MakeLevel(16, 4, 0);
-  const DdsLevel view{level.bytes.data(), level.pitch};
-  EXPECT_EQ(WriteDds((folder / "out.dds").string(), {D3DFMT_A8R8G8B8, 4, 4, std::span(&view, 1), nullptr}),
+  const imageio::DdsLevel view{level.bytes.data(), level.pitch};
+  EXPECT_EQ(imageio::WriteDds((folder / "out.dds").string(), {D3DFMT_A8R8G8B8, 4, 4, std::span(&view, 1), nullptr}),
             "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

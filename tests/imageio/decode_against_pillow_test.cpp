@@ -15,7 +15,7 @@ using Rgba = std::array<std::uint8_t, 4>;
 std::uint8_t Widen(std::uint32_t v, std::uint32_t bits) { return static_cast<std::uint8_t>(v * 255 / ((1u << bits) - 1)); }
 
 // Pixel x of a row in the record's format as red, green, blue, alpha.
-using PixelToRgba = std::function<Rgba(const LoadedImage&, const std::uint8_t* row, std::uint32_t x)>;
+using PixelToRgba = std::function<Rgba(const imageio::LoadedImage&, const std::uint8_t* row, std::uint32_t x)>;
 
 struct FormatExpander {
   std::int32_t format;
@@ -24,30 +24,30 @@ struct FormatExpander {
 
 const FormatExpander kExpanders[] = {
     {D3DFMT_P8,
-     [](const LoadedImage& im, const std::uint8_t* row, std::uint32_t x) {
+     [](const imageio::LoadedImage& im, const std::uint8_t* row, std::uint32_t x) {
        const PALETTEENTRY e = im.palette[row[x]];
        return Rgba{e.peRed, e.peGreen, e.peBlue, e.peFlags};
      }},
-    {D3DFMT_L8, [](const LoadedImage&, const std::uint8_t* row, std::uint32_t x) { return Rgba{row[x], row[x], row[x], 255}; }},
+    {D3DFMT_L8, [](const imageio::LoadedImage&, const std::uint8_t* row, std::uint32_t x) { return Rgba{row[x], row[x], row[x], 255}; }},
     {D3DFMT_A8L8,
-     [](const LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        return Rgba{p[2 * x], p[2 * x], p[2 * x], p[2 * x + 1]};
      }},
     {D3DFMT_R8G8B8,
-     [](const LoadedImage&, const std::uint8_t* p, std::uint32_t x) { return Rgba{p[3 * x + 2], p[3 * x + 1], p[3 * x], 255}; }},
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) { return Rgba{p[3 * x + 2], p[3 * x + 1], p[3 * x], 255}; }},
     {D3DFMT_X8R8G8B8,
-     [](const LoadedImage&, const std::uint8_t* p, std::uint32_t x) { return Rgba{p[4 * x + 2], p[4 * x + 1], p[4 * x], 255}; }},
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) { return Rgba{p[4 * x + 2], p[4 * x + 1], p[4 * x], 255}; }},
     {D3DFMT_A8R8G8B8,
-     [](const LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        return Rgba{p[4 * x + 2], p[4 * x + 1], p[4 * x], p[4 * x + 3]};
      }},
     {D3DFMT_R5G6B5,
-     [](const LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        const std::uint32_t v = p[2 * x] | (p[2 * x + 1] << 8);
        return Rgba{Widen(v >> 11, 5), Widen((v >> 5) & 63, 6), Widen(v & 31, 5), 255};
      }},
     {D3DFMT_A1R5G5B5,
-     [](const LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        const std::uint32_t v = p[2 * x] | (p[2 * x + 1] << 8);
        return Rgba{Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5), Widen(v & 31, 5), (v & 0x8000) ? std::uint8_t{255} : std::uint8_t{0}};
      }},
@@ -66,8 +66,8 @@ TEST_P(DecodeAgainstPillow, SameRgba) {
   const Bytes file = ReadFileBytes(FixturePath(c.file));
   const Bytes reference = ReadFileBytes(FixturePath(std::string(c.file) + ".rgba"));
   ASSERT_FALSE(file.empty());
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
   ASSERT_EQ(image.format, c.format);
   ASSERT_EQ(reference.size(), std::size_t{info.width} * info.height * 4);

@@ -24,9 +24,9 @@ class FuzzRegression : public testing::TestWithParam<std::string> {};
 TEST_P(FuzzRegression, ReadsOrRefusesCleanly) {
   const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions/" + GetParam());
   ASSERT_FALSE(file.empty());
-  LoadedImage image;
+  imageio::LoadedImage image;
   const HRESULT hr = image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr);
-  EXPECT_TRUE(hr == S_OK || hr == LOADERR_INVALIDDATA);
+  EXPECT_TRUE(hr == S_OK || hr == imageio::LOADERR_INVALIDDATA);
   if (hr != S_OK) {
     EXPECT_TRUE(OwnsNothing(image));
   }

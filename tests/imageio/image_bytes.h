@@ -34,13 +34,13 @@ inline Bytes ReadFileBytes(const std::string& path) {
 }
 
 // Row y of a level, `count` bytes.
-inline Bytes RowOf(const LoadedImage& level, std::uint32_t y, std::uint32_t count) {
+inline Bytes RowOf(const imageio::LoadedImage& level, std::uint32_t y, std::uint32_t count) {
   const std::uint8_t* row = level.pixels + std::size_t{y} * level.pitch;
   return Bytes(row, row + count);
 }
 
 // The record holds nothing once a failed reader has been cleaned up.
-inline bool OwnsNothing(const LoadedImage& image) {
+inline bool OwnsNothing(const imageio::LoadedImage& image) {
   return image.pixels == nullptr && image.palette == nullptr && image.ownsPixels == 0 && image.ownsPalette == 0 &&
          image.nextLevel == nullptr && image.nextFace == nullptr;
 }

@@ -6,12 +6,12 @@
 
 namespace {
 
-HRESULT Read(LoadedImage& image, const Bytes& data) {
-  return ReadJpeg(image, data.data(), static_cast<std::uint32_t>(data.size()));
+HRESULT Read(imageio::LoadedImage& image, const Bytes& data) {
+  return imageio::ReadJpeg(image, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 TEST(JpegReader, GreyGivesL8WithPitchEqualToWidth) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, ReadFileBytes(FixturePath("jpeg_grey.jpg"))), S_OK);
   EXPECT_EQ(image.format, D3DFMT_L8);
   EXPECT_EQ(image.right, 19);
@@ -23,7 +23,7 @@ TEST(JpegReader, GreyGivesL8WithPitchEqualToWidth) {
 
 TEST(JpegReader, ColourGivesX8R8G8B8WithZeroInEveryFourthByte) {
   for (const char* name : {"jpeg_colour_420.jpg", "jpeg_colour_444_progressive.jpg"}) {
-    LoadedImage image;
+    imageio::LoadedImage image;
     ASSERT_EQ(Read(image, ReadFileBytes(FixturePath(name))), S_OK) << name;
     EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(image.pitch, 19u * 4);
@@ -33,17 +33,17 @@ TEST(JpegReader, ColourGivesX8R8G8B8WithZeroInEveryFourthByte) {
 
 TEST(JpegReader, CmykIsRefusedAndTheChainGoesOn) {
   const Bytes file = ReadFileBytes(FixturePath("jpeg_cmyk.jpg"));
-  LoadedImage direct, chained;
+  imageio::LoadedImage direct, chained;
   EXPECT_EQ(Read(direct, file), E_FAIL);
   EXPECT_EQ(LastReason(), Unsupported("JPEG: CMYK images of 4 components are not supported"));
   EXPECT_EQ(direct.pixels, nullptr);
-  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
   EXPECT_TRUE(OwnsNothing(chained));
 }
 
 TEST(JpegReader, DataWithoutStartOfImageIsRefusedWithoutAReason) {
-  LoadedImage image;
-  ClearFailure();
+  imageio::LoadedImage image;
+  base::ClearFailure();
   EXPECT_EQ(Read(image, Text("not a jpeg at all")), E_FAIL);
   EXPECT_TRUE(OwnsNothing(image));
   EXPECT_EQ(LastReason(), kNoReason);
@@ -54,7 +54,7 @@ TEST(JpegReader, MarkerLengthPastTheEndStopsAtTheEndOfTheBlock) {
   // starts over with a second start-of-image marker, and libjpeg refuses that.
   Bytes file = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xF0};
   Append(file, Repeat(0x41, 10));
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("JPEG: file ends early (Invalid JPEG file structure: two SOI markers)"));
 }
@@ -65,11 +65,11 @@ TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
   // marker, which libjpeg refuses. The pixel buffer stays with the record for the chain to free.
   Bytes file = ReadFileBytes(FixturePath("jpeg_colour_420.jpg"));
   file.resize(file.size() * 2 / 3);
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("JPEG: file ends early (Invalid JPEG file structure: two SOF markers)"));
-  LoadedImage chained;
-  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+  imageio::LoadedImage chained;
+  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
   EXPECT_TRUE(OwnsNothing(chained));
 }
 
@@ -79,7 +79,7 @@ TEST(JpegReader, MarkerSegmentsCyclingThroughTheRestartedBlockEnd) {
   const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) +
                                    "/fuzz/regressions/jpeg_tables_looping_through_the_restarted_block");
   ASSERT_FALSE(file.empty());
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
 }
 
@@ -113,7 +113,7 @@ struct LibraryErrorCase {
 class JpegLibraryErrors : public testing::TestWithParam<LibraryErrorCase> {};
 
 TEST_P(JpegLibraryErrors, BecomeTheReasonWithTheirKind) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, GetParam().file), E_FAIL);
   EXPECT_EQ(LastReason(), GetParam().reason);
 }

@@ -8,15 +8,15 @@
 
 namespace {
 
-HRESULT Read(LoadedImage& image, const Bytes& data) {
-  return ReadPng(image, data.data(), static_cast<std::uint32_t>(data.size()));
+HRESULT Read(imageio::LoadedImage& image, const Bytes& data) {
+  return imageio::ReadPng(image, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 Bytes Fixture(const char* name) { return ReadFileBytes(FixturePath(name)); }
 Bytes Reference(const char* name) { return ReadFileBytes(FixturePath(std::string(name) + ".rgba")); }
 
 TEST(PngReader, RgbaSixteenBitGivesA8R8G8B8InBlueGreenRedAlphaOrder) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_rgba_16bit.png")), S_OK);
   EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(image.pitch, 19u * 4);
@@ -25,14 +25,14 @@ TEST(PngReader, RgbaSixteenBitGivesA8R8G8B8InBlueGreenRedAlphaOrder) {
 }
 
 TEST(PngReader, RgbWithoutTransparencyGivesX8R8G8B8WithOpaqueFiller) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_rgb_8bit.png")), S_OK);
   EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
   for (std::uint32_t i = 3; i < image.pitch * 11; i += 4) ASSERT_EQ(image.pixels[i], 0xFF) << i;
 }
 
 TEST(PngReader, RgbWithTransparentColourGivesA8R8G8B8WithAlphaZeroOnIt) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_rgb_8bit_trns.png")), S_OK);
   EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(image.pixels[4 * 19 * 4 + 4 * 5 + 3], 0);  // the transparent colour sits at (5, 4)
@@ -40,7 +40,7 @@ TEST(PngReader, RgbWithTransparentColourGivesA8R8G8B8WithAlphaZeroOnIt) {
 }
 
 TEST(PngReader, OneBitGreyGivesL8OfZeroAnd255) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_grey_1bit.png")), S_OK);
   EXPECT_EQ(image.format, D3DFMT_L8);
   bool sawBlack = false, sawWhite = false;
@@ -53,14 +53,14 @@ TEST(PngReader, OneBitGreyGivesL8OfZeroAnd255) {
 }
 
 TEST(PngReader, GreyWithTransparencyGivesA8L8) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_grey_8bit_trns.png")), S_OK);
   EXPECT_EQ(image.format, D3DFMT_A8L8);
   EXPECT_EQ(image.pitch, 38u);
 }
 
 TEST(PngReader, FourBitPaletteGivesOneIndexPerByteAndWhiteBeyondThePalette) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_palette_4bit_trns.png")), S_OK);
   EXPECT_EQ(image.format, D3DFMT_P8);
   EXPECT_EQ(image.pitch, 19u);
@@ -92,7 +92,7 @@ class PngPaletteGamma : public testing::TestWithParam<GammaCase> {};
 
 TEST_P(PngPaletteGamma, TableIsAppliedExactlyOnce) {
   const GammaCase& c = GetParam();
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture(c.file)), S_OK);
   ASSERT_EQ(image.format, D3DFMT_P8);
   const Bytes ref = Reference(c.file);
@@ -116,7 +116,7 @@ TEST(PngReader, GammaTableForFileGammaOneMaps128To186) {
 }
 
 TEST(PngReader, RgbWithFileGammaOneIsCorrectedBySamples) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Fixture("png_rgb_gamma100.png")), S_OK);
   const Bytes ref = Reference("png_rgb_gamma100.png");
   for (std::uint32_t i = 0; i < 19 * 11; ++i)
@@ -129,17 +129,17 @@ TEST(PngReader, RgbWithFileGammaOneIsCorrectedBySamples) {
 TEST(PngReader, CutShortFailsWithEFail) {
   Bytes file = Fixture("png_rgb_8bit.png");
   file.resize(file.size() / 2);
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("PNG: file ends inside the IDAT data"));
 }
 
 TEST(PngReader, SignaturePrefixPassesTheTestAndFailsInTheLibrary) {
   const Bytes file = Fixture("png_rgb_8bit.png");
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, Bytes(file.begin(), file.begin() + 5)), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("PNG: file ends inside the signature"));
-  ClearFailure();
+  base::ClearFailure();
   EXPECT_EQ(Read(image, Text("\x89PNX")), E_FAIL);
   EXPECT_EQ(LastReason(), kNoReason);  // not a PNG signature
 }
@@ -147,7 +147,7 @@ TEST(PngReader, SignaturePrefixPassesTheTestAndFailsInTheLibrary) {
 TEST(PngReader, DamagedHeaderCrcFailsWithEFail) {
   Bytes file = Fixture("png_rgb_8bit.png");
   file[29] ^= 0xFF;  // inside the IHDR CRC
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("PNG: IHDR: CRC error"));
 }
@@ -172,7 +172,7 @@ Bytes WithWidth(std::uint32_t width) {
 }
 
 TEST(PngReader, LibraryLimitsAndDamageAreToldApart) {
-  LoadedImage wide, zero;
+  imageio::LoadedImage wide, zero;
   EXPECT_EQ(Read(wide, WithWidth(2000000)), E_FAIL);
   EXPECT_EQ(LastReason(), OverLimit("PNG: Invalid IHDR data (Image width exceeds user limit in IHDR)"));
   EXPECT_EQ(Read(zero, WithWidth(0)), E_FAIL);

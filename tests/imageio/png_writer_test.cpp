@@ -12,7 +12,7 @@ namespace {
 
 struct ChannelsCase {
   const char* name;
-  PngChannels channels;
+  imageio::PngChannels channels;
   std::int32_t readFormat;  // what the reader makes of the file
   std::uint8_t colorType;   // IHDR colour type: 6 RGBA, 2 RGB
 };
@@ -25,13 +25,13 @@ TEST_P(PngWriter, RowsComeBackThroughTheReader) {
   const Bytes bgra = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
   const std::string path = testing::TempDir() + "png-writer-" + std::to_string(getpid()) + c.name + ".png";
-  ASSERT_EQ(WritePng(path, {3, 2, bgra.data(), 16}, c.channels), "");
+  ASSERT_EQ(imageio::WritePng(path, {3, 2, bgra.data(), 16}, c.channels), "");
   const Bytes file = ReadFileBytes(path);
   std::filesystem::remove(path);
   ASSERT_GT(file.size(), 26u);
   EXPECT_EQ(file[24], 8);  // bit depth
   EXPECT_EQ(file[25], c.colorType);
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
   ASSERT_EQ(image.format, c.readFormat);
   for (std::uint32_t y = 0; y < 2; ++y) {
@@ -39,7 +39,7 @@ TEST_P(PngWriter, RowsComeBackThroughTheReader) {
     for (std::uint32_t x = 0; x < 3; ++x) {
       const std::uint8_t* ours = bgra.data() + y * 16 + x * 4;
       EXPECT_EQ(Bytes(row.begin() + x * 4, row.begin() + x * 4 + 3), Bytes(ours, ours + 3)) << x << "," << y;
-      if (c.channels == PngChannels::Rgba) {
+      if (c.channels == imageio::PngChannels::Rgba) {
         EXPECT_EQ(row[x * 4 + 3], ours[3]);
       }
     }
@@ -47,14 +47,14 @@ TEST_P(PngWriter, RowsComeBackThroughTheReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, PngWriter,
-                         testing::Values(ChannelsCase{"Rgba", PngChannels::Rgba, D3DFMT_A8R8G8B8, 6},
-                                         ChannelsCase{"Rgb", PngChannels::Rgb, D3DFMT_X8R8G8B8, 2}),
+                         testing::Values(ChannelsCase{"Rgba", imageio::PngChannels::Rgba, D3DFMT_A8R8G8B8, 6},
+                                         ChannelsCase{"Rgb", imageio::PngChannels::Rgb, D3DFMT_X8R8G8B8, 2}),
                          [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
 
 TEST(PngWriterFailure, MissingFolderLeavesNothing) {
   const Bytes bgra(16, 0);
   const std::filesystem::path folder = testing::TempDir() + "no-such-png-folder-" + std::to_string(getpid());
-  EXPECT_EQ(WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, PngChannels::Rgba),
+  EXPECT_EQ(imageio::WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, imageio::PngChannels::Rgba),
             "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

@@ -6,12 +6,12 @@
 
 namespace {
 
-HRESULT Read(LoadedImage& image, const Bytes& data) {
-  return ReadPpm(image, data.data(), static_cast<std::uint32_t>(data.size()));
+HRESULT Read(imageio::LoadedImage& image, const Bytes& data) {
+  return imageio::ReadPpm(image, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 // Pixel i as the bytes blue, green, red, X.
-Bytes PixelBytes(const LoadedImage& image, std::uint32_t i) { return Bytes(image.pixels + 4 * i, image.pixels + 4 * i + 4); }
+Bytes PixelBytes(const imageio::LoadedImage& image, std::uint32_t i) { return Bytes(image.pixels + 4 * i, image.pixels + 4 * i + 4); }
 
 struct PpmCase {
   const char* name;
@@ -23,7 +23,7 @@ class PpmAccepted : public testing::TestWithParam<PpmCase> {};
 
 TEST_P(PpmAccepted, Decodes) {
   const PpmCase& c = GetParam();
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, Text(c.file)), S_OK);
   EXPECT_EQ(image.format, D3DFMT_X8R8G8B8);
   EXPECT_EQ(image.ownsPixels, 1u);
@@ -56,8 +56,8 @@ struct RefusedCase {
 class PpmRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(PpmRefused, WithEFailAndItsReason) {
-  LoadedImage image;
-  ClearFailure();
+  imageio::LoadedImage image;
+  base::ClearFailure();
   EXPECT_EQ(Read(image, Text(GetParam().file)), E_FAIL);
   EXPECT_EQ(LastReason(), GetParam().reason);
 }

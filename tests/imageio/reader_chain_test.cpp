@@ -7,13 +7,13 @@
 
 namespace {
 
-using Reader = HRESULT (*)(LoadedImage&, const std::uint8_t*, std::uint32_t);
-constexpr Reader kChain[] = {ReadBmpFile, ReadPpm, ReadDds, ReadJpeg, ReadPng, ReadTga, ReadDib};
+using Reader = HRESULT (*)(imageio::LoadedImage&, const std::uint8_t*, std::uint32_t);
+constexpr Reader kChain[] = {imageio::ReadBmpFile, imageio::ReadPpm, imageio::ReadDds, imageio::ReadJpeg, imageio::ReadPng, imageio::ReadTga, imageio::ReadDib};
 
 // Index in the chain of the first reader that accepts the bytes, or -1.
 int FirstAccepting(const Bytes& file) {
   for (int i = 0; i < 7; ++i) {
-    LoadedImage image;
+    imageio::LoadedImage image;
     if (kChain[i](image, file.data(), static_cast<std::uint32_t>(file.size())) >= 0) return i;
   }
   return -1;
@@ -43,18 +43,18 @@ TEST(ReadImage, HeaderlessDibIsAcceptedByTheLastReader) {
 
 TEST(ReadImage, TextIsInvalidDataAndLeavesInfoUntouched) {
   const Bytes text = Text("Just some words, not a picture.\n");
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   info.width = 1234;
-  EXPECT_EQ(image.ReadImage(text.data(), static_cast<std::uint32_t>(text.size()), &info), LOADERR_INVALIDDATA);
+  EXPECT_EQ(image.ReadImage(text.data(), static_cast<std::uint32_t>(text.size()), &info), imageio::LOADERR_INVALIDDATA);
   EXPECT_EQ(info.width, 1234u);
   EXPECT_TRUE(OwnsNothing(image));
 }
 
 TEST(ReadImage, FillsInfoFromTheTopRecord) {
   const Bytes file = ReadFileBytes(FixturePath("dds_dxt5_mips.dds"));
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   info.depth = 99;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
   EXPECT_EQ(info.width, 32u);
@@ -66,7 +66,7 @@ TEST(ReadImage, FillsInfoFromTheTopRecord) {
 
 TEST(ReadImage, WorksWithoutInfo) {
   const Bytes file = ReadFileBytes(FixturePath("jpeg_grey.jpg"));
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
   EXPECT_EQ(image.format, D3DFMT_L8);
   EXPECT_EQ(image.nextLevel, nullptr);
@@ -75,8 +75,8 @@ TEST(ReadImage, WorksWithoutInfo) {
 TEST(ReadImage, TruncatedBmpFileIsNotLoadedThroughItsFileHeader) {
   Bytes file = ReadFileBytes(FixturePath("bmp_24bit.bmp"));
   file.pop_back();
-  LoadedImage image;
-  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+  imageio::LoadedImage image;
+  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
 }
 
 TEST(ReadImage, ReaderFailingAfterItsAllocationLeavesNothingBehind) {
@@ -87,8 +87,8 @@ TEST(ReadImage, ReaderFailingAfterItsAllocationLeavesNothingBehind) {
   Bytes png = ReadFileBytes(FixturePath("png_rgba_8bit.png"));
   png.resize(png.size() - 20);
   for (const Bytes& file : {Text("P3 4 4 255 1 2 3 4 5 6 7 8 9 10 11 12"), dds, png}) {
-    LoadedImage image;
-    EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+    imageio::LoadedImage image;
+    EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
     EXPECT_TRUE(OwnsNothing(image));
   }
 }
@@ -99,26 +99,26 @@ TEST(ReadImage, ImagesAboveTheByteLimitAreRefused) {
   Bytes ppm = Text("P6 19 11 255\n");
   Append(ppm, Bytes(19 * 11 * 3, 7));
   for (const Bytes* data : {&file, static_cast<const Bytes*>(&ppm)}) {
-    LoadedImage fits, tooLarge;
-    SetMaxImageBytes(836);
+    imageio::LoadedImage fits, tooLarge;
+    imageio::SetMaxImageBytes(836);
     EXPECT_EQ(fits.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), S_OK);
-    SetMaxImageBytes(835);
-    EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), LOADERR_INVALIDDATA);
+    imageio::SetMaxImageBytes(835);
+    EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), imageio::LOADERR_INVALIDDATA);
     EXPECT_EQ(LastReason(), OverLimit(std::string(data == &file ? "PNG" : "PPM") +
                                       ": 19 x 11 pixels take 836 bytes, above the limit of 835"));
-    SetMaxImageBytes(kDefaultMaxImageBytes);
+    imageio::SetMaxImageBytes(imageio::kDefaultMaxImageBytes);
   }
 }
 
 TEST(LoadedImage, ResetFreesOwnedMemoryAndUnlinksChains) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   image.pixels = new std::uint8_t[16];
   image.ownsPixels = 1;
   image.palette = new PALETTEENTRY[256];
   image.ownsPalette = 1;
-  image.nextLevel = new LoadedImage;
-  image.nextFace = new LoadedImage;
-  image.nextFace->nextLevel = new LoadedImage;
+  image.nextLevel = new imageio::LoadedImage;
+  image.nextFace = new imageio::LoadedImage;
+  image.nextFace->nextLevel = new imageio::LoadedImage;
   image.format = 22;
   image.Reset();
   EXPECT_TRUE(OwnsNothing(image));

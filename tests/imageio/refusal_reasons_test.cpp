@@ -74,8 +74,8 @@ class ChainRefusal : public testing::TestWithParam<ChainCase> {};
 
 TEST_P(ChainRefusal, KeepsTheLegacyCodeAndNamesItsReason) {
   const Bytes file = GetParam().make();
-  LoadedImage image;
-  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), LOADERR_INVALIDDATA);
+  imageio::LoadedImage image;
+  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
   EXPECT_EQ(LastReason(), GetParam().reason);
 }
 
@@ -120,23 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ChainPriority, AnIconAlsoPassesForATgaHeader) {
   // Without the icon's magic number the TGA reader's reason would be the one reported.
   const Bytes icon = Icon();
-  LoadedImage image;
-  ClearFailure();
-  EXPECT_EQ(ReadTga(image, icon.data(), static_cast<std::uint32_t>(icon.size())), E_FAIL);
+  imageio::LoadedImage image;
+  base::ClearFailure();
+  EXPECT_EQ(imageio::ReadTga(image, icon.data(), static_cast<std::uint32_t>(icon.size())), E_FAIL);
   EXPECT_EQ(LastReason(), Unsupported("TGA: colour-mapped images of 0 bits per pixel are not supported"));
 }
 
 // ---- Readers that do not recognise the bytes ------------------------------------------------
 
-using Reader = HRESULT (*)(LoadedImage&, const std::uint8_t*, std::uint32_t);
+using Reader = HRESULT (*)(imageio::LoadedImage&, const std::uint8_t*, std::uint32_t);
 
 struct NamedReader {
   const char* name;
   Reader read;
 };
 
-constexpr NamedReader kReaders[] = {{"Bmp", ReadBmpFile}, {"Ppm", ReadPpm}, {"Dds", ReadDds}, {"Jpeg", ReadJpeg},
-                                    {"Png", ReadPng},     {"Tga", ReadTga}, {"Dib", ReadDib}};
+constexpr NamedReader kReaders[] = {{"Bmp", imageio::ReadBmpFile}, {"Ppm", imageio::ReadPpm}, {"Dds", imageio::ReadDds}, {"Jpeg", imageio::ReadJpeg},
+                                    {"Png", imageio::ReadPng},     {"Tga", imageio::ReadTga}, {"Dib", imageio::ReadDib}};
 
 struct OtherFile {
   const char* name;
@@ -169,8 +169,8 @@ class UnrecognisedBytes : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(UnrecognisedBytes, LeaveNoReason) {
   const Bytes file = kOtherFiles[GetParam().second].make();
-  LoadedImage image;
-  ClearFailure();
+  imageio::LoadedImage image;
+  base::ClearFailure();
   EXPECT_LT(kReaders[GetParam().first].read(image, file.data(), static_cast<std::uint32_t>(file.size())), 0);
   EXPECT_EQ(LastReason(), kNoReason);
 }
@@ -184,30 +184,30 @@ INSTANTIATE_TEST_SUITE_P(ReadersAndFiles, UnrecognisedBytes, testing::ValuesIn(R
 // ---- The record's lifetime ------------------------------------------------------------------
 
 TEST(FailureRecord, AnAcceptedImageLeavesNoStaleReason) {
-  Fail(E_FAIL, FailureKind::OutOfMemory, "left over from an earlier call");
+  base::Fail(E_FAIL, base::FailureKind::OutOfMemory, "left over from an earlier call");
   const Bytes file = Fixture("png_rgb_8bit.png");
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
   EXPECT_EQ(LastReason(), kNoReason);
 }
 
 TEST(FailureRecord, LongSentencesAreCutInsideTheRecord) {
-  const std::string longWord(3 * kFailureReasonBytes, 'x');
-  EXPECT_EQ(Fail(E_OUTOFMEMORY, FailureKind::OutOfMemory, "PNG: %s", longWord.c_str()), E_OUTOFMEMORY);
-  EXPECT_EQ(LastReason().text, ("PNG: " + longWord).substr(0, kFailureReasonBytes - 1));
-  ClearFailure();
+  const std::string longWord(3 * base::kFailureReasonBytes, 'x');
+  EXPECT_EQ(base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: %s", longWord.c_str()), E_OUTOFMEMORY);
+  EXPECT_EQ(LastReason().text, ("PNG: " + longWord).substr(0, base::kFailureReasonBytes - 1));
+  base::ClearFailure();
   EXPECT_EQ(LastReason(), kNoReason);
 }
 
 TEST(FailureRecord, EachThreadKeepsItsOwnReason) {
   // The threads take turns: the first records its reason, the second records another, and only
   // then does the first look at its own again. The test's own thread reads nothing.
-  ClearFailure();
+  base::ClearFailure();
   const Bytes text = Text("Just some words, not a picture.\n"), gif = Literal("GIF89a\x01\0\x01\0"sv);
   std::binary_semaphore firstRead{0}, secondRead{0};
   Reason firstSees, secondSees;
   std::thread first([&] {
-    LoadedImage image;
+    imageio::LoadedImage image;
     image.ReadImage(text.data(), static_cast<std::uint32_t>(text.size()), nullptr);
     firstRead.release();
     secondRead.acquire();
@@ -215,7 +215,7 @@ TEST(FailureRecord, EachThreadKeepsItsOwnReason) {
   });
   std::thread second([&] {
     firstRead.acquire();
-    LoadedImage image;
+    imageio::LoadedImage image;
     image.ReadImage(gif.data(), static_cast<std::uint32_t>(gif.size()), nullptr);
     secondSees = LastReason();
     secondRead.release();

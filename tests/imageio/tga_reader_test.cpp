@@ -36,13 +36,13 @@ Bytes MakeTga(const TgaLayout& s, const Bytes& map, const Bytes& pixels) {
   return b;
 }
 
-HRESULT Read(LoadedImage& image, const Bytes& data) {
-  return ReadTga(image, data.data(), static_cast<std::uint32_t>(data.size()));
+HRESULT Read(imageio::LoadedImage& image, const Bytes& data) {
+  return imageio::ReadTga(image, data.data(), static_cast<std::uint32_t>(data.size()));
 }
 
 TEST(TgaReader, BottomUp24BitIsCopiedWithRowsReversed) {
   const Bytes pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2, bottom row first
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, MakeTga({2, 2, 2, 24}, {}, pixels)), S_OK);
   EXPECT_EQ(image.format, D3DFMT_R8G8B8);
   EXPECT_EQ(image.pitch, 6u);
@@ -53,7 +53,7 @@ TEST(TgaReader, BottomUp24BitIsCopiedWithRowsReversed) {
 
 TEST(TgaReader, TopDownLeftToRight32BitIsUsedInPlace) {
   const Bytes file = MakeTga({2, 2, 1, 32, 0x20, 0, 0, 0, 0, 3}, {}, Repeat(9, 8));
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
   EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
   EXPECT_EQ(image.ownsPixels, 0u);
@@ -73,7 +73,7 @@ TEST_P(TgaOrigins, PlainAndRunLengthAgree) {
   const Bytes plain = MakeTga({3, 3, 2, 8, c.descriptor}, {}, {1, 2, 3, 4, 5, 6});
   const Bytes encoded = MakeTga({11, 3, 2, 8, c.descriptor}, {}, {0x01, 1, 2, 0x80, 3, 0x02, 4, 5, 6});
   for (const Bytes* file : {&plain, &encoded}) {
-    LoadedImage image;
+    imageio::LoadedImage image;
     ASSERT_EQ(Read(image, *file), S_OK);
     EXPECT_EQ(image.format, D3DFMT_L8);
     EXPECT_EQ(RowOf(image, 0, 3), c.top);
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, TgaOrigins,
                                          OriginCase{0xCF, {4, 5, 6}, {1, 2, 3}}));  // attribute bits ignored
 
 TEST(TgaReader, RunPacket0x85WritesSixEqualPixels) {
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, MakeTga({11, 6, 1, 8}, {}, {0x85, 77})), S_OK);
   EXPECT_EQ(image.format, D3DFMT_L8);
   EXPECT_EQ(RowOf(image, 0, 6), Repeat(77, 6));
@@ -97,7 +97,7 @@ TEST(TgaReader, SixteenBitMapFromEntry10WithAlphaFromTheTopBit) {
   Bytes map;
   for (std::uint32_t v : {0x7C00u | 0x8000u, 0x03E0u, 0x001Fu | 0x8000u, 0x4210u}) Put16(map, v);
   const Bytes file = MakeTga({1, 4, 1, 8, 0x20, 1, 10, 4, 16}, map, {10, 11, 12, 13});
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
   EXPECT_EQ(image.format, D3DFMT_P8);
   ASSERT_NE(image.palette, nullptr);
@@ -115,7 +115,7 @@ TEST(TgaReader, SixteenBitMapFromEntry10WithAlphaFromTheTopBit) {
 
 TEST(TgaReader, TwentyFourAndThirtyTwoBitMapEntries) {
   const Bytes map24 = {3, 2, 1}, map32 = {3, 2, 1, 9};
-  LoadedImage a, b;
+  imageio::LoadedImage a, b;
   ASSERT_EQ(Read(a, MakeTga({1, 1, 1, 8, 0, 1, 0, 1, 24}, map24, {0})), S_OK);
   ASSERT_EQ(Read(b, MakeTga({1, 1, 1, 8, 0, 1, 0, 1, 32}, map32, {0})), S_OK);
   EXPECT_EQ((Bytes{a.palette[0].peRed, a.palette[0].peGreen, a.palette[0].peBlue, a.palette[0].peFlags}),
@@ -126,7 +126,7 @@ TEST(TgaReader, TwentyFourAndThirtyTwoBitMapEntries) {
 
 TEST(TgaReader, TrueColourWithAColourMapSkipsTheMap) {
   const Bytes file = MakeTga({2, 1, 1, 16, 0, 1, 0, 3, 24}, Repeat(0xAA, 9), {0x34, 0x92});
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
   EXPECT_EQ(image.format, D3DFMT_A1R5G5B5);  // 16 bits: the top bit is alpha whatever the descriptor says
   EXPECT_EQ(image.palette, nullptr);
@@ -136,7 +136,7 @@ TEST(TgaReader, TrueColourWithAColourMapSkipsTheMap) {
 TEST(TgaReader, RunPacketPastTheRowEndIsCutAndTheNextRowStartsFresh) {
   // 2 x 2 top-down: a run of 3 on the first row, then a raw packet of 2 on the second.
   const Bytes file = MakeTga({11, 2, 2, 8, 0x20}, {}, {0x82, 5, 0x01, 6, 7});
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
   EXPECT_EQ(RowOf(image, 0, 2), (Bytes{5, 5}));
   EXPECT_EQ(RowOf(image, 1, 2), (Bytes{6, 7}));
@@ -145,7 +145,7 @@ TEST(TgaReader, RunPacketPastTheRowEndIsCutAndTheNextRowStartsFresh) {
 TEST(TgaReader, RawPacketPastTheLastRowConsumesItsBytesWithoutWriting) {
   // Bottom-up, right to left, so the surplus would land before the buffer's start.
   const Bytes file = MakeTga({10, 2, 1, 24, 0x10}, {}, {0x02, 1, 1, 1, 2, 2, 2, 3, 3, 3});
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(Read(image, file), S_OK);
   EXPECT_EQ(RowOf(image, 0, 6), (Bytes{2, 2, 2, 1, 1, 1}));
 }
@@ -153,7 +153,7 @@ TEST(TgaReader, RawPacketPastTheLastRowConsumesItsBytesWithoutWriting) {
 TEST(TgaReader, IdLongerThanTheDataIsRefused) {
   Bytes file = MakeTga({3, 1, 1, 8, 0, 0, 0, 0, 0, 200}, {}, {0});
   file.resize(18 + 100);
-  LoadedImage image;
+  imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("TGA: file ends inside the image ID"));
 }
@@ -169,8 +169,8 @@ class TgaRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(TgaRefused, WithEFailAndItsReason) {
   const RefusedCase& c = GetParam();
-  LoadedImage image;
-  ClearFailure();
+  imageio::LoadedImage image;
+  base::ClearFailure();
   EXPECT_EQ(Read(image, MakeTga(c.layout, c.map, c.pixels)), E_FAIL);
   EXPECT_EQ(LastReason(), c.reason);
 }

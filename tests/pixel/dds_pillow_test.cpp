@@ -64,26 +64,26 @@ class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
 TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
   const std::uint32_t format = GetParam().format, w = 32, h = 24;
-  const std::uint32_t blockBytes = BlockShapeOf(format).bytes;
+  const std::uint32_t blockBytes = pixel::BlockShapeOf(format).bytes;
 
   // A source with smooth ramps, hard edges and alpha from opaque to transparent.
   std::vector<std::uint32_t> argb(w * h);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x)
       argb[y * w + x] = ((x * 8 + y * 3) & 255) << 24 | (x * 8) << 16 | ((y * 10) & 255) << 8 | ((x ^ y) * 8 & 255);
-  PixelBox src;
+  pixel::PixelBox src;
   src.bits = argb.data();
   src.format = D3DFMT_A8R8G8B8;
   src.rowPitch = w * 4;
   src.right = w, src.bottom = h, src.back = 1;
-  std::vector<std::uint8_t> blocks(*StorageSliceBytes(format, w, h));
-  PixelBox dst;
+  std::vector<std::uint8_t> blocks(*pixel::StorageSliceBytes(format, w, h));
+  pixel::PixelBox dst;
   dst.bits = blocks.data();
   dst.format = format;
-  dst.rowPitch = static_cast<std::uint32_t>(StorageRowBytes(format, w));
+  dst.rowPitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(format, w));
   dst.extentRight = w, dst.extentBottom = h, dst.extentBack = 1;
   dst.right = w, dst.bottom = h, dst.back = 1;
-  ASSERT_EQ(BoxConverter().ConvertBox(dst, src, FilterSelNone), S_OK);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
 
   const std::string dir = testing::TempDir();
   const std::string dds = dir + "plenvora_" + GetParam().name + ".dds", raw = dir + "plenvora_" + GetParam().name + ".rgba";
@@ -102,19 +102,19 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   for (std::uint32_t by = 0; by < h / 4; ++by) {
     for (std::uint32_t bx = 0; bx < w / 4; ++bx) {
       const std::uint8_t* block = blocks.data() + (std::size_t(by) * (w / 4) + bx) * blockBytes;
-      BlockPixels ours;
+      dxt::BlockPixels ours;
       if (format == D3DFMT_DXT1) {
-        DecompressBlockDXT1(block, ours);
+        dxt::DecompressBlockDXT1(block, ours);
       } else if (format == D3DFMT_DXT3) {
-        DecompressBlockExplicitAlpha(block, ours);
+        dxt::DecompressBlockExplicitAlpha(block, ours);
       } else {
-        DecompressBlockInterpolatedAlpha(block, ours);
+        dxt::DecompressBlockInterpolatedAlpha(block, ours);
       }
       for (std::uint32_t i = 0; i < 16; ++i) {
         const std::uint32_t x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);
         const std::uint8_t* p = &pillow[(std::size_t(y) * w + x) * 4];
         const std::uint32_t theirs = std::uint32_t(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
-        const std::uint8_t* colorBlock = block + (blockBytes - kColorBlockBytes);
+        const std::uint8_t* colorBlock = block + (blockBytes - dxt::kColorBlockBytes);
         const std::uint32_t index = (colorBlock[4 + i / 4] >> (2 * (i & 3))) & 3u;
         const bool fourColour = (colorBlock[0] | colorBlock[1] << 8) > (colorBlock[2] | colorBlock[3] << 8);
         const bool interpolated = index == 2 || (index == 3 && fourColour);

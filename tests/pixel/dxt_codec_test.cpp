@@ -26,12 +26,12 @@ struct DxtSurface {
       : format(f),
         width(w),
         height(h),
-        pitch(static_cast<std::uint32_t>(StorageRowBytes(f, w))),
-        bytes(*StorageSliceBytes(f, w, h), fill) {}
+        pitch(static_cast<std::uint32_t>(pixel::StorageRowBytes(f, w))),
+        bytes(*pixel::StorageSliceBytes(f, w, h), fill) {}
 
   // Destination box over the whole surface with the given work box.
-  PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
-    PixelBox b;
+  pixel::PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
+    pixel::PixelBox b;
     b.bits = bytes.data();
     b.format = format;
     b.rowPitch = pitch;
@@ -41,37 +41,37 @@ struct DxtSurface {
     b.left = left, b.top = top, b.right = right, b.bottom = bottom, b.back = 1;
     return b;
   }
-  PixelBox Whole() { return Box(0, 0, width, height); }
+  pixel::PixelBox Whole() { return Box(0, 0, width, height); }
 
-  std::uint32_t BlockBytes() const { return BlockShapeOf(format).bytes; }
+  std::uint32_t BlockBytes() const { return pixel::BlockShapeOf(format).bytes; }
   const std::uint8_t* Block(std::uint32_t bx, std::uint32_t by) const {
     return bytes.data() + std::size_t(by) * pitch + std::size_t(bx) * BlockBytes();
   }
 };
 
-void EncodeAll(PixelCodec& codec, const std::vector<ColorValue>& pixels) {
+void EncodeAll(pixel::PixelCodec& codec, const std::vector<pixel::ColorValue>& pixels) {
   for (std::uint32_t y = 0; y < codec.height; ++y) codec.EncodeRow(y, 0, pixels.data() + std::size_t(y) * codec.width);
 }
 
-std::vector<ColorValue> DecodeAll(DxtSurface& s) {
-  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(s.Whole());
-  std::vector<ColorValue> out(std::size_t(s.width) * s.height);
+std::vector<pixel::ColorValue> DecodeAll(DxtSurface& s) {
+  std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(s.Whole());
+  std::vector<pixel::ColorValue> out(std::size_t(s.width) * s.height);
   for (std::uint32_t y = 0; y < s.height; ++y) codec->DecodeRow(y, 0, out.data() + std::size_t(y) * s.width);
   return out;
 }
 
-std::uint32_t ToArgb(const ColorValue& c) {
+std::uint32_t ToArgb(const pixel::ColorValue& c) {
   auto q = [](float v) { return static_cast<std::uint32_t>(v * 255.0f + 0.5f); };
   return q(c.a) << 24 | q(c.r) << 16 | q(c.g) << 8 | q(c.b);
 }
 
 // A smooth image, opaque enough for every format to keep its colour.
-ColorValue Smooth(std::uint32_t x, std::uint32_t y) {
-  return ColorValue{float(x * 5) / 255.0f, float(y * 9) / 255.0f, float((x + 2 * y) * 3) / 255.0f, float(200 + x) / 255.0f};
+pixel::ColorValue Smooth(std::uint32_t x, std::uint32_t y) {
+  return pixel::ColorValue{float(x * 5) / 255.0f, float(y * 9) / 255.0f, float((x + 2 * y) * 3) / 255.0f, float(200 + x) / 255.0f};
 }
 
-ColorValue Pattern(std::uint32_t x, std::uint32_t y) {
-  return ColorValue{float((x * 37 + y * 11) & 255) / 255.0f, float((y * 23) & 255) / 255.0f,
+pixel::ColorValue Pattern(std::uint32_t x, std::uint32_t y) {
+  return pixel::ColorValue{float((x * 37 + y * 11) & 255) / 255.0f, float((y * 23) & 255) / 255.0f,
                     float((x * y + 90) & 255) / 255.0f, float((x * 9 + y * 5) & 255) / 255.0f};
 }
 
@@ -85,23 +85,23 @@ class Replication : public testing::TestWithParam<ReplicationCase> {};
 TEST_P(Replication, PadsTheBlockFromItsValidPart) {
   const ReplicationCase k = GetParam();
   DxtSurface surface(k.format, k.width, k.height, 0xCD);
-  std::vector<ColorValue> pixels;
+  std::vector<pixel::ColorValue> pixels;
   for (std::uint32_t y = 0; y < k.height; ++y)
     for (std::uint32_t x = 0; x < k.width; ++x) pixels.push_back(Pattern(x * 50, y * 70));
-  EncodeAll(*CreatePixelCodec(surface.Whole()), pixels);
+  EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), pixels);
 
   const std::uint32_t columnMask = k.width == 1 ? 0 : k.width == 2 ? 1 : 3;
   const std::uint32_t rowMask = k.height == 1 ? 0 : k.height == 2 ? 1 : 3;
   for (std::uint32_t bx = 0; bx < (k.width + 3) / 4; ++bx) {
-    BlockPixels expected;
+    dxt::BlockPixels expected;
     for (std::uint32_t i = 0; i < 4; ++i)
       for (std::uint32_t j = 0; j < 4; ++j)
         expected.argb[4 * i + j] = ToArgb(pixels[(i & rowMask) * k.width + bx * 4 + (j & columnMask)]);
     std::uint8_t block[16];
     if (k.format == D3DFMT_DXT1) {
-      CompressBlockDXT1(expected, block);
+      dxt::CompressBlockDXT1(expected, block);
     } else {
-      CompressBlockInterpolatedAlpha(expected, block);
+      dxt::CompressBlockInterpolatedAlpha(expected, block);
     }
     EXPECT_EQ(0, std::memcmp(block, surface.Block(bx, 0), surface.BlockBytes())) << "block " << bx;
   }
@@ -114,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(TinySurfaces, Replication,
 
 TEST(DxtCodec, Dxt1AlphaBelowHalfDecodesTransparentBlack) {
   DxtSurface surface(D3DFMT_DXT1, 4, 4);
-  std::vector<ColorValue> pixels(16, ColorValue{0.2f, 0.6f, 0.4f, 1.0f});
+  std::vector<pixel::ColorValue> pixels(16, pixel::ColorValue{0.2f, 0.6f, 0.4f, 1.0f});
   pixels[5].a = 127.4f / 255.0f;  // 127.9 truncates to 127: transparent
   pixels[6].a = 127.6f / 255.0f;  // 128.1: opaque
-  EncodeAll(*CreatePixelCodec(surface.Whole()), pixels);
-  const std::vector<ColorValue> decoded = DecodeAll(surface);
+  EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), pixels);
+  const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
   EXPECT_EQ(ToArgb(decoded[5]), 0u);
   EXPECT_EQ(decoded[6].a, 1.0f);
   EXPECT_GT(decoded[6].g, 0.5f);
@@ -131,35 +131,35 @@ TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
                                   0xFF, 0xFF, 0x08, 0x42, 0b00010100, 0, 0, 0};
   DxtSurface surface(D3DFMT_DXT2, 4, 4);
   std::memcpy(surface.bytes.data(), block, sizeof(block));
-  const std::vector<ColorValue> decoded = DecodeAll(surface);
+  const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
   EXPECT_EQ(decoded[0].r, 1.0f) << "255 >= 136 decodes as full colour";
-  EXPECT_EQ(decoded[0].a, 136 * kInv255);
+  EXPECT_EQ(decoded[0].a, 136 * base::kInv255);
   EXPECT_EQ(decoded[1].r, 0.0f) << "alpha 0 gives black";
   EXPECT_EQ(decoded[1].a, 0.0f);
-  EXPECT_EQ(decoded[2].g, (65 * kInv255) / (136 * kInv255));  // 0x4208 expands to (66, 65, 66)
-  EXPECT_EQ(decoded[2].r, (66 * kInv255) / (136 * kInv255));
+  EXPECT_EQ(decoded[2].g, (65 * base::kInv255) / (136 * base::kInv255));  // 0x4208 expands to (66, 65, 66)
+  EXPECT_EQ(decoded[2].r, (66 * base::kInv255) / (136 * base::kInv255));
 }
 
 TEST(DxtCodec, PremultipliedFormatsMultiplyColourOnEncode) {
   for (std::uint32_t format : {D3DFMT_DXT2, D3DFMT_DXT4}) {
     DxtSurface surface(format, 4, 4);
-    EncodeAll(*CreatePixelCodec(surface.Whole()), std::vector<ColorValue>(16, ColorValue{1.0f, 0.5f, 0.0f, 0.5f}));
-    BlockPixels out;
+    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.5f, 0.0f, 0.5f}));
+    dxt::BlockPixels out;
     if (format == D3DFMT_DXT2) {
-      DecompressBlockExplicitAlpha(surface.Block(0, 0), out);
+      dxt::DecompressBlockExplicitAlpha(surface.Block(0, 0), out);
     } else {
-      DecompressBlockInterpolatedAlpha(surface.Block(0, 0), out);
+      dxt::DecompressBlockInterpolatedAlpha(surface.Block(0, 0), out);
     }
     // Stored colour is (128, 64, 0) quantised to 565.
-    EXPECT_EQ(out.argb[0] & 0xFFFFFFu, Expand565(QuantizeTo565(0x804000u))) << std::hex << format;
+    EXPECT_EQ(out.argb[0] & 0xFFFFFFu, dxt::Expand565(dxt::QuantizeTo565(0x804000u))) << std::hex << format;
   }
 }
 
 TEST(DxtCodec, UnpremultipliedFormatsKeepColourOfTransparentPixels) {
   for (std::uint32_t format : {D3DFMT_DXT3, D3DFMT_DXT5}) {
     DxtSurface surface(format, 4, 4);
-    EncodeAll(*CreatePixelCodec(surface.Whole()), std::vector<ColorValue>(16, ColorValue{1.0f, 0.0f, 0.0f, 0.0f}));
-    const std::vector<ColorValue> decoded = DecodeAll(surface);
+    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.0f, 0.0f, 0.0f}));
+    const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
     EXPECT_EQ(decoded[7].r, 1.0f);
     EXPECT_EQ(decoded[7].a, 0.0f);
   }
@@ -176,13 +176,13 @@ TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
   const PartialCase k = GetParam();
   for (std::uint32_t format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
     DxtSurface surface(format, 12, 10);
-    EncodeAll(*CreatePixelCodec(surface.Whole()), std::vector<ColorValue>(120, ColorValue{0, 0, 0, 1}));
+    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), std::vector<pixel::ColorValue>(120, pixel::ColorValue{0, 0, 0, 1}));
     const std::vector<std::uint8_t> before = surface.bytes;
     {
-      std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Box(k.left, k.top, k.right, k.bottom));
-      EncodeAll(*codec, std::vector<ColorValue>(std::size_t(codec->width) * codec->height, ColorValue{1, 1, 1, 1}));
+      std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Box(k.left, k.top, k.right, k.bottom));
+      EncodeAll(*codec, std::vector<pixel::ColorValue>(std::size_t(codec->width) * codec->height, pixel::ColorValue{1, 1, 1, 1}));
     }
-    const std::vector<ColorValue> decoded = DecodeAll(surface);
+    const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
     for (std::uint32_t y = 0; y < 10; ++y) {
       for (std::uint32_t x = 0; x < 12; ++x) {
         const bool inside = x >= k.left && x < k.right && y >= k.top && y < k.bottom;
@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PartialBox,
 TEST(DxtCodec, EightRowsAreWrittenAsTwoBlockRowsTheSecondAtDestruction) {
   DxtSurface surface(D3DFMT_DXT1, 8, 8, 0xAB);
   const std::vector<std::uint8_t> untouched = surface.bytes;
-  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Whole());
-  const std::vector<ColorValue> row(8, ColorValue{0.5f, 0.25f, 1.0f, 1.0f});
+  std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Whole());
+  const std::vector<pixel::ColorValue> row(8, pixel::ColorValue{0.5f, 0.25f, 1.0f, 1.0f});
   for (std::uint32_t y = 0; y < 4; ++y) codec->EncodeRow(y, 0, row.data());
   EXPECT_EQ(surface.bytes, untouched) << "nothing is written inside the first block row";
   codec->EncodeRow(4, 0, row.data());
@@ -224,24 +224,24 @@ TEST(DxtCodec, EightRowsAreWrittenAsTwoBlockRowsTheSecondAtDestruction) {
 
 TEST(DxtCodec, DecodeOfAnUnwrittenBlockRowReturnsTheCachedValues) {
   DxtSurface surface(D3DFMT_DXT5, 8, 4);
-  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Whole());
-  std::vector<ColorValue> row(8);
-  for (std::uint32_t x = 0; x < 8; ++x) row[x] = ColorValue{x / 7.0f, 0.123f, 0.987f, 0.3f};
+  std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Whole());
+  std::vector<pixel::ColorValue> row(8);
+  for (std::uint32_t x = 0; x < 8; ++x) row[x] = pixel::ColorValue{x / 7.0f, 0.123f, 0.987f, 0.3f};
   codec->EncodeRow(2, 0, row.data());
-  std::vector<ColorValue> back(8);
+  std::vector<pixel::ColorValue> back(8);
   codec->DecodeRow(2, 0, back.data());
-  EXPECT_EQ(0, std::memcmp(row.data(), back.data(), sizeof(ColorValue) * 8)) << "exact floats, not quantised";
+  EXPECT_EQ(0, std::memcmp(row.data(), back.data(), sizeof(pixel::ColorValue) * 8)) << "exact floats, not quantised";
 }
 
 TEST(DxtCodec, KeyedSourceTurnsMatchingPixelsTransparent) {
   DxtSurface surface(D3DFMT_DXT1, 4, 4);
-  std::vector<ColorValue> pixels(16, ColorValue{1, 1, 1, 1});
-  for (int i = 0; i < 8; ++i) pixels[i] = ColorValue{0, 0, 0, 1};
-  EncodeAll(*CreatePixelCodec(surface.Whole()), pixels);
-  PixelBox keyed = surface.Whole();
+  std::vector<pixel::ColorValue> pixels(16, pixel::ColorValue{1, 1, 1, 1});
+  for (int i = 0; i < 8; ++i) pixels[i] = pixel::ColorValue{0, 0, 0, 1};
+  EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), pixels);
+  pixel::PixelBox keyed = surface.Whole();
   keyed.colorKey = 0xFF000000u;
-  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(keyed);
-  ColorValue out[4];
+  std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(keyed);
+  pixel::ColorValue out[4];
   codec->DecodeRow(0, 0, out);
   EXPECT_EQ(ToArgb(out[0]), 0u);
   codec->DecodeRow(3, 0, out);
@@ -256,8 +256,8 @@ struct ArgbImage {
     for (std::uint32_t y = 0; y < h; ++y)
       for (std::uint32_t x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ToArgb(Smooth(x, y));
   }
-  PixelBox Box() {
-    PixelBox b;
+  pixel::PixelBox Box() {
+    pixel::PixelBox b;
     b.bits = pixels.data();
     b.format = D3DFMT_A8R8G8B8;
     b.rowPitch = width * 4;
@@ -283,14 +283,14 @@ class ConvertIntoDxt : public testing::TestWithParam<GoldenCase> {};
 TEST_P(ConvertIntoDxt, MatchesGoldenHashAndDecodesClose) {
   ArgbImage image(37, 21);
   DxtSurface surface(GetParam().format, 37, 21);
-  PixelBox dst = surface.Whole();
-  BoxConverter converter;
-  ASSERT_EQ(converter.ConvertBox(dst, image.Box(), FilterSelNone), S_OK);
+  pixel::PixelBox dst = surface.Whole();
+  pixel::BoxConverter converter;
+  ASSERT_EQ(converter.ConvertBox(dst, image.Box(), pixel::FilterSelNone), S_OK);
   EXPECT_EQ(Fnv1a(surface.bytes), GetParam().hash) << std::hex << GetParam().format;
-  const std::vector<ColorValue> decoded = DecodeAll(surface);
+  const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
   double error = 0;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
-    const ColorValue want = Smooth(std::uint32_t(i % 37), std::uint32_t(i / 37));
+    const pixel::ColorValue want = Smooth(std::uint32_t(i % 37), std::uint32_t(i / 37));
     error += std::fabs(decoded[i].r - want.r) + std::fabs(decoded[i].g - want.g) + std::fabs(decoded[i].b - want.b);
   }
   EXPECT_LT(error / (3.0 * decoded.size()), 0.03);
@@ -337,12 +337,12 @@ TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
   DxtSurface surface(D3DFMT_DXT5, 8, 6);
   BlockSurface target(surface);
   const RECT whole{0, 0, 8, 6};
-  ASSERT_EQ(ConvertSurface(&target, nullptr, nullptr, image.pixels.data(), D3DFMT_A8R8G8B8, 8 * 4, nullptr, &whole,
-                           FilterDefault, 0),
+  ASSERT_EQ(texload::ConvertSurface(&target, nullptr, nullptr, image.pixels.data(), D3DFMT_A8R8G8B8, 8 * 4, nullptr, &whole,
+                           pixel::FilterDefault, 0),
             S_OK);
-  const std::vector<ColorValue> before = DecodeAll(surface);
+  const std::vector<pixel::ColorValue> before = DecodeAll(surface);
   for (std::uint32_t i = 0; i < before.size(); ++i) {
-    const ColorValue want = Smooth(i % 8, i / 8);
+    const pixel::ColorValue want = Smooth(i % 8, i / 8);
     EXPECT_NEAR(before[i].g, want.g, 0.05f) << i;
     EXPECT_NEAR(before[i].a, want.a, 0.02f) << i;
   }
@@ -350,16 +350,16 @@ TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
   // the patch painted in, encoded again; untouched blocks keep their bytes.
   std::vector<std::uint8_t> expected = surface.bytes;
   for (std::uint32_t bx = 0; bx < 2; ++bx) {
-    BlockPixels pixels;
-    DecompressBlockInterpolatedAlpha(surface.Block(bx, 1), pixels);
+    dxt::BlockPixels pixels;
+    dxt::DecompressBlockInterpolatedAlpha(surface.Block(bx, 1), pixels);
     for (std::uint32_t j = 0; j < 4; ++j)
       if (bx * 4 + j == 3 || bx * 4 + j == 4) pixels.argb[4 + j] = 0xFFFFFFFFu;  // row 5 is block row 1, row 1
-    CompressBlockInterpolatedAlpha(pixels, expected.data() + surface.pitch + bx * surface.BlockBytes());
+    dxt::CompressBlockInterpolatedAlpha(pixels, expected.data() + surface.pitch + bx * surface.BlockBytes());
   }
   const std::vector<std::uint32_t> white(4, 0xFFFFFFFFu);
   const RECT patch{3, 5, 5, 6}, source{0, 0, 2, 1};
-  ASSERT_EQ(ConvertSurface(&target, nullptr, &patch, white.data(), D3DFMT_A8R8G8B8, 16, nullptr, &source,
-                           FilterSelNone, 0),
+  ASSERT_EQ(texload::ConvertSurface(&target, nullptr, &patch, white.data(), D3DFMT_A8R8G8B8, 16, nullptr, &source,
+                           pixel::FilterSelNone, 0),
             S_OK);
   EXPECT_EQ(surface.bytes, expected);
 }
@@ -368,21 +368,21 @@ TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs)
   DxtSurface source(D3DFMT_DXT1, 8, 8);
   {
     ArgbImage image(8, 8);
-    PixelBox dst = source.Whole();
-    ASSERT_EQ(BoxConverter().ConvertBox(dst, image.Box(), FilterSelNone), S_OK);
+    pixel::PixelBox dst = source.Whole();
+    ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, image.Box(), pixel::FilterSelNone), S_OK);
   }
   DxtSurface copy(D3DFMT_DXT1, 8, 8, 0x5A);
-  PixelBox src = source.Whole();
+  pixel::PixelBox src = source.Whole();
   src.extentRight = src.extentBottom = src.extentBack = 0;
-  PixelBox dst = copy.Whole();
-  ASSERT_EQ(BoxConverter().ConvertBox(dst, src, FilterSelNone), S_OK);
+  pixel::PixelBox dst = copy.Whole();
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
   EXPECT_EQ(copy.bytes, source.bytes);
 
   DxtSurface shifted(D3DFMT_DXT1, 8, 8);
   src = source.Box(2, 0, 6, 4);
-  PixelBox dstShifted = shifted.Box(2, 0, 6, 4);
-  ASSERT_EQ(BoxConverter().ConvertBox(dstShifted, src, FilterSelNone), S_OK);
-  const std::vector<ColorValue> a = DecodeAll(source), b = DecodeAll(shifted);
+  pixel::PixelBox dstShifted = shifted.Box(2, 0, 6, 4);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dstShifted, src, pixel::FilterSelNone), S_OK);
+  const std::vector<pixel::ColorValue> a = DecodeAll(source), b = DecodeAll(shifted);
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 2; x < 6; ++x)
       EXPECT_LE(std::fabs(a[y * 8 + x].g - b[y * 8 + x].g), 0.1f) << x << "," << y;
@@ -391,11 +391,11 @@ TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs)
 TEST(DxtCodec, EmptyBoxAndUnknownFormat) {
   DxtSurface surface(D3DFMT_DXT5, 8, 8, 0x11);
   const std::vector<std::uint8_t> before = surface.bytes;
-  CreatePixelCodec(surface.Box(4, 4, 4, 4)).reset();
+  pixel::CreatePixelCodec(surface.Box(4, 4, 4, 4)).reset();
   EXPECT_EQ(surface.bytes, before);
-  PixelBox bogus = surface.Whole();
+  pixel::PixelBox bogus = surface.Whole();
   bogus.format = 0x36545844;  // 'DXT6'
-  EXPECT_EQ(CreatePixelCodec(bogus), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(bogus), nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "pixel/plain_layouts.h"
 
 // Parameters print as the format's name.
-void PrintTo(const FormatDesc& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const pixel::FormatDesc& row, std::ostream* os) { *os << row.name; }
 
 namespace {
 
@@ -21,51 +21,51 @@ std::function<bool(std::uint32_t)> Accepting(std::vector<std::uint32_t> codes) {
 }
 
 std::uint32_t Distance(std::uint32_t wanted, std::uint32_t candidate) {
-  return FormatDistance(LookupFormat(wanted), LookupFormat(candidate));
+  return pixel::FormatDistance(pixel::LookupFormat(wanted), pixel::LookupFormat(candidate));
 }
 
 TEST(FormatTable, HasTheListedRowsInOrderWithTheEndRowAfterThem) {
   const std::vector<std::uint32_t> order = {20, 21, 22, 23, 24, 40, 41, 25, 26, 27, 28, 29, 30, 50, 51,
                                             52, 60, 61, 62, 63, 64, 65, D3DFMT_UYVY, D3DFMT_YUY2,
                                             D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
-  ASSERT_EQ(ListedFormatsEnd() - ListedFormatsBegin(), 29);
-  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(ListedFormatsBegin()[i].code, order[i]) << i;
+  ASSERT_EQ(pixel::ListedFormatsEnd() - pixel::ListedFormatsBegin(), 29);
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(pixel::ListedFormatsBegin()[i].code, order[i]) << i;
   EXPECT_EQ(D3DFMT_DXT1, 0x31545844u);
 }
 
 TEST(FormatTable, UnlistedCodesReadAsTheEndRow) {
   for (std::uint32_t code : {0u, 1u, 42u, 0xFFFFFFFFu, 0x31545845u}) {
-    const FormatDesc& d = LookupFormat(code);
+    const pixel::FormatDesc& d = pixel::LookupFormat(code);
     EXPECT_EQ(d.code, 0u);
     EXPECT_EQ(d.bitsPerPixel, 32u);
     EXPECT_EQ(d.alphaBits + d.redBits + d.greenBits + d.blueBits, 32u);
     EXPECT_FALSE(d.searchable);
     EXPECT_FALSE(d.substitutable);
     // One 32-bit pixel per unit, locked by rectangle, like any plain format.
-    EXPECT_EQ(d.storage, FormatStorage::Packed);
-    EXPECT_EQ(BlockShapeOf(code).width, 1u);
-    EXPECT_EQ(BlockShapeOf(code).height, 1u);
-    EXPECT_EQ(BlockShapeOf(code).bytes, 4u);
-    EXPECT_FALSE(LocksWholeSurface(code));
-    EXPECT_FALSE(IsBlockCompressed(code));
+    EXPECT_EQ(d.storage, pixel::FormatStorage::Packed);
+    EXPECT_EQ(pixel::BlockShapeOf(code).width, 1u);
+    EXPECT_EQ(pixel::BlockShapeOf(code).height, 1u);
+    EXPECT_EQ(pixel::BlockShapeOf(code).bytes, 4u);
+    EXPECT_FALSE(pixel::LocksWholeSurface(code));
+    EXPECT_FALSE(pixel::IsBlockCompressed(code));
   }
 }
 
 TEST(FormatTable, NamesRoundTripForEveryListedRow) {
   std::set<std::string_view> seen;
-  for (const FormatDesc* d = ListedFormatsBegin(); d != ListedFormatsEnd(); ++d) {
-    const std::string_view name = FormatName(d->code);
+  for (const pixel::FormatDesc* d = pixel::ListedFormatsBegin(); d != pixel::ListedFormatsEnd(); ++d) {
+    const std::string_view name = pixel::FormatName(d->code);
     ASSERT_FALSE(name.empty());
     EXPECT_TRUE(seen.insert(name).second) << name;
-    EXPECT_EQ(FormatFromName(name), d->code);
+    EXPECT_EQ(pixel::FormatFromName(name), d->code);
   }
-  EXPECT_EQ(FormatName(21), "A8R8G8B8");
-  EXPECT_EQ(FormatName(D3DFMT_DXT1), "DXT1");
-  EXPECT_EQ(FormatName(0), "");
-  EXPECT_EQ(FormatName(99), "");
-  EXPECT_EQ(FormatFromName(""), std::nullopt);
-  EXPECT_EQ(FormatFromName("a8r8g8b8"), std::nullopt);  // names are case-sensitive
-  EXPECT_EQ(FormatFromName("A8R8G8B8 "), std::nullopt);
+  EXPECT_EQ(pixel::FormatName(21), "A8R8G8B8");
+  EXPECT_EQ(pixel::FormatName(D3DFMT_DXT1), "DXT1");
+  EXPECT_EQ(pixel::FormatName(0), "");
+  EXPECT_EQ(pixel::FormatName(99), "");
+  EXPECT_EQ(pixel::FormatFromName(""), std::nullopt);
+  EXPECT_EQ(pixel::FormatFromName("a8r8g8b8"), std::nullopt);  // names are case-sensitive
+  EXPECT_EQ(pixel::FormatFromName("A8R8G8B8 "), std::nullopt);
 }
 
 // ---- properties every row must have: each catches a wrong row without restating the table ----
@@ -84,27 +84,27 @@ std::string FourCcText(std::uint32_t code) {
   return text;
 }
 
-class EveryRow : public testing::TestWithParam<FormatDesc> {};
+class EveryRow : public testing::TestWithParam<pixel::FormatDesc> {};
 
 TEST_P(EveryRow, UnitAgreesWithTheStorageKindAndTheBitsPerPixel) {
-  const FormatDesc& row = GetParam();
-  const BlockShape& unit = row.block;
+  const pixel::FormatDesc& row = GetParam();
+  const pixel::BlockShape& unit = row.block;
   switch (row.storage) {
-    case FormatStorage::Packed:  // one pixel of bpp / 8 whole bytes
+    case pixel::FormatStorage::Packed:  // one pixel of bpp / 8 whole bytes
       EXPECT_EQ(unit.width * unit.height, 1u);
       EXPECT_EQ(row.bitsPerPixel % 8, 0u);
       EXPECT_EQ(unit.bytes * 8, row.bitsPerPixel);
       break;
-    case FormatStorage::Pair:  // two pixels of 16 bits sharing their colour differences
+    case pixel::FormatStorage::Pair:  // two pixels of 16 bits sharing their colour differences
       EXPECT_EQ(unit.width, 2u);
       EXPECT_EQ(unit.height, 1u);
       EXPECT_EQ(unit.bytes * 8, row.bitsPerPixel * unit.width * unit.height);
       break;
-    case FormatStorage::Block:  // the block codec's 16 pixels, at 4 or 8 bits a pixel
-      EXPECT_EQ(unit.width * unit.height, sizeof(BlockPixels::argb) / sizeof(BlockPixels::argb[0]));
+    case pixel::FormatStorage::Block:  // the block codec's 16 pixels, at 4 or 8 bits a pixel
+      EXPECT_EQ(unit.width * unit.height, sizeof(dxt::BlockPixels::argb) / sizeof(dxt::BlockPixels::argb[0]));
       EXPECT_EQ(unit.width, unit.height);
       // More than one bit of alpha needs an alpha block in front of the colour block.
-      EXPECT_EQ(unit.bytes, row.alphaBits > 1 ? kAlphaBlockBytes : kColorBlockBytes);
+      EXPECT_EQ(unit.bytes, row.alphaBits > 1 ? dxt::kAlphaBlockBytes : dxt::kColorBlockBytes);
       EXPECT_LT(unit.bytes * 8 / (unit.width * unit.height), row.bitsPerPixel) << "the legacy bpp overstates DXT";
       break;
     default:
@@ -113,22 +113,22 @@ TEST_P(EveryRow, UnitAgreesWithTheStorageKindAndTheBitsPerPixel) {
 }
 
 TEST_P(EveryRow, LocksTheWholeSurfaceExactlyWhenAUnitHoldsSeveralPixels) {
-  const FormatDesc& row = GetParam();
-  EXPECT_EQ(row.locksWholeSurface, row.storage == FormatStorage::Pair || row.storage == FormatStorage::Block);
+  const pixel::FormatDesc& row = GetParam();
+  EXPECT_EQ(row.locksWholeSurface, row.storage == pixel::FormatStorage::Pair || row.storage == pixel::FormatStorage::Block);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
-  EXPECT_EQ(LocksWholeSurface(row.code), row.locksWholeSurface);
-  EXPECT_EQ(IsBlockCompressed(row.code), row.storage == FormatStorage::Block);
+  EXPECT_EQ(pixel::LocksWholeSurface(row.code), row.locksWholeSurface);
+  EXPECT_EQ(pixel::IsBlockCompressed(row.code), row.storage == pixel::FormatStorage::Block);
 }
 
 // The pair and block formats are exactly the FourCC codes; their names are their FourCCs, and
 // they are never chosen in place of another format.
 TEST_P(EveryRow, PairsAndBlocksAreTheFourCcFormats) {
-  const FormatDesc& row = GetParam();
-  EXPECT_EQ(IsFourCc(row.code), row.storage != FormatStorage::Packed);
+  const pixel::FormatDesc& row = GetParam();
+  EXPECT_EQ(IsFourCc(row.code), row.storage != pixel::FormatStorage::Packed);
   if (IsFourCc(row.code)) {
     EXPECT_EQ(row.name, FourCcText(row.code));
     EXPECT_FALSE(row.substitutable);
-    EXPECT_EQ(row.formatClass, kClassColor);
+    EXPECT_EQ(row.formatClass, pixel::kClassColor);
   } else {
     EXPECT_LT(row.code, 0x100u) << "a platform format number";
   }
@@ -136,29 +136,29 @@ TEST_P(EveryRow, PairsAndBlocksAreTheFourCcFormats) {
 
 // Packed formats: the bit layout the codecs use has the row's channel widths and fits its pixel.
 TEST_P(EveryRow, PlainLayoutHasTheRowsChannelsWithinItsPixel) {
-  const FormatDesc& row = GetParam();
-  const std::size_t index = plain_layouts::IndexOf(row.code);
-  if (row.storage != FormatStorage::Packed || row.formatClass == kClassPalette) {
-    EXPECT_EQ(index, plain_layouts::kLayouts.size()) << "pairs, blocks and palettes have codecs of their own";
+  const pixel::FormatDesc& row = GetParam();
+  const std::size_t index = pixel::plain_layouts::IndexOf(row.code);
+  if (row.storage != pixel::FormatStorage::Packed || row.formatClass == pixel::kClassPalette) {
+    EXPECT_EQ(index, pixel::plain_layouts::kLayouts.size()) << "pairs, blocks and palettes have codecs of their own";
     return;
   }
-  ASSERT_LT(index, plain_layouts::kLayouts.size());
-  const plain_layouts::Layout& layout = plain_layouts::kLayouts[index];
+  ASSERT_LT(index, pixel::plain_layouts::kLayouts.size());
+  const pixel::plain_layouts::Layout& layout = pixel::plain_layouts::kLayouts[index];
   std::uint32_t used = 0;
-  for (const plain_layouts::Field& f : {layout.r, layout.g, layout.b, layout.a}) {
+  for (const pixel::plain_layouts::Field& f : {layout.r, layout.g, layout.b, layout.a}) {
     if (f.bits == 0) continue;
     EXPECT_LE(f.shift + f.bits, row.bitsPerPixel);
     const std::uint32_t mask = (f.bits == 32 ? ~0u : (1u << f.bits) - 1u) << f.shift;
     EXPECT_EQ(used & mask, 0u) << "fields overlap";
     used |= mask;
   }
-  if (row.formatClass == kClassBump) {  // U, V, W in blue, green, red; Q in alpha or luminance in L
+  if (row.formatClass == pixel::kClassBump) {  // U, V, W in blue, green, red; Q in alpha or luminance in L
     EXPECT_EQ(layout.r.bits, row.blueBits);
     EXPECT_EQ(layout.g.bits, row.greenBits);
     EXPECT_EQ(layout.b.bits, row.redBits);
     EXPECT_EQ(layout.a.bits, row.lumBits != 0 ? row.lumBits : row.alphaBits);
     EXPECT_TRUE(row.lumBits == 0 || row.alphaBits == 0);
-  } else if (row.formatClass == kClassLuminance) {  // L stated as equal red, green and blue
+  } else if (row.formatClass == pixel::kClassLuminance) {  // L stated as equal red, green and blue
     EXPECT_EQ(layout.r.bits, row.redBits);
     EXPECT_EQ(row.greenBits, row.redBits);
     EXPECT_EQ(row.blueBits, row.redBits);
@@ -172,8 +172,8 @@ TEST_P(EveryRow, PlainLayoutHasTheRowsChannelsWithinItsPixel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ListedRows, EveryRow, testing::ValuesIn(ListedFormatsBegin(), ListedFormatsEnd()),
-                         [](const testing::TestParamInfo<FormatDesc>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ListedRows, EveryRow, testing::ValuesIn(pixel::ListedFormatsBegin(), pixel::ListedFormatsEnd()),
+                         [](const testing::TestParamInfo<pixel::FormatDesc>& info) { return std::string(info.param.name); });
 
 // ---- storage sizes of a width x height surface ----
 
@@ -191,9 +191,9 @@ class StorageSizes : public testing::TestWithParam<StorageCase> {};
 
 TEST_P(StorageSizes, CountWholeUnitsAndRefuseSlicesBeyond64Bits) {
   const StorageCase& c = GetParam();
-  EXPECT_EQ(StorageRowBytes(c.code, c.width), c.rowBytes) << c.what;
-  EXPECT_EQ(StorageRows(c.code, c.height), c.rows) << c.what;
-  EXPECT_EQ(StorageSliceBytes(c.code, c.width, c.height), c.sliceBytes) << c.what;
+  EXPECT_EQ(pixel::StorageRowBytes(c.code, c.width), c.rowBytes) << c.what;
+  EXPECT_EQ(pixel::StorageRows(c.code, c.height), c.rows) << c.what;
+  EXPECT_EQ(pixel::StorageSliceBytes(c.code, c.width, c.height), c.sliceBytes) << c.what;
 }
 
 constexpr std::uint32_t kMax = 0xFFFFFFFFu;
@@ -223,11 +223,11 @@ TEST(FormatDistance, FollowsThePenaltyOrder) {
   EXPECT_EQ(Distance(D3DFMT_DXT1, 21), 15u);
   EXPECT_EQ(Distance(D3DFMT_DXT1, 25), 65536u);
   EXPECT_EQ(Distance(D3DFMT_DXT1, 23), 0x1000000u);
-  EXPECT_EQ(Distance(21, 20), FORMATDIST_REJECT);        // R8G8B8 never substitutes
-  EXPECT_EQ(Distance(21, D3DFMT_DXT1), FORMATDIST_REJECT);
-  EXPECT_EQ(Distance(60, 21), FORMATDIST_REJECT);        // bump wanted, colour offered
-  EXPECT_EQ(Distance(21, 60), FORMATDIST_REJECT);        // colour wanted, bump offered
-  EXPECT_EQ(Distance(21, 50), FORMATDIST_REJECT);        // colour wanted, luminance offered
+  EXPECT_EQ(Distance(21, 20), pixel::FORMATDIST_REJECT);        // R8G8B8 never substitutes
+  EXPECT_EQ(Distance(21, D3DFMT_DXT1), pixel::FORMATDIST_REJECT);
+  EXPECT_EQ(Distance(60, 21), pixel::FORMATDIST_REJECT);        // bump wanted, colour offered
+  EXPECT_EQ(Distance(21, 60), pixel::FORMATDIST_REJECT);        // colour wanted, bump offered
+  EXPECT_EQ(Distance(21, 50), pixel::FORMATDIST_REJECT);        // colour wanted, luminance offered
   EXPECT_EQ(Distance(41, 21), 0u);                       // palette wanted, colour offered
   EXPECT_EQ(Distance(50, 22), 0u);
 }
@@ -243,7 +243,7 @@ class ChooseFormatCases : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChooseFormatCases, PicksTheExpectedFormat) {
   const ChoiceCase& c = GetParam();
-  EXPECT_EQ(ChooseFormat(c.requested, Accepting(c.accepted)), c.chosen) << c.what;
+  EXPECT_EQ(pixel::ChooseFormat(c.requested, Accepting(c.accepted)), c.chosen) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,13 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"nothing accepted", 21, {}, std::nullopt}));
 
 TEST(ChooseFormat, NeverChoosesARowTheTestRefuses) {
-  for (const FormatDesc* wanted = ListedFormatsBegin(); wanted != ListedFormatsEnd(); ++wanted) {
+  for (const pixel::FormatDesc* wanted = pixel::ListedFormatsBegin(); wanted != pixel::ListedFormatsEnd(); ++wanted) {
     const auto refuseExact = [&](std::uint32_t c) { return c != wanted->code; };
-    const auto chosen = ChooseFormat(wanted->code, refuseExact);
+    const auto chosen = pixel::ChooseFormat(wanted->code, refuseExact);
     if (chosen) {
       EXPECT_NE(*chosen, wanted->code);
     }
-    EXPECT_EQ(ChooseFormat(wanted->code, [](std::uint32_t) { return true; }), wanted->code);
+    EXPECT_EQ(pixel::ChooseFormat(wanted->code, [](std::uint32_t) { return true; }), wanted->code);
   }
 }
 

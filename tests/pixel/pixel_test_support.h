@@ -17,10 +17,10 @@ struct TestImage {
 
   TestImage(std::uint32_t fmt, std::uint32_t w, std::uint32_t h, std::uint32_t d = 1, std::uint32_t extraPitch = 0)
       : format(fmt), width(w), height(h), depth(d),
-        pitch(w * (LookupFormat(fmt).bitsPerPixel / 8) + extraPitch), slicePitch(pitch * h),
+        pitch(w * (pixel::LookupFormat(fmt).bitsPerPixel / 8) + extraPitch), slicePitch(pitch * h),
         bytes(std::size_t(slicePitch) * d + 1, 0) {}
 
-  std::uint32_t BytesPerPixel() const { return LookupFormat(format).bitsPerPixel / 8; }
+  std::uint32_t BytesPerPixel() const { return pixel::LookupFormat(format).bitsPerPixel / 8; }
   std::uint8_t* At(std::uint32_t x, std::uint32_t y, std::uint32_t z = 0) {
     return bytes.data() + std::size_t(z) * slicePitch + std::size_t(y) * pitch + std::size_t(x) * BytesPerPixel();
   }
@@ -33,8 +33,8 @@ struct TestImage {
     std::memcpy(At(x, y, z), &v, BytesPerPixel());
   }
   // The whole image as a work box.
-  PixelBox Box(std::uint32_t colorKey = 0, const PALETTEENTRY* palette = nullptr) {
-    PixelBox b;
+  pixel::PixelBox Box(std::uint32_t colorKey = 0, const PALETTEENTRY* palette = nullptr) {
+    pixel::PixelBox b;
     b.bits = bytes.data();
     b.format = format;
     b.rowPitch = pitch;
@@ -49,12 +49,12 @@ struct TestImage {
 };
 
 // A BoxConverter with codecs over two images, for calling one path at a time.
-inline BoxConverter MakeConverter(TestImage& dst, TestImage& src, FilterMode filter, std::uint32_t srcKey = 0) {
-  BoxConverter c;
-  PixelBox d = dst.Box();
-  d.dither = filter & FilterDither;
-  c.dstCodec = CreatePixelCodec(d);
-  c.srcCodec = CreatePixelCodec(src.Box(srcKey));
+inline pixel::BoxConverter MakeConverter(TestImage& dst, TestImage& src, pixel::FilterMode filter, std::uint32_t srcKey = 0) {
+  pixel::BoxConverter c;
+  pixel::PixelBox d = dst.Box();
+  d.dither = filter & pixel::FilterDither;
+  c.dstCodec = pixel::CreatePixelCodec(d);
+  c.srcCodec = pixel::CreatePixelCodec(src.Box(srcKey));
   c.filter = filter;
   return c;
 }

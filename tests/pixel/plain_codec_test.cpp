@@ -12,21 +12,21 @@
 namespace {
 
 // Decodes a single pixel value of the format.
-ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint32_t key = 0,
+pixel::ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint32_t key = 0,
                      const PALETTEENTRY* palette = nullptr) {
   TestImage img(format, 1, 1);
   img.Set(0, 0, value);
-  auto codec = CreatePixelCodec(img.Box(key, palette));
-  ColorValue out{-9, -9, -9, -9};
+  auto codec = pixel::CreatePixelCodec(img.Box(key, palette));
+  pixel::ColorValue out{-9, -9, -9, -9};
   codec->DecodeRow(0, 0, &out);
   return out;
 }
 
 // Encodes a single pixel at (0, 0) with constant offsets.
-std::uint32_t EncodeOne(std::uint32_t format, ColorValue c, const PALETTEENTRY* palette = nullptr) {
+std::uint32_t EncodeOne(std::uint32_t format, pixel::ColorValue c, const PALETTEENTRY* palette = nullptr) {
   TestImage img(format, 1, 1);
   img.Set(0, 0, 0x55555555u);
-  auto codec = CreatePixelCodec(img.Box(0, palette));
+  auto codec = pixel::CreatePixelCodec(img.Box(0, palette));
   codec->EncodeRow(0, 0, &c);
   return img.Get(0, 0);
 }
@@ -37,51 +37,51 @@ std::uint32_t EncodeOne(std::uint32_t format, ColorValue c, const PALETTEENTRY* 
 
 TEST(CreatePixelCodec, CoversTheTwentyTwoPlainFormatsAndRefusesUnlistedOnes) {
   int plain = 0;
-  for (const FormatDesc* d = ListedFormatsBegin(); d != ListedFormatsEnd(); ++d) {
+  for (const pixel::FormatDesc* d = pixel::ListedFormatsBegin(); d != pixel::ListedFormatsEnd(); ++d) {
     TestImage img(d->code, 4, 4);
-    auto codec = CreatePixelCodec(img.Box());
+    auto codec = pixel::CreatePixelCodec(img.Box());
     if (d->code < 100) {
-      ASSERT_NE(codec, nullptr) << FormatName(d->code);
+      ASSERT_NE(codec, nullptr) << pixel::FormatName(d->code);
       ++plain;
       EXPECT_TRUE(codec->plainLayout);
       EXPECT_EQ(codec->bytesPerPixel, d->bitsPerPixel / 8);
-      EXPECT_EQ(codec->valueKind, d->formatClass == kClassBump ? kValueKindSigned : kValueKindColor);
-      EXPECT_EQ(codec->hasPalette, d->formatClass == kClassPalette);
+      EXPECT_EQ(codec->valueKind, d->formatClass == pixel::kClassBump ? pixel::kValueKindSigned : pixel::kValueKindColor);
+      EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette);
     }
   }
   EXPECT_EQ(plain, 22);
   TestImage img(21, 2, 2);
-  PixelBox box = img.Box();
+  pixel::PixelBox box = img.Box();
   box.format = 0;
-  EXPECT_EQ(CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
   box.format = 99;
-  EXPECT_EQ(CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
 }
 
 TEST(CreatePixelCodec, RefusesInvertedAndUnaddressableBoxes) {
   TestImage img(21, 4, 4);
-  PixelBox box = img.Box();
+  pixel::PixelBox box = img.Box();
   box.left = 3;
   box.right = 1;
-  EXPECT_EQ(CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
   box = img.Box();
   box.top = 2;
   box.bottom = 1;
-  EXPECT_EQ(CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
   box = img.Box();
   box.front = 1;
   box.back = 0;
-  EXPECT_EQ(CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
   box = img.Box();
   box.right = 0xF0000000u;
-  EXPECT_EQ(CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
 }
 
 TEST(PixelCodec, RebasesAPlainBoxToItsFirstPixel) {
   TestImage img(23, 8, 6, 3);
-  PixelBox box = img.Box();
+  pixel::PixelBox box = img.Box();
   box.left = 2, box.right = 7, box.top = 1, box.bottom = 5, box.front = 1, box.back = 3;
-  auto codec = CreatePixelCodec(box);
+  auto codec = pixel::CreatePixelCodec(box);
   EXPECT_EQ(codec->bits, img.At(2, 1, 1));
   EXPECT_EQ(codec->width, 5u);
   EXPECT_EQ(codec->height, 4u);
@@ -93,7 +93,7 @@ TEST(PixelCodec, RebasesAPlainBoxToItsFirstPixel) {
   EXPECT_EQ(codec->back, 2u);
   // Row 1 of slice 1 of the box is row 2 of slice 2 of the image.
   img.Set(3, 2, 0xF800, 2);
-  ColorValue row[5];
+  pixel::ColorValue row[5];
   codec->DecodeRow(1, 1, row);
   EXPECT_EQ(row[1].r, 1.0f);
   EXPECT_EQ(row[0].r, 0.0f);
@@ -102,8 +102,8 @@ TEST(PixelCodec, RebasesAPlainBoxToItsFirstPixel) {
 TEST(PixelCodec, DitherTablesHoldTheConstantAndTheOrderedOffsets) {
   const float matrix[4][4] = {{31, 15, 27, 11}, {7, 23, 3, 19}, {25, 9, 29, 13}, {1, 17, 5, 21}};
   for (int i = 0; i < 32; ++i) {
-    EXPECT_EQ(PlainDitherOffsets[i], 0.5f);
-    EXPECT_EQ(OrderedDitherOffsets[i], matrix[i / 8][i % 4] / 32.0f) << i;
+    EXPECT_EQ(pixel::PlainDitherOffsets[i], 0.5f);
+    EXPECT_EQ(pixel::OrderedDitherOffsets[i], matrix[i / 8][i % 4] / 32.0f) << i;
   }
 }
 
@@ -121,8 +121,8 @@ struct SlotStep {
 SlotStep Unsigned(std::uint32_t bits) { return {bits ? 1.0f / float((1u << bits) - 1) : 0.0f, false}; }
 SlotStep Signed(std::uint32_t bits) { return {bits ? 1.0f / float(1u << (bits - 1)) : 0.0f, true}; }
 
-std::array<SlotStep, 4> Steps(const FormatDesc& d) {
-  if (d.formatClass != kClassBump)
+std::array<SlotStep, 4> Steps(const pixel::FormatDesc& d) {
+  if (d.formatClass != pixel::kClassBump)
     return {Unsigned(d.redBits), Unsigned(d.greenBits), Unsigned(d.blueBits), Unsigned(d.alphaBits)};
   // U, V, W in r, g, b; Q (signed) or a luminance (unsigned) in a.
   SlotStep u = Signed(d.blueBits), v = Signed(d.greenBits), w = Signed(d.redBits);
@@ -147,19 +147,19 @@ class PlainRoundTrip : public ::testing::TestWithParam<std::uint32_t> {};
 // truncates toward zero after the 0.5 offset and ends one step above the nearest, so within one
 // and a half steps; the even-only W field of W11V11U10 is measured in its steps of 2/1024.
 TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
-  const FormatDesc& desc = LookupFormat(GetParam());
+  const pixel::FormatDesc& desc = pixel::LookupFormat(GetParam());
   const auto steps = Steps(desc);
-  const bool grey = desc.formatClass == kClassLuminance || desc.formatClass == kClassPalette;
+  const bool grey = desc.formatClass == pixel::kClassLuminance || desc.formatClass == pixel::kClassPalette;
   const std::vector<PALETTEENTRY> palette = GreyPalette();
   std::mt19937 rng(GetParam());
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   constexpr std::uint32_t kWidth = 512;
   TestImage img(desc.code, kWidth, 1);
-  auto codec = CreatePixelCodec(img.Box(0, palette.data()));
+  auto codec = pixel::CreatePixelCodec(img.Box(0, palette.data()));
   ASSERT_NE(codec, nullptr);
 
-  std::vector<ColorValue> in(kWidth), out(kWidth);
-  for (ColorValue& c : in) {
+  std::vector<pixel::ColorValue> in(kWidth), out(kWidth);
+  for (pixel::ColorValue& c : in) {
     float* slot = &c.r;
     for (int k = 0; k < 4; ++k) {
       // Signed fields: from -1 to the largest value they hold; unsigned from 0 to 1.
@@ -178,7 +178,7 @@ TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
       const bool wholeStep = (steps[k].isSigned && a[k] < 0) || steps[k].evenOnly;
       const float tolerance = (wholeStep ? 1.5f : 0.5f) * steps[k].step * 1.0001f + 1e-6f;
       EXPECT_LE(std::fabs(a[k] - b[k]), tolerance)
-          << FormatName(desc.code) << " pixel " << x << " slot " << k << ": " << a[k] << " -> " << b[k];
+          << pixel::FormatName(desc.code) << " pixel " << x << " slot " << k << ": " << a[k] << " -> " << b[k];
     }
   }
 }
@@ -186,7 +186,7 @@ TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
 INSTANTIATE_TEST_SUITE_P(AllPlainFormats, PlainRoundTrip,
                          ::testing::Values(20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 40, 41, 50, 51, 52, 60,
                                            61, 62, 63, 64, 65),
-                         [](const auto& info) { return std::string(FormatName(info.param)); });
+                         [](const auto& info) { return std::string(pixel::FormatName(info.param)); });
 
 // ---- encode and decode edge cases -------------------------------------------------------------
 
@@ -200,21 +200,21 @@ class FullValue : public ::testing::TestWithParam<FullValueCase> {};
 // 1.0 reaches every unsigned field's maximum and 0.0 gives 0, whatever the dither offset.
 TEST_P(FullValue, OneAndZeroGiveTheFieldLimitsWithEitherDitherTable) {
   const FullValueCase& c = GetParam();
-  for (std::uint32_t dither : {0u, FilterDither}) {
+  for (std::uint32_t dither : {0u, pixel::FilterDither}) {
     TestImage img(c.format, 4, 4);
-    PixelBox box = img.Box();
+    pixel::PixelBox box = img.Box();
     box.dither = dither;
-    auto codec = CreatePixelCodec(box);
-    const std::vector<ColorValue> ones(4, ColorValue{1, 1, 1, 1}), zeros(4, ColorValue{0, 0, 0, 0});
+    auto codec = pixel::CreatePixelCodec(box);
+    const std::vector<pixel::ColorValue> ones(4, pixel::ColorValue{1, 1, 1, 1}), zeros(4, pixel::ColorValue{0, 0, 0, 0});
     for (std::uint32_t y = 0; y < 4; ++y) {
       codec->EncodeRow(y, 0, (y & 1) ? zeros.data() : ones.data());
       for (std::uint32_t x = 0; x < 4; ++x)
-        EXPECT_EQ(img.Get(x, y), (y & 1) ? 0u : c.allOnes) << FormatName(c.format) << " " << x << "," << y;
+        EXPECT_EQ(img.Get(x, y), (y & 1) ? 0u : c.allOnes) << pixel::FormatName(c.format) << " " << x << "," << y;
     }
     // Colour formats with an X field and no alpha decode alpha 1 whatever the X bits hold.
-    if (LookupFormat(c.format).alphaBits == 0) {
+    if (pixel::LookupFormat(c.format).alphaBits == 0) {
       img.Set(0, 0, ~c.allOnes & (img.BytesPerPixel() == 4 ? 0xFFFFFFFFu : (1u << 8 * img.BytesPerPixel()) - 1));
-      ColorValue row[4];
+      pixel::ColorValue row[4];
       codec->DecodeRow(0, 0, row);
       EXPECT_EQ(row[0].a, 1.0f);
     }
@@ -228,20 +228,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FullValueCase{26, 0xFFFF}, FullValueCase{27, 0xFF}, FullValueCase{28, 0xFF},
                       FullValueCase{29, 0xFFFF}, FullValueCase{30, 0x0FFF}, FullValueCase{50, 0xFF},
                       FullValueCase{51, 0xFFFF}, FullValueCase{52, 0xFF}),
-    [](const auto& info) { return std::string(FormatName(info.param.format)); });
+    [](const auto& info) { return std::string(pixel::FormatName(info.param.format)); });
 
 struct BumpCase {
   const char* what;
   std::uint32_t format;
   std::uint32_t pixel;
-  ColorValue decoded;
+  pixel::ColorValue decoded;
 };
 
 class BumpDecode : public ::testing::TestWithParam<BumpCase> {};
 
 TEST_P(BumpDecode, SignExtendsAndScales) {
   const BumpCase& c = GetParam();
-  const ColorValue v = DecodeOne(c.format, c.pixel, 0xFF000000u);  // a key never applies to bump data
+  const pixel::ColorValue v = DecodeOne(c.format, c.pixel, 0xFF000000u);  // a key never applies to bump data
   EXPECT_EQ(v.r, c.decoded.r) << c.what;
   EXPECT_EQ(v.g, c.decoded.g) << c.what;
   EXPECT_EQ(v.b, c.decoded.b) << c.what;
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
         BumpCase{"V8U8 0x7F is 127/128", 60, 0x807F, {127.0f / 128, -1.0f, 0.0f, 1.0f}},
         BumpCase{"L6V5U5 U 0x10 is -1", 61, 0xFC10, {-1.0f, 0.0f, 0.0f, 63 * 0.015873017f}},
         BumpCase{"L6V5U5 V 0x0F", 61, 0x01E0, {0.0f, 15.0f / 16, 0.0f, 0.0f}},
-        BumpCase{"X8L8V8U8 ignores X", 62, 0xAB80FF01, {1.0f / 128, -1.0f / 128, 0.0f, 128 * kInv255}},
+        BumpCase{"X8L8V8U8 ignores X", 62, 0xAB80FF01, {1.0f / 128, -1.0f / 128, 0.0f, 128 * base::kInv255}},
         BumpCase{"Q8W8V8U8 all signed", 63, 0x80FF7F01, {1.0f / 128, 127.0f / 128, -1.0f / 128, -1.0f}},
         BumpCase{"V16U16", 64, 0x7FFF8000, {-1.0f, 32767.0f / 32768, 0.0f, 1.0f}},
         BumpCase{"W11V11U10", 65, (0x400u << 21) | (0x3FFu << 10) | 0x200u,
@@ -287,7 +287,7 @@ TEST(PlainEncode, LuminanceWeighsRedBlueGreen) {
   EXPECT_EQ(EncodeOne(50, {0, 1, 0, 1}), 182u);  // 0.7154
   EXPECT_EQ(EncodeOne(51, {0, 1, 0, 0.5f}), 0x80B6u);
   EXPECT_EQ(EncodeOne(52, {1, 1, 1, 0.2f}), 0x3Fu);
-  const ColorValue l = DecodeOne(52, 0x5A);
+  const pixel::ColorValue l = DecodeOne(52, 0x5A);
   EXPECT_EQ(l.r, 10 * 0.06666667f);
   EXPECT_EQ(l.g, l.r);
   EXPECT_EQ(l.b, l.r);
@@ -305,15 +305,15 @@ TEST(PlainEncode, A1AlphaIsSetFromOneHalfWithConstantOffsets) {
 }
 
 TEST(PlainDecode, EightBitChannelsUseTheSinglePrecisionInverseOf255) {
-  const ColorValue v = DecodeOne(20, 0x0180FF);
-  EXPECT_EQ(v.r, 1 * kInv255);
-  EXPECT_EQ(v.g, 128 * kInv255);
-  EXPECT_EQ(v.b, 255 * kInv255);
+  const pixel::ColorValue v = DecodeOne(20, 0x0180FF);
+  EXPECT_EQ(v.r, 1 * base::kInv255);
+  EXPECT_EQ(v.g, 128 * base::kInv255);
+  EXPECT_EQ(v.b, 255 * base::kInv255);
   EXPECT_EQ(v.a, 1.0f);
-  const ColorValue a8 = DecodeOne(28, 0x40);
+  const pixel::ColorValue a8 = DecodeOne(28, 0x40);
   EXPECT_EQ(a8.r + a8.g + a8.b, 3.0f);
-  EXPECT_EQ(a8.a, 64 * kInv255);
-  const ColorValue small = DecodeOne(27, 0xFF);
+  EXPECT_EQ(a8.a, 64 * base::kInv255);
+  const pixel::ColorValue small = DecodeOne(27, 0xFF);
   EXPECT_EQ(small.r, 7 * 0.14285715f);
   EXPECT_EQ(small.b, 3 * 0.33333334f);
 }
@@ -322,7 +322,7 @@ TEST(PlainDecode, EightBitChannelsUseTheSinglePrecisionInverseOf255) {
 
 TEST(PaletteCodec, WithoutPaletteEveryIndexIsWhiteAndEncodingWritesIndexZero) {
   for (std::uint32_t index : {0u, 7u, 255u}) {
-    const ColorValue v = DecodeOne(41, index);
+    const pixel::ColorValue v = DecodeOne(41, index);
     EXPECT_EQ(v.r + v.g + v.b + v.a, 4.0f);
   }
   EXPECT_EQ(EncodeOne(41, {0.2f, 0.9f, 0.1f, 0.3f}), 0x00u);
@@ -334,12 +334,12 @@ TEST(PaletteCodec, NearestEntryTakesTheLowestIndexAndA8P8IgnoresEntryAlpha) {
   pal[3] = {10, 20, 30, 0};
   pal[7] = {10, 20, 30, 255};
   pal[9] = {10, 20, 30, 255};
-  const ColorValue pixel{10 * kInv255, 20 * kInv255, 30 * kInv255, 1.0f};
+  const pixel::ColorValue pixel{10 * base::kInv255, 20 * base::kInv255, 30 * base::kInv255, 1.0f};
   EXPECT_EQ(EncodeOne(40, pixel, pal.data()), 0xFF03u);  // colour distance only; own alpha beside it
   EXPECT_EQ(EncodeOne(41, pixel, pal.data()), 7u);       // alpha counts: 7, the first of the tie 7/9
-  const ColorValue p = DecodeOne(40, 0x4007, 0, pal.data());
-  EXPECT_EQ(p.r, 10 * kInv255);
-  EXPECT_EQ(p.a, 64 * kInv255);
+  const pixel::ColorValue p = DecodeOne(40, 0x4007, 0, pal.data());
+  EXPECT_EQ(p.r, 10 * base::kInv255);
+  EXPECT_EQ(p.a, 64 * base::kInv255);
   EXPECT_EQ(DecodeOne(41, 3, 0, pal.data()).a, 0.0f);
 }
 
@@ -355,8 +355,8 @@ class ColorKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ColorKey, TurnsExactMatchesIntoTransparentBlack) {
   const KeyCase& c = GetParam();
-  const ColorValue plain = DecodeOne(c.format, c.pixel);
-  const ColorValue v = DecodeOne(c.format, c.pixel, c.key);
+  const pixel::ColorValue plain = DecodeOne(c.format, c.pixel);
+  const pixel::ColorValue v = DecodeOne(c.format, c.pixel, c.key);
   if (c.keyed) {
     EXPECT_TRUE(v.r == 0 && v.g == 0 && v.b == 0 && v.a == 0) << c.what;
   } else {
@@ -376,12 +376,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
   TestImage img(21, 1, 1);
-  auto codec = CreatePixelCodec(img.Box(0x80FF4001u));
+  auto codec = pixel::CreatePixelCodec(img.Box(0x80FF4001u));
   EXPECT_TRUE(codec->colorKeyed);
-  EXPECT_EQ(codec->colorKey.r, 255 * kInv255);
-  EXPECT_EQ(codec->colorKey.g, 64 * kInv255);
-  EXPECT_EQ(codec->colorKey.b, 1 * kInv255);
-  EXPECT_EQ(codec->colorKey.a, 128 * kInv255);
+  EXPECT_EQ(codec->colorKey.r, 255 * base::kInv255);
+  EXPECT_EQ(codec->colorKey.g, 64 * base::kInv255);
+  EXPECT_EQ(codec->colorKey.b, 1 * base::kInv255);
+  EXPECT_EQ(codec->colorKey.a, 128 * base::kInv255);
 }
 
 // ---- ordered dither ---------------------------------------------------------------------------
@@ -389,10 +389,10 @@ TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
 TEST(OrderedDither, GreyIntoR5G6B5FollowsTheMatrixAndShiftsOneColumnPerSlice) {
   const int matrix[4][4] = {{31, 15, 27, 11}, {7, 23, 3, 19}, {25, 9, 29, 13}, {1, 17, 5, 21}};
   TestImage img(23, 4, 4, 2);
-  PixelBox box = img.Box();
-  box.dither = FilterDither;
-  auto codec = CreatePixelCodec(box);
-  const std::vector<ColorValue> grey(4, ColorValue{0.5f, 0.5f, 0.5f, 1});
+  pixel::PixelBox box = img.Box();
+  box.dither = pixel::FilterDither;
+  auto codec = pixel::CreatePixelCodec(box);
+  const std::vector<pixel::ColorValue> grey(4, pixel::ColorValue{0.5f, 0.5f, 0.5f, 1});
   for (std::uint32_t z = 0; z < 2; ++z)
     for (std::uint32_t y = 0; y < 4; ++y) codec->EncodeRow(y, z, grey.data());
   for (std::uint32_t z = 0; z < 2; ++z) {

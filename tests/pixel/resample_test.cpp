@@ -21,8 +21,8 @@ TestImage AlphaRow(std::vector<std::uint8_t> values) {
 // Bits of the pixel that belong to no channel (X bits), from a value with every field at 1.0.
 std::uint32_t FieldBits(std::uint32_t format) {
   TestImage img(format, 1, 1);
-  auto codec = CreatePixelCodec(img.Box());
-  const ColorValue ones{1, 1, 1, 1};
+  auto codec = pixel::CreatePixelCodec(img.Box());
+  const pixel::ColorValue ones{1, 1, 1, 1};
   codec->EncodeRow(0, 0, &ones);
   return img.Get(0, 0);
 }
@@ -42,7 +42,7 @@ TEST(ResampleNone, CopiesTheOverlapAndBlacksOutTheRest) {
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 0; x < 4; ++x) src.Set(x, y, 0xFF000000u | (y << 8) | x);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x77);
-  BoxConverter c = MakeConverter(dst, src, FilterSelNone);
+  pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelNone);
   ASSERT_EQ(c.ResampleNone(), S_OK);
   for (std::uint32_t z = 0; z < 2; ++z)
     for (std::uint32_t y = 0; y < 2; ++y)
@@ -50,10 +50,10 @@ TEST(ResampleNone, CopiesTheOverlapAndBlacksOutTheRest) {
         EXPECT_EQ(dst.Get(x, y, z), z == 0 && x < 4 ? src.Get(x, y) : 0u) << x << "," << y << "," << z;
 
   TestImage one(21, 1, 1);
-  BoxConverter small = MakeConverter(one, src, FilterSelNone);
+  pixel::BoxConverter small = MakeConverter(one, src, pixel::FilterSelNone);
   ASSERT_EQ(small.ResampleNone(), S_OK);
   EXPECT_EQ(one.Get(0, 0), src.Get(0, 0));
-  EXPECT_EQ(MakeConverter(one, src, FilterSelPoint).ResampleNone(), E_FAIL);
+  EXPECT_EQ(MakeConverter(one, src, pixel::FilterSelPoint).ResampleNone(), E_FAIL);
 }
 
 struct PointCase {
@@ -70,7 +70,7 @@ TEST_P(ResamplePointColumns, TakeTheSourceColumnOfTheFixedPointPosition) {
     src.Set(x, 0, x & 0xFF);
     src.Set(x, 1, 0xFF - (x & 0xFF));
   }
-  BoxConverter c = MakeConverter(dst, src, FilterSelPoint);
+  pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelPoint);
   ASSERT_EQ(c.ResamplePoint(), S_OK);
   for (std::uint32_t i = 0; i < p.columns.size(); ++i) {
     EXPECT_EQ(dst.Get(i, 0), p.columns[i] & 0xFF) << i;
@@ -89,12 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResamplePoint, EmptyDestinationWritesNothingAndEmptySourceIsRefused) {
   TestImage src(21, 4, 4), empty(21, 0, 3), dst(21, 2, 2);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x5A);
-  EXPECT_EQ(MakeConverter(empty, src, FilterSelPoint).ResamplePoint(), S_OK);
-  EXPECT_EQ(MakeConverter(dst, empty, FilterSelPoint).ResamplePoint(), E_FAIL);
-  EXPECT_EQ(MakeConverter(dst, empty, FilterSelLinear).ResampleLinear2D(), E_FAIL);
-  EXPECT_EQ(MakeConverter(dst, empty, FilterSelLinear).ResampleLinear3D(), E_FAIL);
+  EXPECT_EQ(MakeConverter(empty, src, pixel::FilterSelPoint).ResamplePoint(), S_OK);
+  EXPECT_EQ(MakeConverter(dst, empty, pixel::FilterSelPoint).ResamplePoint(), E_FAIL);
+  EXPECT_EQ(MakeConverter(dst, empty, pixel::FilterSelLinear).ResampleLinear2D(), E_FAIL);
+  EXPECT_EQ(MakeConverter(dst, empty, pixel::FilterSelLinear).ResampleLinear3D(), E_FAIL);
   EXPECT_EQ(dst.Get(1, 1), 0x5A5A5A5Au);
-  EXPECT_EQ(MakeConverter(dst, src, FilterSelNone).ResamplePoint(), E_FAIL);
+  EXPECT_EQ(MakeConverter(dst, src, pixel::FilterSelNone).ResamplePoint(), E_FAIL);
 }
 
 // ---- box ---------------------------------------------------------------------------------------
@@ -106,14 +106,14 @@ TEST(ResampleBox2D, IntegerRouteRoundsExactHalvesUp) {
   // The red values average 1.5 everywhere else.
   for (std::uint32_t y = 0; y < 256; ++y)
     for (std::uint32_t x = (y < 2 ? 2 : 0); x < 256; ++x) src.Set(x, y, (((x ^ y) & 1) ? 0xFF010000u : 0xFF020000u));
-  BoxConverter c = MakeConverter(dst, src, FilterSelBox);
+  pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
   ASSERT_EQ(c.ResampleBox2D(), S_OK);
   EXPECT_EQ(dst.Get(0, 0), 0xFF020102u);
   for (std::uint32_t x = 1; x < 128; ++x) EXPECT_EQ(dst.Get(x, 5) >> 16, 0xFF02u);
 
   // With dither the float route runs: 1.5 plus ordered offsets gives 1 or 2 by position.
   TestImage dithered(21, 128, 128);
-  BoxConverter d = MakeConverter(dithered, src, FilterSelBox | FilterDither);
+  pixel::BoxConverter d = MakeConverter(dithered, src, pixel::FilterSelBox | pixel::FilterDither);
   ASSERT_EQ(d.ResampleBox2D(), S_OK);
   std::set<std::uint32_t> reds;
   for (std::uint32_t x = 1; x < 128; ++x) reds.insert((dithered.Get(x, 5) >> 16) & 0xFF);
@@ -124,11 +124,11 @@ TEST(ResampleBox2D, KeyedOrConvertingRequestsTakeTheFloatRoute) {
   TestImage src(21, 4, 2), keyedDst(21, 2, 1), xDst(22, 2, 1);
   src.Set(0, 0, 0xFFFFFFFF), src.Set(1, 0, 0xFFFFFFFF), src.Set(0, 1, 0xFFFFFFFF), src.Set(1, 1, 0xFF000000);
   for (std::uint32_t x = 2; x < 4; ++x) src.Set(x, 0, 0x80402010), src.Set(x, 1, 0x80402010);
-  BoxConverter keyed = MakeConverter(keyedDst, src, FilterSelBox, 0xFF000000);
+  pixel::BoxConverter keyed = MakeConverter(keyedDst, src, pixel::FilterSelBox, 0xFF000000);
   ASSERT_EQ(keyed.ResampleBox2D(), S_OK);
   EXPECT_EQ(keyedDst.Get(0, 0), 0xBFBFBFBFu);  // the keyed pixel averages in as transparent black: 0.75
   EXPECT_EQ(keyedDst.Get(1, 0), 0x80402010u);
-  BoxConverter toX = MakeConverter(xDst, src, FilterSelBox);
+  pixel::BoxConverter toX = MakeConverter(xDst, src, pixel::FilterSelBox);
   ASSERT_EQ(toX.ResampleBox2D(), S_OK);
   EXPECT_EQ(xDst.Get(0, 0), 0x00BFBFBFu);
   EXPECT_EQ(xDst.Get(1, 0), 0x00402010u);
@@ -138,9 +138,9 @@ TEST(ResampleBox2D, OddSizesIgnoreTheLastColumnAndRowByBothRoutes) {
   TestImage src(21, 5, 5);
   for (std::uint32_t y = 0; y < 5; ++y)
     for (std::uint32_t x = 0; x < 5; ++x) src.Set(x, y, x == 4 || y == 4 ? 0xFFFFFFFFu : 0x10203040u);
-  for (FilterMode filter : {FilterSelBox, FilterSelBox | FilterDither}) {
+  for (pixel::FilterMode filter : {pixel::FilterSelBox, pixel::FilterSelBox | pixel::FilterDither}) {
     TestImage dst(21, 2, 2);
-    BoxConverter c = MakeConverter(dst, src, filter);
+    pixel::BoxConverter c = MakeConverter(dst, src, filter);
     ASSERT_EQ(c.ResampleBox2D(), S_OK);
     for (std::uint32_t y = 0; y < 2; ++y)
       for (std::uint32_t x = 0; x < 2; ++x) EXPECT_EQ(dst.Get(x, y), 0x10203040u) << filter;
@@ -150,19 +150,19 @@ TEST(ResampleBox2D, OddSizesIgnoreTheLastColumnAndRowByBothRoutes) {
 TEST(ResampleBox2D, OnePixelWideColumnsAverageVerticalPairs) {
   TestImage src(D3DFMT_L8, 1, 8), dst(D3DFMT_L8, 1, 4);
   for (std::uint32_t y = 0; y < 8; ++y) src.Set(0, y, y * 10);
-  BoxConverter c = MakeConverter(dst, src, FilterSelBox);
+  pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
   ASSERT_EQ(c.ResampleBox2D(), S_OK);
   for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(dst.Get(0, y), 20 * y + 5);
 }
 
 TEST(ResampleBox2D, AppliesOnlyToExactHalvesOfColourBoxes) {
   TestImage big(21, 256, 256), hundred(21, 100, 100), bumpSrc(60, 4, 4), bumpDst(60, 2, 2);
-  EXPECT_EQ(MakeConverter(hundred, big, FilterSelBox).ResampleBox2D(), E_FAIL);
-  EXPECT_EQ(MakeConverter(bumpDst, bumpSrc, FilterSelBox).ResampleBox2D(), E_FAIL);
+  EXPECT_EQ(MakeConverter(hundred, big, pixel::FilterSelBox).ResampleBox2D(), E_FAIL);
+  EXPECT_EQ(MakeConverter(bumpDst, bumpSrc, pixel::FilterSelBox).ResampleBox2D(), E_FAIL);
   TestImage half(21, 128, 128);
-  EXPECT_EQ(MakeConverter(half, big, FilterSelLinear).ResampleBox2D(), E_FAIL);
+  EXPECT_EQ(MakeConverter(half, big, pixel::FilterSelLinear).ResampleBox2D(), E_FAIL);
   TestImage one(21, 1, 1), single(21, 1, 1);
-  EXPECT_EQ(MakeConverter(one, single, FilterSelBox).ResampleBox2D(), S_OK);  // 1 stays 1
+  EXPECT_EQ(MakeConverter(one, single, pixel::FilterSelBox).ResampleBox2D(), S_OK);  // 1 stays 1
 }
 
 struct AlphaBitCase {
@@ -175,7 +175,7 @@ class A1Halving : public ::testing::TestWithParam<AlphaBitCase> {};
 TEST_P(A1Halving, AlphaBitNeedsTwoOfFour) {
   TestImage src(25, 2, 2), dst(25, 1, 1);
   for (std::uint32_t i = 0; i < 4; ++i) src.Set(i & 1, i >> 1, i < GetParam().onesAmongFour ? 0x8000u : 0u);
-  BoxConverter c = MakeConverter(dst, src, FilterSelBox);
+  pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
   ASSERT_EQ(c.HalveRaw(), S_OK);
   EXPECT_EQ(dst.Get(0, 0) >> 15, GetParam().alpha);
 }
@@ -187,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, A1Halving,
 TEST(HalveRaw, FormatsWithoutARoutineFallBackToTheFloatRoute) {
   for (std::uint32_t format : {20u, 40u, 41u}) {
     TestImage src(format, 4, 4), dst(format, 2, 2);
-    EXPECT_EQ(MakeConverter(dst, src, FilterSelBox).HalveRaw(), E_NOTIMPL);
-    EXPECT_EQ(MakeConverter(dst, src, FilterSelBox).ResampleBox2D(), S_OK);
+    EXPECT_EQ(MakeConverter(dst, src, pixel::FilterSelBox).HalveRaw(), E_NOTIMPL);
+    EXPECT_EQ(MakeConverter(dst, src, pixel::FilterSelBox).ResampleBox2D(), S_OK);
   }
 }
 
@@ -198,18 +198,18 @@ class HalveRawAgainstFloat : public ::testing::TestWithParam<std::uint32_t> {};
 // reads nothing of an odd last column or row.
 TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
   const std::uint32_t format = GetParam();
-  const FormatDesc& desc = LookupFormat(format);
+  const pixel::FormatDesc& desc = pixel::LookupFormat(format);
   TestImage src(format, 33, 31), raw(format, 16, 15), viaFloat(format, 16, 15);
   std::mt19937 rng(format);
   for (auto& b : src.bytes) b = std::uint8_t(rng());
   std::fill(raw.bytes.begin(), raw.bytes.end(), 0xFF);
-  BoxConverter integer = MakeConverter(raw, src, FilterSelBox);
+  pixel::BoxConverter integer = MakeConverter(raw, src, pixel::FilterSelBox);
   ASSERT_EQ(integer.HalveRaw(), S_OK);
-  BoxConverter floating = MakeConverter(viaFloat, src, FilterSelBox);
+  pixel::BoxConverter floating = MakeConverter(viaFloat, src, pixel::FilterSelBox);
   ASSERT_EQ(floating.HalveFloat2D(), S_OK);
 
-  auto a = CreatePixelCodec(raw.Box()), b = CreatePixelCodec(viaFloat.Box());
-  std::vector<ColorValue> ra(16), rb(16);
+  auto a = pixel::CreatePixelCodec(raw.Box()), b = pixel::CreatePixelCodec(viaFloat.Box());
+  std::vector<pixel::ColorValue> ra(16), rb(16);
   const float steps[4] = {desc.redBits ? 1.0f / float((1u << desc.redBits) - 1) : 0.0f,
                           desc.greenBits ? 1.0f / float((1u << desc.greenBits) - 1) : 0.0f,
                           desc.blueBits ? 1.0f / float((1u << desc.blueBits) - 1) : 0.0f,
@@ -221,7 +221,7 @@ TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
       const float* pa = &ra[x].r;
       const float* pb = &rb[x].r;
       for (int k = 0; k < 4; ++k)
-        EXPECT_LE(std::fabs(pa[k] - pb[k]), steps[k] * 1.0001f) << FormatName(format) << " " << x << "," << y;
+        EXPECT_LE(std::fabs(pa[k] - pb[k]), steps[k] * 1.0001f) << pixel::FormatName(format) << " " << x << "," << y;
       EXPECT_EQ(raw.Get(x, y) & ~viaFloat.Get(x, y) & ~FieldBits(format), 0u);
     }
   }
@@ -229,7 +229,7 @@ TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
   TestImage again(format, 16, 15);
   for (std::uint32_t y = 0; y < 31; ++y) std::memset(src.At(32, y), 0x3C, src.BytesPerPixel());
   std::memset(src.At(0, 30), 0x3C, std::size_t(src.pitch));
-  BoxConverter second = MakeConverter(again, src, FilterSelBox);
+  pixel::BoxConverter second = MakeConverter(again, src, pixel::FilterSelBox);
   ASSERT_EQ(second.HalveRaw(), S_OK);
   EXPECT_EQ(std::vector<std::uint8_t>(again.bytes.begin(), again.bytes.end() - 1),
             std::vector<std::uint8_t>(raw.bytes.begin(), raw.bytes.end() - 1));
@@ -237,13 +237,13 @@ TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRoutine, HalveRawAgainstFloat,
                          ::testing::Values(21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 50, 51, 52),
-                         [](const auto& info) { return std::string(FormatName(info.param)); });
+                         [](const auto& info) { return std::string(pixel::FormatName(info.param)); });
 
 TEST(ResampleBox3D, AveragesEightPixelsAndCollapsesSingleRowsAndColumns) {
   TestImage src(D3DFMT_L8, 2, 2, 2), dst(D3DFMT_L8, 1, 1, 1);
   const std::uint32_t values[8] = {0, 8, 16, 24, 32, 40, 48, 60};
   for (std::uint32_t i = 0; i < 8; ++i) src.Set(i & 1, (i >> 1) & 1, values[i], i >> 2);
-  BoxConverter c = MakeConverter(dst, src, FilterSelBox);
+  pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
   EXPECT_EQ(c.ResampleBox2D(), E_FAIL);  // a volume is not for the 2D path
   ASSERT_EQ(c.ResampleBox3D(), S_OK);
   EXPECT_EQ(dst.Get(0, 0), 29u);  // 228 / 8 = 28.5, rounded up
@@ -251,7 +251,7 @@ TEST(ResampleBox3D, AveragesEightPixelsAndCollapsesSingleRowsAndColumns) {
   TestImage thin(D3DFMT_L8, 1, 1, 2), point(D3DFMT_L8, 1, 1, 1);
   thin.Set(0, 0, 10, 0);
   thin.Set(0, 0, 20, 1);
-  BoxConverter t = MakeConverter(point, thin, FilterSelBox);
+  pixel::BoxConverter t = MakeConverter(point, thin, pixel::FilterSelBox);
   ASSERT_EQ(t.ResampleBox3D(), S_OK);
   EXPECT_EQ(point.Get(0, 0), 15u);
 }
@@ -261,14 +261,14 @@ TEST(ResampleBox3D, AveragesEightPixelsAndCollapsesSingleRowsAndColumns) {
 struct TapCase {
   std::uint32_t src, dst;
   bool wrap;
-  std::vector<LinearTap> taps;
+  std::vector<pixel::LinearTap> taps;
 };
 
 class LinearTaps : public ::testing::TestWithParam<TapCase> {};
 
 TEST_P(LinearTaps, MatchTheWorkedTables) {
   const TapCase& c = GetParam();
-  auto taps = BuildLinearTaps(c.dst, c.src, c.wrap);
+  auto taps = pixel::BuildLinearTaps(c.dst, c.src, c.wrap);
   ASSERT_NE(taps, nullptr);
   for (std::uint32_t n = 0; n < c.dst; ++n) {
     EXPECT_EQ(taps[n].firstIndex, c.taps[n].firstIndex) << n;
@@ -293,15 +293,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResampleLinear, FourToTwoWrapsOrClampsAndTwoToFourEndsOnTheLastPixel) {
   TestImage src = AlphaRow({0, 40, 80, 120});
   TestImage wrapped(D3DFMT_A8, 2, 1), clamped(D3DFMT_A8, 2, 1);
-  ASSERT_EQ(MakeConverter(wrapped, src, FilterSelLinear).ResampleLinear2D(), S_OK);
-  ASSERT_EQ(MakeConverter(clamped, src, FilterSelLinear | FilterClampU).ResampleLinear2D(), S_OK);
+  ASSERT_EQ(MakeConverter(wrapped, src, pixel::FilterSelLinear).ResampleLinear2D(), S_OK);
+  ASSERT_EQ(MakeConverter(clamped, src, pixel::FilterSelLinear | pixel::FilterClampU).ResampleLinear2D(), S_OK);
   EXPECT_EQ(RowOf(wrapped), (std::vector<std::uint32_t>{60, 60}));
   EXPECT_EQ(RowOf(clamped), (std::vector<std::uint32_t>{0, 60}));
 
   TestImage two = AlphaRow({10, 200});
-  for (FilterMode clamp : {0u, FilterClampU}) {
+  for (pixel::FilterMode clamp : {0u, pixel::FilterClampU}) {
     TestImage four(D3DFMT_A8, 4, 1);
-    ASSERT_EQ(MakeConverter(four, two, FilterSelLinear | clamp).ResampleLinear2D(), S_OK);
+    ASSERT_EQ(MakeConverter(four, two, pixel::FilterSelLinear | clamp).ResampleLinear2D(), S_OK);
     EXPECT_EQ(four.Get(3, 0), 200u);
     EXPECT_EQ(four.Get(1, 0), 10u);
   }
@@ -311,9 +311,9 @@ TEST(ResampleLinear, VolumesFilterAcrossSlicesOnlyIn3D) {
   TestImage src(D3DFMT_A8, 1, 1, 4), wrapped(D3DFMT_A8, 1, 1, 2), clamped(D3DFMT_A8, 1, 1, 2);
   const std::uint32_t values[4] = {0, 40, 80, 120};
   for (std::uint32_t z = 0; z < 4; ++z) src.Set(0, 0, values[z], z);
-  EXPECT_EQ(MakeConverter(wrapped, src, FilterSelLinear).ResampleLinear2D(), E_FAIL);
-  ASSERT_EQ(MakeConverter(wrapped, src, FilterSelLinear).ResampleLinear3D(), S_OK);
-  ASSERT_EQ(MakeConverter(clamped, src, FilterSelLinear | FilterClampW).ResampleLinear3D(), S_OK);
+  EXPECT_EQ(MakeConverter(wrapped, src, pixel::FilterSelLinear).ResampleLinear2D(), E_FAIL);
+  ASSERT_EQ(MakeConverter(wrapped, src, pixel::FilterSelLinear).ResampleLinear3D(), S_OK);
+  ASSERT_EQ(MakeConverter(clamped, src, pixel::FilterSelLinear | pixel::FilterClampW).ResampleLinear3D(), S_OK);
   EXPECT_EQ(wrapped.Get(0, 0, 0), 60u);
   EXPECT_EQ(wrapped.Get(0, 0, 1), 60u);
   EXPECT_EQ(clamped.Get(0, 0, 0), 0u);
@@ -325,8 +325,8 @@ TEST(ResampleLinear, RowsReusedFromTheUpperSlotGiveTheSameImageAsFreshDecodes) {
   // the blend its taps give, whatever slot the rows came from.
   TestImage src(D3DFMT_L8, 3, 2), dst(D3DFMT_L8, 3, 7);
   for (std::uint32_t x = 0; x < 3; ++x) src.Set(x, 0, 0), src.Set(x, 1, 200);
-  ASSERT_EQ(MakeConverter(dst, src, FilterSelLinear | FilterClampU | FilterClampV).ResampleLinear2D(), S_OK);
-  auto taps = BuildLinearTaps(7, 2, false);
+  ASSERT_EQ(MakeConverter(dst, src, pixel::FilterSelLinear | pixel::FilterClampU | pixel::FilterClampV).ResampleLinear2D(), S_OK);
+  auto taps = pixel::BuildLinearTaps(7, 2, false);
   for (std::uint32_t y = 0; y < 7; ++y) {
     const float expected = taps[y].firstWeight * (taps[y].firstIndex ? 200.0f : 0.0f) +
                            taps[y].secondWeight * (taps[y].secondIndex ? 200.0f : 0.0f);

@@ -17,11 +17,11 @@ namespace {
 
 using Entries = std::vector<std::pair<std::int32_t, float>>;
 
-std::vector<Entries> Records(const TentTable& table) {
+std::vector<Entries> Records(const pixel::TentTable& table) {
   std::vector<Entries> out;
   for (std::uint32_t i = 0; i < table.sourceSize; ++i) {
     out.emplace_back();
-    for (const TentEntry& e : table.Record(i)) out.back().emplace_back(e.index, e.weight);
+    for (const pixel::TentEntry& e : table.Record(i)) out.back().emplace_back(e.index, e.weight);
   }
   return out;
 }
@@ -35,7 +35,7 @@ class TentTableExamples : public testing::TestWithParam<TableCase> {};
 
 TEST_P(TentTableExamples, MatchTheWorkedWeights) {
   const TableCase& k = GetParam();
-  const std::unique_ptr<TentTable> table = BuildTentTable(k.source, k.destination, k.wrap);
+  const std::unique_ptr<pixel::TentTable> table = pixel::BuildTentTable(k.source, k.destination, k.wrap);
   ASSERT_NE(table, nullptr);
   const std::vector<Entries> got = Records(*table);
   ASSERT_EQ(got.size(), k.records.size());
@@ -66,11 +66,11 @@ TEST(TentTable, WeightsIntoEachDestinationSumToOne) {
                                                            {13, 4}, {640, 512}, {480, 512}, {1000, 1333}, {2048, 700}};
   for (const auto& [s, d] : sizes) {
     for (bool wrap : {false, true}) {
-      const std::unique_ptr<TentTable> table = BuildTentTable(s, d, wrap);
+      const std::unique_ptr<pixel::TentTable> table = pixel::BuildTentTable(s, d, wrap);
       ASSERT_NE(table, nullptr);
       std::vector<double> sum(d, 0.0);
       for (std::uint32_t i = 0; i < s; ++i) {
-        for (const TentEntry& e : table->Record(i)) {
+        for (const pixel::TentEntry& e : table->Record(i)) {
           ASSERT_GE(e.index, 0);
           ASSERT_LT(e.index, std::int32_t(d));
           EXPECT_GT(e.weight, 1e-5f);
@@ -85,31 +85,31 @@ TEST(TentTable, WeightsIntoEachDestinationSumToOne) {
 }
 
 TEST(TentTable, ZeroSizeHasNoTable) {
-  EXPECT_EQ(BuildTentTable(0, 4, false), nullptr);
-  EXPECT_EQ(BuildTentTable(4, 0, true), nullptr);
+  EXPECT_EQ(pixel::BuildTentTable(0, 4, false), nullptr);
+  EXPECT_EQ(pixel::BuildTentTable(4, 0, true), nullptr);
 }
 
 // A codec over exact float rows that counts the writes of every row.
-class FloatCodec : public PixelCodec {
+class FloatCodec : public pixel::PixelCodec {
  public:
-  FloatCodec(std::uint32_t w, std::uint32_t h, std::uint32_t d, CodecMode mode = CodecMode::Color)
-      : PixelCodec(Box(w, h, d), 0, mode), pixels(std::size_t(w) * h * d), writes(std::size_t(h) * d, 0) {}
-  void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
+  FloatCodec(std::uint32_t w, std::uint32_t h, std::uint32_t d, pixel::CodecMode mode = pixel::CodecMode::Color)
+      : pixel::PixelCodec(Box(w, h, d), 0, mode), pixels(std::size_t(w) * h * d), writes(std::size_t(h) * d, 0) {}
+  void DecodeRow(std::uint32_t y, std::uint32_t z, pixel::ColorValue* out) override {
     for (std::uint32_t x = 0; x < width; ++x) out[x] = At(x, y, z);
   }
-  void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
+  void EncodeRow(std::uint32_t y, std::uint32_t z, const pixel::ColorValue* in) override {
     for (std::uint32_t x = 0; x < width; ++x) At(x, y, z) = in[x];
     ++writes[std::size_t(z) * height + y];
   }
-  ColorValue& At(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  pixel::ColorValue& At(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return pixels[(std::size_t(z) * height + y) * width + x];
   }
-  std::vector<ColorValue> pixels;
+  std::vector<pixel::ColorValue> pixels;
   std::vector<int> writes;
 
  private:
-  static PixelBox Box(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
-    PixelBox b;
+  static pixel::PixelBox Box(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
+    pixel::PixelBox b;
     b.format = D3DFMT_A8R8G8B8;
     b.right = w, b.bottom = h, b.back = d;
     return b;
@@ -119,9 +119,9 @@ class FloatCodec : public PixelCodec {
 struct Pass {
   FloatCodec* src;
   FloatCodec* dst;
-  BoxConverter converter;
+  pixel::BoxConverter converter;
   Pass(std::uint32_t sw, std::uint32_t sh, std::uint32_t sd, std::uint32_t dw, std::uint32_t dh, std::uint32_t dd,
-       FilterMode mode) {
+       pixel::FilterMode mode) {
     converter.srcCodec = std::make_unique<FloatCodec>(sw, sh, sd);
     converter.dstCodec = std::make_unique<FloatCodec>(dw, dh, dd);
     converter.filter = mode;
@@ -130,11 +130,11 @@ struct Pass {
   }
 };
 
-ColorValue Value(float v) { return ColorValue{v, 1.0f - v, v * 0.5f, 0.25f + v * 0.5f}; }
+pixel::ColorValue Value(float v) { return pixel::ColorValue{v, 1.0f - v, v * 0.5f, 0.25f + v * 0.5f}; }
 
 struct RowCase {
   std::uint32_t source, destination;
-  FilterMode clamp;  // FilterClampU, or 0 to wrap
+  pixel::FilterMode clamp;  // FilterClampU, or 0 to wrap
   std::vector<std::vector<float>> weights;  // per destination: weight of each source
 };
 class TentRows : public testing::TestWithParam<RowCase> {};
@@ -144,14 +144,14 @@ TEST_P(TentRows, DestinationsAreTheWorkedSums) {
   const RowCase& k = GetParam();
   const float values[] = {0.1f, 0.7f, 0.3f, 0.9f};
   for (bool vertical : {false, true}) {
-    Pass p = vertical ? Pass(1, k.source, 1, 1, k.destination, 1, FilterSelTent | (k.clamp ? FilterClampV : 0))
-                      : Pass(k.source, 1, 1, k.destination, 1, 1, FilterSelTent | k.clamp);
+    Pass p = vertical ? Pass(1, k.source, 1, 1, k.destination, 1, pixel::FilterSelTent | (k.clamp ? pixel::FilterClampV : 0))
+                      : Pass(k.source, 1, 1, k.destination, 1, 1, pixel::FilterSelTent | k.clamp);
     for (std::uint32_t i = 0; i < k.source; ++i) (vertical ? p.src->At(0, i, 0) : p.src->At(i, 0, 0)) = Value(values[i]);
     ASSERT_EQ(p.converter.ResampleTent2D(), S_OK);
     for (std::uint32_t j = 0; j < k.destination; ++j) {
       float want = 0.0f;
       for (std::uint32_t i = 0; i < k.source; ++i) want += k.weights[j][i] * values[i];
-      const ColorValue got = vertical ? p.dst->At(0, j, 0) : p.dst->At(j, 0, 0);
+      const pixel::ColorValue got = vertical ? p.dst->At(0, j, 0) : p.dst->At(j, 0, 0);
       EXPECT_NEAR(got.r, want, 1e-6) << "destination " << j << (vertical ? " (y)" : " (x)");
       EXPECT_NEAR(got.g, 1.0f - want, 1e-6) << "destination " << j;
     }
@@ -160,23 +160,23 @@ TEST_P(TentRows, DestinationsAreTheWorkedSums) {
 
 INSTANTIATE_TEST_SUITE_P(
     Worked, TentRows,
-    testing::Values(RowCase{4, 2, FilterClampU, {{0.5f, 0.4375f, 0.0625f, 0}, {0, 0.0625f, 0.4375f, 0.5f}}},
+    testing::Values(RowCase{4, 2, pixel::FilterClampU, {{0.5f, 0.4375f, 0.0625f, 0}, {0, 0.0625f, 0.4375f, 0.5f}}},
                     RowCase{4, 2, 0, {{0.4375f, 0.4375f, 0.0625f, 0.0625f}, {0.0625f, 0.0625f, 0.4375f, 0.4375f}}},
-                    RowCase{2, 4, FilterClampU, {{1, 0}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0, 1}}},
+                    RowCase{2, 4, pixel::FilterClampU, {{1, 0}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0, 1}}},
                     RowCase{2, 4, 0, {{0.75f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.25f, 0.75f}}},
-                    RowCase{1, 2, FilterClampU, {{1}, {1}}}));
+                    RowCase{1, 2, pixel::FilterClampU, {{1}, {1}}}));
 
 // A uniform image stays uniform at any size, wrapping or clamping, and every destination row
 // is written exactly once (late entries never rewrite a finished row).
 TEST(TentResample, UniformStaysUniformAndRowsAreWrittenOnce) {
   const std::uint32_t sizes[][4] = {{7, 5, 3, 11}, {16, 16, 5, 5}, {3, 3, 8, 8}, {1, 9, 4, 2}, {40, 2, 17, 39}, {5, 3, 3, 5}};
-  const ColorValue grey{0.3f, 0.6f, 0.9f, 0.5f};
+  const pixel::ColorValue grey{0.3f, 0.6f, 0.9f, 0.5f};
   for (const auto& s : sizes) {
-    for (FilterMode clamp : {FilterMode(0), FilterClampU | FilterClampV}) {
-      Pass p(s[0], s[1], 1, s[2], s[3], 1, FilterSelTent | clamp);
-      for (ColorValue& c : p.src->pixels) c = grey;
+    for (pixel::FilterMode clamp : {pixel::FilterMode(0), pixel::FilterClampU | pixel::FilterClampV}) {
+      Pass p(s[0], s[1], 1, s[2], s[3], 1, pixel::FilterSelTent | clamp);
+      for (pixel::ColorValue& c : p.src->pixels) c = grey;
       ASSERT_EQ(p.converter.ResampleTent2D(), S_OK);
-      for (const ColorValue& c : p.dst->pixels) {
+      for (const pixel::ColorValue& c : p.dst->pixels) {
         EXPECT_NEAR(c.r, grey.r, 2e-6);
         EXPECT_NEAR(c.g, grey.g, 2e-6);
         EXPECT_NEAR(c.b, grey.b, 3e-6);
@@ -194,18 +194,18 @@ TEST(TentResample, RowsOfEverySizePairAreWrittenOnce) {
   for (std::uint32_t sh = 1; sh <= 24; ++sh)
     for (std::uint32_t dh = 1; dh <= 24; ++dh) sizes.emplace_back(sh, dh);
   for (const auto& [sh, dh] : sizes) {
-    for (FilterMode clamp : {FilterMode(0), FilterClampV}) {
-      Pass p(1, sh, 1, 1, dh, 1, FilterSelTent | clamp);
-      for (ColorValue& c : p.src->pixels) c = ColorValue{0.5f, 0.5f, 0.5f, 1.0f};
+    for (pixel::FilterMode clamp : {pixel::FilterMode(0), pixel::FilterClampV}) {
+      Pass p(1, sh, 1, 1, dh, 1, pixel::FilterSelTent | clamp);
+      for (pixel::ColorValue& c : p.src->pixels) c = pixel::ColorValue{0.5f, 0.5f, 0.5f, 1.0f};
       ASSERT_EQ(p.converter.ResampleTent2D(), S_OK);
       for (int w : p.dst->writes) ASSERT_EQ(w, 1) << sh << "->" << dh << " clamp " << clamp;
-      for (const ColorValue& c : p.dst->pixels) ASSERT_NEAR(c.r, 0.5f, 1e-3) << sh << "->" << dh;
+      for (const pixel::ColorValue& c : p.dst->pixels) ASSERT_NEAR(c.r, 0.5f, 1e-3) << sh << "->" << dh;
     }
   }
 }
 
 TEST(TentResample, VolumesFilterAcrossSlices) {
-  Pass p(2, 2, 4, 2, 2, 2, FilterSelTent | FilterClampU | FilterClampV | FilterClampW);
+  Pass p(2, 2, 4, 2, 2, 2, pixel::FilterSelTent | pixel::FilterClampU | pixel::FilterClampV | pixel::FilterClampW);
   const float slices[] = {0.1f, 0.7f, 0.3f, 0.9f};
   for (std::uint32_t z = 0; z < 4; ++z)
     for (std::uint32_t y = 0; y < 2; ++y)
@@ -221,23 +221,23 @@ TEST(TentResample, VolumesFilterAcrossSlices) {
 
 // The 3D path on a one-slice box gives the 2D path's result bit for bit (wz is exactly 1).
 TEST(TentResample, VolumePathOnOneSliceMatchesThe2DPath) {
-  for (FilterMode clamp : {FilterMode(0), FilterClampU | FilterClampV | FilterClampW}) {
-    Pass a(9, 7, 1, 4, 11, 1, FilterSelTent | clamp), b(9, 7, 1, 4, 11, 1, FilterSelTent | clamp);
+  for (pixel::FilterMode clamp : {pixel::FilterMode(0), pixel::FilterClampU | pixel::FilterClampV | pixel::FilterClampW}) {
+    Pass a(9, 7, 1, 4, 11, 1, pixel::FilterSelTent | clamp), b(9, 7, 1, 4, 11, 1, pixel::FilterSelTent | clamp);
     for (std::size_t i = 0; i < a.src->pixels.size(); ++i) a.src->pixels[i] = b.src->pixels[i] = Value(float(i % 13) / 13.0f);
     ASSERT_EQ(a.converter.ResampleTent2D(), S_OK);
     ASSERT_EQ(b.converter.ResampleTent3D(), S_OK);
-    EXPECT_EQ(0, std::memcmp(a.dst->pixels.data(), b.dst->pixels.data(), a.dst->pixels.size() * sizeof(ColorValue)));
+    EXPECT_EQ(0, std::memcmp(a.dst->pixels.data(), b.dst->pixels.data(), a.dst->pixels.size() * sizeof(pixel::ColorValue)));
   }
 }
 
 TEST(TentResample, RefusesSignedDataAndEmptyBoxes) {
-  BoxConverter c;
-  c.srcCodec = std::make_unique<FloatCodec>(4, 4, 1, CodecMode::Signed);
-  c.dstCodec = std::make_unique<FloatCodec>(2, 2, 1, CodecMode::Signed);
+  pixel::BoxConverter c;
+  c.srcCodec = std::make_unique<FloatCodec>(4, 4, 1, pixel::CodecMode::Signed);
+  c.dstCodec = std::make_unique<FloatCodec>(2, 2, 1, pixel::CodecMode::Signed);
   EXPECT_EQ(c.ResampleTent2D(), E_FAIL);
   EXPECT_EQ(c.ResampleTent3D(), E_FAIL);
   for (const auto& [src, dst] : {std::pair{0u, 4u}, std::pair{4u, 0u}}) {
-    Pass p(src, 4, 1, dst, 4, 1, FilterSelTent);
+    Pass p(src, 4, 1, dst, 4, 1, pixel::FilterSelTent);
     EXPECT_EQ(p.converter.ResampleTent2D(), E_FAIL);
     EXPECT_EQ(p.converter.ResampleTent3D(), E_FAIL);
   }
@@ -248,8 +248,8 @@ struct ArgbBuffer {
   std::uint32_t width, height;
   std::vector<std::uint32_t> pixels;
   ArgbBuffer(std::uint32_t w, std::uint32_t h) : width(w), height(h), pixels(std::size_t(w) * h, 0) {}
-  PixelBox Box(bool destination) {
-    PixelBox b;
+  pixel::PixelBox Box(bool destination) {
+    pixel::PixelBox b;
     b.bits = pixels.data();
     b.format = D3DFMT_A8R8G8B8;
     b.rowPitch = width * 4;
@@ -272,10 +272,10 @@ TEST(TentResample, ServesBoxRequestsThatAreNotHalvings) {
   ArgbBuffer source(256, 256);
   for (std::uint32_t i = 0; i < source.pixels.size(); ++i) source.pixels[i] = 0xFF000000u | (i * 2654435761u >> 8);
   ArgbBuffer viaBox(100, 100), viaTent(100, 100);
-  PixelBox dst = viaBox.Box(true);
-  ASSERT_EQ(BoxConverter().ConvertBox(dst, source.Box(false), FilterSelBox), S_OK);
+  pixel::PixelBox dst = viaBox.Box(true);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(false), pixel::FilterSelBox), S_OK);
   dst = viaTent.Box(true);
-  ASSERT_EQ(BoxConverter().ConvertBox(dst, source.Box(false), FilterSelTent), S_OK);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(false), pixel::FilterSelTent), S_OK);
   EXPECT_EQ(viaBox.pixels, viaTent.pixels);
 }
 
@@ -285,8 +285,8 @@ TEST(TentResample, GoldenHashOfADitheredResize) {
   for (std::uint32_t y = 0; y < 21; ++y)
     for (std::uint32_t x = 0; x < 37; ++x)
       source.pixels[y * 37 + x] = (200 + x) << 24 | (x * 7) << 16 | (y * 12) << 8 | ((x * y) & 255);
-  PixelBox dst = out.Box(true);
-  ASSERT_EQ(BoxConverter().ConvertBox(dst, source.Box(false), FilterSelTent | FilterDither), S_OK);
+  pixel::PixelBox dst = out.Box(true);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(false), pixel::FilterSelTent | pixel::FilterDither), S_OK);
   EXPECT_EQ(Fnv1a(out.pixels), 1611680978322996731ull);
 }
 

@@ -77,10 +77,10 @@ Records PlainTableInMode(int mode, std::uint32_t s, std::uint32_t d, bool wrap) 
 }
 
 Records Built(std::uint32_t s, std::uint32_t d, bool wrap) {
-  const auto table = BuildTentTable(s, d, wrap);
+  const auto table = pixel::BuildTentTable(s, d, wrap);
   Records records(s);
   for (std::uint32_t i = 0; i < s; ++i)
-    for (const TentEntry& e : table->Record(i)) records[i].push_back({e.index, e.weight});
+    for (const pixel::TentEntry& e : table->Record(i)) records[i].push_back({e.index, e.weight});
   return records;
 }
 

@@ -21,8 +21,8 @@ struct YuvSurface {
   YuvSurface(std::uint32_t f, std::uint32_t w, std::uint32_t h)
       : format(f), width(w), height(h), pitch((w + 1) / 2 * 4), bytes(std::size_t(pitch) * h, 0) {}
 
-  PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
-    PixelBox b;
+  pixel::PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
+    pixel::PixelBox b;
     b.bits = bytes.data();
     b.format = format;
     b.rowPitch = pitch;
@@ -30,7 +30,7 @@ struct YuvSurface {
     b.left = left, b.top = top, b.right = right, b.bottom = bottom, b.back = 1;
     return b;
   }
-  PixelBox Whole() { return Box(0, 0, width, height); }
+  pixel::PixelBox Whole() { return Box(0, 0, width, height); }
 
   // Writes pair p of row y from its luma and chroma samples in this format's byte order.
   void SetPair(std::uint32_t y, std::uint32_t p, std::uint8_t y0, std::uint8_t u, std::uint8_t y1, std::uint8_t v) {
@@ -49,8 +49,8 @@ class YuvFormats : public testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(YuvFormats, BlackAndWhiteEncodeToStudioRange) {
   YuvSurface surface(GetParam(), 4, 1);
-  const ColorValue row[4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}};
-  CreatePixelCodec(surface.Whole())->EncodeRow(0, 0, row);
+  const pixel::ColorValue row[4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 0}};
+  pixel::CreatePixelCodec(surface.Whole())->EncodeRow(0, 0, row);
   EXPECT_EQ(surface.Pair(0, 0), (std::vector<std::uint8_t>{16, 128, 235, 128}));
   EXPECT_EQ(surface.Pair(0, 1), (std::vector<std::uint8_t>{235, 128, 16, 128}));
 }
@@ -60,8 +60,8 @@ TEST_P(YuvFormats, DecodesStudioRangeAndClampsOutOfGamut) {
   surface.SetPair(0, 0, 16, 128, 235, 128);
   surface.SetPair(0, 1, 16, 16, 16, 240);
   surface.SetPair(0, 2, 255, 16, 0, 240);
-  ColorValue out[6];
-  CreatePixelCodec(surface.Whole())->DecodeRow(0, 0, out);
+  pixel::ColorValue out[6];
+  pixel::CreatePixelCodec(surface.Whole())->DecodeRow(0, 0, out);
   EXPECT_EQ(out[0].r, 0.0f);
   EXPECT_EQ(out[0].g, 0.0f);
   EXPECT_EQ(out[0].b, 0.0f);
@@ -91,8 +91,8 @@ TEST_P(YuvFormats, OddBoxEdgesReadThePairFirst) {
   surface.SetPair(0, 2, 150, 128, 180, 128);
   surface.SetPair(0, 3, 1, 2, 3, 4);
   {
-    std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Box(1, 0, 5, 1));
-    const ColorValue white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Box(1, 0, 5, 1));
+    const pixel::ColorValue white[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
     codec->EncodeRow(0, 0, white);
   }
   EXPECT_EQ(surface.Pair(0, 0), (std::vector<std::uint8_t>{100, 128, 235, 128})) << "grey pixel 0 kept, its chroma";
@@ -104,8 +104,8 @@ TEST_P(YuvFormats, OddBoxEdgesReadThePairFirst) {
 TEST_P(YuvFormats, EachRowIsWrittenWhenTheNextStartsAndTheLastAtDestruction) {
   YuvSurface surface(GetParam(), 2, 3);
   const std::vector<std::uint8_t> zeros = surface.bytes;
-  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Whole());
-  const ColorValue white[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+  std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Whole());
+  const pixel::ColorValue white[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
   codec->EncodeRow(0, 0, white);
   EXPECT_EQ(surface.bytes, zeros);
   codec->EncodeRow(1, 0, white);
@@ -120,10 +120,10 @@ TEST_P(YuvFormats, EachRowIsWrittenWhenTheNextStartsAndTheLastAtDestruction) {
 
 TEST_P(YuvFormats, DecodeAfterEncodeOfTheSameRowSeesTheCache) {
   YuvSurface surface(GetParam(), 2, 1);
-  std::unique_ptr<PixelCodec> codec = CreatePixelCodec(surface.Whole());
-  const ColorValue in[2] = {{0.3f, 0.2f, 0.1f, 0.5f}, {0.9f, 0.8f, 0.7f, 0.25f}};
+  std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Whole());
+  const pixel::ColorValue in[2] = {{0.3f, 0.2f, 0.1f, 0.5f}, {0.9f, 0.8f, 0.7f, 0.25f}};
   codec->EncodeRow(0, 0, in);
-  ColorValue out[2];
+  pixel::ColorValue out[2];
   codec->DecodeRow(0, 0, out);
   EXPECT_EQ(0, std::memcmp(in, out, sizeof(in)));
 }
@@ -133,26 +133,26 @@ TEST_P(YuvFormats, ConvertsFromAndToA8R8G8B8) {
   const std::uint32_t w = 9, h = 3;
   std::vector<std::uint32_t> argb(w * h), back(w * h, 0);
   for (std::uint32_t i = 0; i < w * h; ++i) argb[i] = 0xFF000000u | (i * 9) << 16 | (i * 9) << 8 | (i * 9);
-  PixelBox src;
+  pixel::PixelBox src;
   src.bits = argb.data();
   src.format = D3DFMT_A8R8G8B8;
   src.rowPitch = w * 4;
   src.right = w, src.bottom = h, src.back = 1;
   YuvSurface surface(GetParam(), w + 1, h);
-  PixelBox dst = surface.Box(0, 0, w, h);
-  ASSERT_EQ(BoxConverter().ConvertBox(dst, src, FilterSelNone), S_OK);
+  pixel::PixelBox dst = surface.Box(0, 0, w, h);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
 
   YuvSurface copy(GetParam(), w + 1, h);
-  PixelBox from = surface.Box(0, 0, w, h), to = copy.Whole();
+  pixel::PixelBox from = surface.Box(0, 0, w, h), to = copy.Whole();
   to.right = w;
   from.extentRight = from.extentBottom = from.extentBack = 0;
-  ASSERT_EQ(BoxConverter().ConvertBox(to, from, FilterSelNone), S_OK);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(to, from, pixel::FilterSelNone), S_OK);
 
-  PixelBox out = src;
+  pixel::PixelBox out = src;
   out.bits = back.data();
-  PixelBox yuv = copy.Box(0, 0, w, h);
+  pixel::PixelBox yuv = copy.Box(0, 0, w, h);
   yuv.extentRight = yuv.extentBottom = yuv.extentBack = 0;
-  ASSERT_EQ(BoxConverter().ConvertBox(out, yuv, FilterSelNone), S_OK);
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(out, yuv, pixel::FilterSelNone), S_OK);
   for (std::uint32_t i = 0; i < w * h; ++i) {
     for (int c = 0; c < 3; ++c) {
       const int want = (argb[i] >> (8 * c)) & 255, got = (back[i] >> (8 * c)) & 255;

@@ -19,7 +19,7 @@ TEST_F(PlatformTest, ProfilesHaveUniqueNamesAndOnlyTableFormats) {
   std::set<std::string_view> names;
   for (const softdevice::DeviceProfile& profile : softdevice::Profiles()) {
     EXPECT_TRUE(names.insert(profile.name).second) << profile.name;
-    for (D3DFORMAT format : profile.textureFormats) EXPECT_FALSE(FormatName(format).empty());
+    for (D3DFORMAT format : profile.textureFormats) EXPECT_FALSE(pixel::FormatName(format).empty());
     EXPECT_FALSE(profile.fullScreenFormats.empty());
   }
   EXPECT_EQ(softdevice::Profiles().front().name, "dx8-default");
@@ -127,7 +127,7 @@ TEST_F(PlatformTest, ModernProfileAcceptsEveryTableFormat) {
   softdevice::SelectProfile("modern");
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   int accepted = 0;
-  for (const FormatDesc* row = ListedFormatsBegin(); row != ListedFormatsEnd(); ++row)
+  for (const pixel::FormatDesc* row = pixel::ListedFormatsBegin(); row != pixel::ListedFormatsEnd(); ++row)
     accepted += d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
                                        static_cast<D3DFORMAT>(row->code)) == S_OK;
   EXPECT_EQ(accepted, 29);

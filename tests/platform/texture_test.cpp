@@ -63,7 +63,7 @@ struct FormatPool {
 
 std::vector<FormatPool> EveryFormatAndPool() {
   std::vector<FormatPool> cases;
-  for (const FormatDesc* row = ListedFormatsBegin(); row != ListedFormatsEnd(); ++row)
+  for (const pixel::FormatDesc* row = pixel::ListedFormatsBegin(); row != pixel::ListedFormatsEnd(); ++row)
     for (D3DPOOL pool : {D3DPOOL_DEFAULT, D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_SCRATCH})
       cases.push_back({row->code, pool});
   return cases;
@@ -99,7 +99,7 @@ TEST_P(EveryFormatTest, FullChainWithExactLevelSizesAndPoolLockRule) {
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, EveryFormatTest, ::testing::ValuesIn(EveryFormatAndPool()),
                          [](const auto& info) {
-                           return std::string(FormatName(info.param.format)) + "_pool" +
+                           return std::string(pixel::FormatName(info.param.format)) + "_pool" +
                                   std::to_string(info.param.pool);
                          });
 

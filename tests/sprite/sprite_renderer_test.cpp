@@ -34,13 +34,13 @@ class SpriteRendererTest : public SpriteDeviceTest {
 };
 
 TEST_F(SpriteRendererTest, CreationRefusesNullArgumentsAndHoldsOneDeviceReference) {
-  SpriteRenderer* renderer = nullptr;
-  EXPECT_EQ(D3DERR_INVALIDCALL, CreateSpriteRenderer(nullptr, &renderer));
-  EXPECT_EQ(D3DERR_INVALIDCALL, CreateSpriteRenderer(device_, nullptr));
+  sprite::SpriteRenderer* renderer = nullptr;
+  EXPECT_EQ(D3DERR_INVALIDCALL, sprite::CreateSpriteRenderer(nullptr, &renderer));
+  EXPECT_EQ(D3DERR_INVALIDCALL, sprite::CreateSpriteRenderer(device_, nullptr));
   EXPECT_EQ(nullptr, renderer);
 
   const ULONG deviceRefs = RefCountOf(device_);
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   EXPECT_EQ(deviceRefs + 1, RefCountOf(device_));
   EXPECT_EQ(2u, renderer->AddRef());
   EXPECT_EQ(1u, renderer->Release());
@@ -57,15 +57,15 @@ TEST_F(SpriteRendererTest, CreationRefusesNullArgumentsAndHoldsOneDeviceReferenc
 }
 
 TEST_F(SpriteRendererTest, QueryInterfaceAcceptsItsOwnIdentifierAndIUnknownOnly) {
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
-  for (const IID* accepted : {&IID_SpriteRenderer, &IID_IUnknown}) {
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
+  for (const IID* accepted : {&sprite::IID_SpriteRenderer, &IID_IUnknown}) {
     void* out = nullptr;
     EXPECT_EQ(S_OK, renderer->QueryInterface(*accepted, &out));
     EXPECT_EQ(static_cast<void*>(renderer), out);
-    EXPECT_EQ(1u, static_cast<SpriteRenderer*>(out)->Release());
+    EXPECT_EQ(1u, static_cast<sprite::SpriteRenderer*>(out)->Release());
   }
-  IID other = IID_SpriteRenderer;
+  IID other = sprite::IID_SpriteRenderer;
   other.Data4[7] ^= 1;
   void* untouched = &other;
   EXPECT_EQ(E_NOINTERFACE, renderer->QueryInterface(other, &untouched));
@@ -77,16 +77,16 @@ TEST_F(SpriteRendererTest, FailedCapsQueryLeavesNothingBehind) {
   const ULONG deviceRefs = RefCountOf(device_);
   const long liveObjects = softdevice::LiveObjects();
   softdevice::InjectFault(softdevice::Fault::GetDeviceCaps, {E_OUTOFMEMORY});
-  SpriteRenderer* renderer = nullptr;
-  EXPECT_EQ(E_OUTOFMEMORY, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  EXPECT_EQ(E_OUTOFMEMORY, sprite::CreateSpriteRenderer(device_, &renderer));
   EXPECT_EQ(nullptr, renderer);
   EXPECT_EQ(deviceRefs, RefCountOf(device_));
   EXPECT_EQ(liveObjects, softdevice::LiveObjects());
 }
 
 TEST_F(SpriteRendererTest, BeginAndEndPairUp) {
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   EXPECT_EQ(E_FAIL, renderer->End());
   EXPECT_EQ(S_OK, renderer->Begin());
   EXPECT_EQ(E_FAIL, renderer->Begin());
@@ -158,12 +158,12 @@ class SpriteStateTest : public SpriteDeviceTest, public ::testing::WithParamInte
 TEST_P(SpriteStateTest, DrawOutsideBeginEndLeavesEveryRecordedStateAsItWas) {
   IDirect3DTexture8* callers = MakeTexture(2, 2, D3DFMT_X8R8G8B8, NumberedTexels(4));
   IDirect3DTexture8* sprite = MakeTexture(4, 4, D3DFMT_A8R8G8B8, NumberedTexels(16));
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   SetCallerState(device_, callers);
   const DeviceSnapshot before = Snapshot(device_);
   device_->BeginScene();
-  const Vec2 at{3, 4};
+  const sprite::Vec2 at{3, 4};
   EXPECT_EQ(S_OK, renderer->Draw(sprite, nullptr, nullptr, nullptr, 0.5f, &at, 0x80FFFFFF));
   EXPECT_EQ(S_OK, renderer->Draw(sprite, nullptr, nullptr, nullptr, 0.0f, &at, 0xFFFFFFFF));
   device_->EndScene();
@@ -174,8 +174,8 @@ TEST_P(SpriteStateTest, DrawOutsideBeginEndLeavesEveryRecordedStateAsItWas) {
 
 TEST_P(SpriteStateTest, BeginAppliesTheSpriteStatesForTheDeviceCaps) {
   const bool blends = std::string(GetParam()) != "no-blend";
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   SetCallerState(device_, nullptr);
   ASSERT_EQ(S_OK, renderer->Begin());
   const DeviceSnapshot inside = Snapshot(device_);
@@ -212,8 +212,8 @@ class SpriteRectTest : public SpriteDeviceTest, public ::testing::WithParamInter
 TEST_P(SpriteRectTest, AcceptsOrRefusesWithoutTouchingTheDevice) {
   const RectCase& c = GetParam();
   IDirect3DTexture8* texture = MakeTexture(64, 64, D3DFMT_X8R8G8B8);
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   device_->BeginScene();
   EXPECT_EQ(c.expected, renderer->DrawTransform(texture, &c.rect, nullptr, 0xFFFFFFFF));
   EXPECT_EQ(c.expected == S_OK ? 1u : 0u, softdevice::CallCount(softdevice::Call::DrawPrimitiveUP));
@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Rects, SpriteRectTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpriteRendererTest, RefusesAMissingTextureWithoutTouchingTheDevice) {
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   SetCallerState(device_, nullptr);
   const DeviceSnapshot before = Snapshot(device_);
   EXPECT_EQ(D3DERR_INVALIDCALL, renderer->Draw(nullptr, nullptr, nullptr, nullptr, 1.0f, nullptr, 0xFFFFFFFF));
@@ -261,8 +261,8 @@ TEST_P(SpriteBlendDecision, FollowsTheColourAlphaAndTheTextureFormat) {
   const BlendCase& c = GetParam();
   IDirect3DTexture8* texture = MakeTexture(4, 4, c.format);
   ASSERT_NE(nullptr, texture);
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   device_->BeginScene();
   ASSERT_EQ(S_OK, renderer->Begin());
   device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 7);
@@ -288,11 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- what reaches the screen ----------------------------------------------------------------
 TEST_F(SpriteRendererTest, QuadAtAnIntegerPositionLandsOnExactlyItsPixels) {
   IDirect3DTexture8* texture = MakeTexture(4, 4, D3DFMT_X8R8G8B8, NumberedTexels(16));
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   Clear(kClearColor);
   device_->BeginScene();
-  const Vec2 at{5, 3};
+  const sprite::Vec2 at{5, 3};
   ASSERT_EQ(S_OK, renderer->Draw(texture, nullptr, nullptr, nullptr, 0.0f, &at, 0xFFFFFFFF));
   device_->EndScene();
   const std::vector<std::uint32_t> pixels = ReadBackBuffer(), texels = NumberedTexels(16);
@@ -308,8 +308,8 @@ TEST_F(SpriteRendererTest, QuadAtAnIntegerPositionLandsOnExactlyItsPixels) {
 
 TEST_F(SpriteRendererTest, RectanglePastTheEdgeHoldsTheEdgeTexel) {
   IDirect3DTexture8* texture = MakeTexture(4, 1, D3DFMT_X8R8G8B8, NumberedTexels(4));
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   Clear(kClearColor);
   device_->BeginScene();
   const RECT wide{0, 0, 12, 1};
@@ -327,11 +327,11 @@ TEST_F(SpriteRendererTest, PositiveRotationTurnsCounterClockwiseOnScreen) {
   std::vector<std::uint32_t> texels(64);
   for (UINT i = 0; i < 64; ++i) texels[i] = (i % 8) < 4 ? 0xFFFF0000u : 0xFF0000FFu;
   IDirect3DTexture8* texture = MakeTexture(8, 8, D3DFMT_X8R8G8B8, texels);
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   Clear(kClearColor);
   device_->BeginScene();
-  const Vec2 centre{4, 4}, at{16, 12};
+  const sprite::Vec2 centre{4, 4}, at{16, 12};
   ASSERT_EQ(S_OK, renderer->Draw(texture, nullptr, nullptr, &centre, kPi / 2, &at, 0xFFFFFFFF));
   device_->EndScene();
   const std::vector<std::uint32_t> pixels = ReadBackBuffer();
@@ -344,9 +344,9 @@ TEST_F(SpriteRendererTest, PositiveRotationTurnsCounterClockwiseOnScreen) {
 
 TEST_F(SpriteRendererTest, RotationZeroIgnoresTheCentre) {
   IDirect3DTexture8* texture = MakeTexture(8, 8, D3DFMT_X8R8G8B8, NumberedTexels(64));
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
-  const Vec2 scale{1.5f, 2.0f}, centre{100, -40}, at{3.25f, 2.5f};
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
+  const sprite::Vec2 scale{1.5f, 2.0f}, centre{100, -40}, at{3.25f, 2.5f};
   std::vector<std::uint32_t> frames[2];
   for (int withCentre = 0; withCentre < 2; ++withCentre) {
     Clear(kClearColor);
@@ -362,8 +362,8 @@ TEST_F(SpriteRendererTest, RotationZeroIgnoresTheCentre) {
 
 TEST_F(SpriteRendererTest, ColourModulatesAndBlendsOverTheBackground) {
   IDirect3DTexture8* texture = MakeTexture(2, 2, D3DFMT_A8R8G8B8, std::vector<std::uint32_t>(4, 0xFF8040FF));
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   Clear(0xFF000000);
   device_->BeginScene();
   // Texel (r, g, b) = (0x80, 0x40, 0xFF) times colour (0x80, 0x80, 0xFF) gives (0x40, 0x20, 0xFF);
@@ -385,8 +385,8 @@ class SpriteAlphaTestProfile : public SpriteDeviceTest {
 TEST_F(SpriteAlphaTestProfile, WithoutBlendCapsTexelsBelowHalfAlphaAreDropped) {
   // Two texels: alpha 0x7F (kept) and 0x7E (dropped); point-like 1:1 mapping.
   IDirect3DTexture8* texture = MakeTexture(2, 1, D3DFMT_A8R8G8B8, {0x7FFF0000, 0x7E0000FF});
-  SpriteRenderer* renderer = nullptr;
-  ASSERT_EQ(S_OK, CreateSpriteRenderer(device_, &renderer));
+  sprite::SpriteRenderer* renderer = nullptr;
+  ASSERT_EQ(S_OK, sprite::CreateSpriteRenderer(device_, &renderer));
   Clear(kClearColor);
   device_->BeginScene();
   ASSERT_EQ(S_OK, renderer->DrawTransform(texture, nullptr, nullptr, 0xFFFFFFFF));

@@ -20,10 +20,10 @@ std::uint32_t Noise(UINT x, UINT y) {
 }
 
 // A managed A8R8G8B8 texture whose level 0 holds Noise.
-ComPtr<IDirect3DTexture8> NoiseTexture(IDirect3DDevice8* device, UINT size, UINT levels) {
-  ComPtr<IDirect3DTexture8> texture;
+base::ComPtr<IDirect3DTexture8> NoiseTexture(IDirect3DDevice8* device, UINT size, UINT levels) {
+  base::ComPtr<IDirect3DTexture8> texture;
   EXPECT_EQ(device->CreateTexture(size, size, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Out()), S_OK);
-  ComPtr<IDirect3DSurface8> top;
+  base::ComPtr<IDirect3DSurface8> top;
   EXPECT_EQ(texture->GetSurfaceLevel(0, top.Out()), S_OK);
   D3DLOCKED_RECT locked{};
   EXPECT_EQ(top->LockRect(&locked, nullptr, 0), S_OK);
@@ -35,16 +35,16 @@ ComPtr<IDirect3DTexture8> NoiseTexture(IDirect3DDevice8* device, UINT size, UINT
   return texture;
 }
 
-ComPtr<IDirect3DSurface8> LevelOf(IDirect3DTexture8* texture, UINT level) {
-  ComPtr<IDirect3DSurface8> surface;
+base::ComPtr<IDirect3DSurface8> LevelOf(IDirect3DTexture8* texture, UINT level) {
+  base::ComPtr<IDirect3DSurface8> surface;
   EXPECT_EQ(texture->GetSurfaceLevel(level, surface.Out()), S_OK);
   return surface;
 }
 
 struct MipCase {
   const char* name;
-  FilterMode filter;
-  FilterMode meaning;  // the filter the levels are made with
+  pixel::FilterMode filter;
+  pixel::FilterMode meaning;  // the filter the levels are made with
   bool chained;        // each level from the one above; otherwise each from the source level
 };
 std::ostream& operator<<(std::ostream& out, const MipCase& c) { return out << c.name; }
@@ -59,10 +59,10 @@ TEST_P(FillMipLevelsByFilter, MakesEachLevelFromTheRightSource) {
   constexpr UINT kSize = 32, kLevels = 6;
   auto texture = NoiseTexture(device_.get(), kSize, kLevels);
   auto reference = NoiseTexture(device_.get(), kSize, kLevels);
-  ASSERT_EQ(FillMipLevels(texture.Get(), nullptr, 0, c.filter), S_OK);
+  ASSERT_EQ(texload::FillMipLevels(texture.Get(), nullptr, 0, c.filter), S_OK);
   for (UINT level = 1; level < kLevels; ++level) {
     const UINT from = c.chained ? level - 1 : 0;
-    ASSERT_EQ(ConvertSurfaceFromSurface(LevelOf(reference.Get(), level).Get(), nullptr, nullptr,
+    ASSERT_EQ(texload::ConvertSurfaceFromSurface(LevelOf(reference.Get(), level).Get(), nullptr, nullptr,
                                         LevelOf(reference.Get(), from).Get(), nullptr, nullptr, c.meaning, 0),
               S_OK);
     EXPECT_EQ(ReadLevel32(texture.Get(), level).texels, ReadLevel32(reference.Get(), level).texels)
@@ -71,32 +71,32 @@ TEST_P(FillMipLevelsByFilter, MakesEachLevelFromTheRightSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, FillMipLevelsByFilter,
-                         testing::Values(MipCase{"box", FilterSelBox, FilterSelBox, true},
-                                         MipCase{"point", FilterSelPoint, FilterSelPoint, true},
-                                         MipCase{"linear", FilterSelLinear, FilterSelLinear, false},
-                                         MipCase{"tent", FilterSelTent, FilterSelTent, false},
-                                         MipCase{"default_is_box", FilterDefault, FilterSelBox, true}),
+                         testing::Values(MipCase{"box", pixel::FilterSelBox, pixel::FilterSelBox, true},
+                                         MipCase{"point", pixel::FilterSelPoint, pixel::FilterSelPoint, true},
+                                         MipCase{"linear", pixel::FilterSelLinear, pixel::FilterSelLinear, false},
+                                         MipCase{"tent", pixel::FilterSelTent, pixel::FilterSelTent, false},
+                                         MipCase{"default_is_box", pixel::FilterDefault, pixel::FilterSelBox, true}),
                          [](const testing::TestParamInfo<MipCase>& info) { return std::string(info.param.name); });
 
 TEST(FillMipLevels, StartsBelowTheSourceLevelAndRefusesOneOutsideTheTexture) {
   TestDevice device;
   auto texture = NoiseTexture(device.get(), 8, 4);
-  EXPECT_EQ(FillMipLevels(nullptr, nullptr, 0, FilterSelBox), D3DERR_INVALIDCALL);
-  EXPECT_EQ(FillMipLevels(texture.Get(), nullptr, 4, FilterSelBox), D3DERR_INVALIDCALL);
-  ASSERT_EQ(FillMipLevels(texture.Get(), nullptr, 0xFFFFFFFFu, FilterSelBox), S_OK);  // from level 0
+  EXPECT_EQ(texload::FillMipLevels(nullptr, nullptr, 0, pixel::FilterSelBox), D3DERR_INVALIDCALL);
+  EXPECT_EQ(texload::FillMipLevels(texture.Get(), nullptr, 4, pixel::FilterSelBox), D3DERR_INVALIDCALL);
+  ASSERT_EQ(texload::FillMipLevels(texture.Get(), nullptr, 0xFFFFFFFFu, pixel::FilterSelBox), S_OK);  // from level 0
   EXPECT_NE(ReadLevel32(texture.Get(), 1).at(0, 0), 0u);
   // The last level has nothing below it.
-  EXPECT_EQ(FillMipLevels(texture.Get(), nullptr, 3, FilterSelBox), S_OK);
+  EXPECT_EQ(texload::FillMipLevels(texture.Get(), nullptr, 3, pixel::FilterSelBox), S_OK);
 }
 
 TEST(ConvertSurfaceFromSurface, CopiesASubRectangleOfTheSource) {
   TestDevice device;
   auto source = NoiseTexture(device.get(), 8, 1);
-  ComPtr<IDirect3DTexture8> target;
+  base::ComPtr<IDirect3DTexture8> target;
   ASSERT_EQ(device.get()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, target.Out()), S_OK);
   const RECT inner{2, 3, 6, 7};
-  ASSERT_EQ(ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
-                                      LevelOf(source.Get(), 0).Get(), nullptr, &inner, FilterSelNone, 0),
+  ASSERT_EQ(texload::ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
+                                      LevelOf(source.Get(), 0).Get(), nullptr, &inner, pixel::FilterSelNone, 0),
             S_OK);
   const Level32 copied = ReadLevel32(target.Get(), 0);
   for (UINT y = 0; y < 4; ++y) {
@@ -117,8 +117,8 @@ TEST_P(SourceRectangleOutside, IsAnInvalidCall) {
   auto source = NoiseTexture(device.get(), 8, 1);
   auto target = NoiseTexture(device.get(), 8, 1);
   const RECT rect = GetParam().rect;
-  EXPECT_EQ(ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
-                                      LevelOf(source.Get(), 0).Get(), nullptr, &rect, FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
+                                      LevelOf(source.Get(), 0).Get(), nullptr, &rect, pixel::FilterSelNone, 0),
             D3DERR_INVALIDCALL);
 }
 
@@ -137,12 +137,12 @@ TEST(ConvertSurfaceFromSurface, MissingSurfaceOrFailedLockIsReturnedAndNothingSt
   auto target = NoiseTexture(device.get(), 4, 1);
   auto src = LevelOf(source.Get(), 0);
   auto dst = LevelOf(target.Get(), 0);
-  EXPECT_EQ(ConvertSurfaceFromSurface(nullptr, nullptr, nullptr, src.Get(), nullptr, nullptr, FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(nullptr, nullptr, nullptr, src.Get(), nullptr, nullptr, pixel::FilterSelNone, 0),
             D3DERR_INVALIDCALL);
-  EXPECT_EQ(ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, pixel::FilterSelNone, 0),
             D3DERR_INVALIDCALL);
   softdevice::InjectFault(softdevice::Fault::LockRect, {E_OUTOFMEMORY, 1});  // the destination's lock
-  EXPECT_EQ(ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, src.Get(), nullptr, nullptr, FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, src.Get(), nullptr, nullptr, pixel::FilterSelNone, 0),
             E_OUTOFMEMORY);
   softdevice::Reset();
   D3DLOCKED_RECT locked{};

@@ -17,7 +17,7 @@ namespace {
 TEST(MappedFile, MapsTheWholeFileUnchanged) {
   const Bytes bytes{'p', 'l', 'e', 'n', 0, 1, 2, 255};
   const std::string path = WriteTempFile("mapped_bytes.bin", bytes);
-  MappedFile file;
+  texload::MappedFile file;
   ASSERT_EQ(file.MapFileToMemory(path.c_str(), false), S_OK);
   ASSERT_EQ(file.size, bytes.size());
   ASSERT_NE(file.view, nullptr);
@@ -55,7 +55,7 @@ TEST_P(WideName, OpensThroughTheWayThePlatformHas) {
   const std::string stem = path.substr(0, path.size() - utf8.size() - 4);
   const std::u16string wide = std::u16string(stem.begin(), stem.end()) + letter + u".bin";  // the rest is ASCII
   platformfile::ReportPlatform(c.platform);
-  MappedFile file;
+  texload::MappedFile file;
   EXPECT_EQ(file.MapFileToMemory(wide.c_str(), true), c.expected);
   if (c.expected == S_OK) {
     EXPECT_EQ(file.size, 3u);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WideNameCase>& info) { return std::string(info.param.name); });
 
 TEST(MappedFile, MissingFileGivesFileNotFoundAndLeavesNothingOpen) {
-  MappedFile file;
+  texload::MappedFile file;
   EXPECT_EQ(file.MapFileToMemory(TempPath("no_such_file.jpg").c_str(), false),
             MakeResult(0x80070002u));
   EXPECT_EQ(LastReason(), Io("cannot open the file for reading"));
@@ -82,7 +82,7 @@ TEST(MappedFile, MissingFileGivesFileNotFoundAndLeavesNothingOpen) {
 
 TEST(MappedFile, EmptyFileFailsAtTheMappingWithTheFileStillOpen) {
   const std::string path = WriteTempFile("empty.bin", {});
-  MappedFile file;
+  texload::MappedFile file;
   EXPECT_EQ(file.MapFileToMemory(path.c_str(), false), HRESULT_FROM_WIN32(ERROR_FILE_INVALID));
   EXPECT_EQ(LastReason(), BadData("cannot map the file into memory"));  // the file is there, but empty
   EXPECT_TRUE(file.IsFileOpen());
@@ -94,8 +94,8 @@ TEST(MappedFile, EmptyFileFailsAtTheMappingWithTheFileStillOpen) {
 }
 
 TEST(MappedFile, NoNameIsAnInvalidCall) {
-  MappedFile file;
-  Fail(E_FAIL, FailureKind::Io, "left over from an earlier call");
+  texload::MappedFile file;
+  base::Fail(E_FAIL, base::FailureKind::Io, "left over from an earlier call");
   EXPECT_EQ(file.MapFileToMemory(nullptr, false), D3DERR_INVALIDCALL);
   EXPECT_EQ(LastReason(), kNoReason);
   EXPECT_EQ(file.MapFileToMemory(nullptr, true), D3DERR_INVALIDCALL);

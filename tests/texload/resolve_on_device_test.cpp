@@ -25,7 +25,7 @@ TEST_P(ResolveOnSoftDevice, HonoursTheAdaptersLimitsAndFormats) {
   TestDevice device(c.profile);
   UINT width = c.width, height = c.height, levels = c.levels;
   D3DFORMAT format = c.format;
-  ASSERT_EQ(ResolveTextureRequest(device.get(), &width, &height, &levels, 0, &format, D3DPOOL_MANAGED), S_OK);
+  ASSERT_EQ(texload::ResolveTextureRequest(device.get(), &width, &height, &levels, 0, &format, D3DPOOL_MANAGED), S_OK);
   EXPECT_EQ(width, c.expectedWidth);
   EXPECT_EQ(height, c.expectedHeight);
   EXPECT_EQ(levels, c.expectedLevels);

@@ -28,15 +28,15 @@ struct LoadArgs {
   DWORD usage = 0;
   D3DFORMAT format = D3DFMT_UNKNOWN;
   D3DPOOL pool = D3DPOOL_DEFAULT;
-  FilterMode filter = FilterSelNone;
-  FilterMode mipFilter = FilterDefault;
+  pixel::FilterMode filter = pixel::FilterSelNone;
+  pixel::FilterMode mipFilter = pixel::FilterDefault;
   D3DCOLOR colorKey = 0;
   PALETTEENTRY* palette = nullptr;
 };
 
-HRESULT Load(IDirect3DDevice8* device, const Bytes& file, const LoadArgs& a, ComPtr<IDirect3DTexture8>& texture,
-             ImageInfo* info = nullptr) {
-  return LoadTextureFromMemory(device, file.data(), static_cast<UINT>(file.size()), a.width, a.height, a.levels,
+HRESULT Load(IDirect3DDevice8* device, const Bytes& file, const LoadArgs& a, base::ComPtr<IDirect3DTexture8>& texture,
+             imageio::ImageInfo* info = nullptr) {
+  return texload::LoadTextureFromMemory(device, file.data(), static_cast<UINT>(file.size()), a.width, a.height, a.levels,
                                a.usage, a.format, a.pool, a.filter, a.mipFilter, a.colorKey, info, a.palette,
                                texture.Out());
 }
@@ -83,8 +83,8 @@ class TextureFromFile : public testing::Test {
 TEST_F(TextureFromFile, DemoCallPadsTheImageAndBoxFiltersEveryFurtherLevel) {
   const Bytes file = MakeBmp32(100, 60, Pattern);
   const unsigned creates = softdevice::CallCount(softdevice::Call::CreateTexture);
-  ImageInfo info;
-  ComPtr<IDirect3DTexture8> texture;
+  imageio::ImageInfo info;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), file, {}, texture, &info), S_OK);
 
   EXPECT_EQ(info.width, 100u);
@@ -118,7 +118,7 @@ TEST_F(TextureFromFile, ColourKeyTurnsMatchingPixelsTransparentInAnAlphaFormat) 
   const auto keyed = [](int x, int y) { return (x + y) % 5 == 0 ? 0x00FF00u : Pattern(x, y) | 0x010000u; };
   LoadArgs args;
   args.colorKey = kGreenKey;
-  ComPtr<IDirect3DTexture8> texture;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(16, 16, keyed), args, texture), S_OK);
   const Level32 top = ReadLevel32(texture.Get(), 0);
   ASSERT_EQ(top.format, D3DFMT_A8R8G8B8);
@@ -152,8 +152,8 @@ TEST_P(PalettizedImage, KeyClearsPaletteEntriesAndTheFormatFollowsThePalette) {
   args.colorKey = c.colorKey;
   args.palette = c.palettePlace ? palette : nullptr;
   args.pool = D3DPOOL_MANAGED;
-  ImageInfo info;
-  ComPtr<IDirect3DTexture8> texture;
+  imageio::ImageInfo info;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp8(8, 8, kRgbPalette, Stripes), args, texture, &info), S_OK);
   EXPECT_EQ(info.format, D3DFMT_P8);
 
@@ -192,7 +192,7 @@ TEST_F(TextureFromFile, ExplicitP8ForAnImageWithoutPaletteBecomesX8R8G8B8) {
   LoadArgs args;
   args.format = D3DFMT_P8;
   args.pool = D3DPOOL_MANAGED;
-  ComPtr<IDirect3DTexture8> texture;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(8, 8, Pattern), args, texture), S_OK);
   const Level32 top = ReadLevel32(texture.Get(), 0);
   EXPECT_EQ(top.format, D3DFMT_X8R8G8B8);
@@ -205,7 +205,7 @@ std::uint32_t LevelColour(int level, int, int) { return kLevelColours[level]; }
 struct DdsCase {
   const char* name;
   UINT levelsRequested;
-  FilterMode mipFilter;
+  pixel::FilterMode mipFilter;
   std::vector<std::uint32_t> expected;  // the colour of every texture level
 };
 std::ostream& operator<<(std::ostream& out, const DdsCase& c) { return out << c.name; }
@@ -217,8 +217,8 @@ TEST_P(DdsWithMips, FileLevelsComeFirstAndOnlyTheRestAreMade) {
   LoadArgs args;
   args.levels = c.levelsRequested;
   args.mipFilter = c.mipFilter;
-  ImageInfo info;
-  ComPtr<IDirect3DTexture8> texture;
+  imageio::ImageInfo info;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeDdsArgb(16, 16, 3, LevelColour), args, texture, &info), S_OK);
   EXPECT_EQ(info.mipLevels, 3u);
   ASSERT_EQ(texture->GetLevelCount(), c.expected.size());
@@ -232,10 +232,10 @@ TEST_P(DdsWithMips, FileLevelsComeFirstAndOnlyTheRestAreMade) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DdsWithMips,
     testing::Values(
-        DdsCase{"full_chain", kDefault, FilterDefault,
+        DdsCase{"full_chain", kDefault, pixel::FilterDefault,
                 {kLevelColours[0], kLevelColours[1], kLevelColours[2], kLevelColours[2], kLevelColours[2]}},
-        DdsCase{"fewer_texture_levels", 2, FilterDefault, {kLevelColours[0], kLevelColours[1]}},
-        DdsCase{"point_mips", 4, FilterSelPoint,
+        DdsCase{"fewer_texture_levels", 2, pixel::FilterDefault, {kLevelColours[0], kLevelColours[1]}},
+        DdsCase{"point_mips", 4, pixel::FilterSelPoint,
                 {kLevelColours[0], kLevelColours[1], kLevelColours[2], kLevelColours[2]}}),
     [](const testing::TestParamInfo<DdsCase>& info) { return std::string(info.param.name); });
 
@@ -245,23 +245,23 @@ TEST_F(TextureFromFile, LinearAndTentResampleEachLevelFromTheImage) {
   constexpr int kSize = 32;
   const Bytes file = MakeBmp32(kSize, kSize, Pattern);
   LoadArgs args;
-  args.filter = FilterSelLinear;
-  args.mipFilter = FilterSelTent;
+  args.filter = pixel::FilterSelLinear;
+  args.mipFilter = pixel::FilterSelTent;
   args.pool = D3DPOOL_MANAGED;
-  ComPtr<IDirect3DTexture8> texture;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), file, args, texture), S_OK);
   ASSERT_EQ(texture->GetLevelCount(), 6u);
 
   const std::uint8_t* pixels = file.data() + 54;  // the BMP's top-down X8R8G8B8 rows
   const RECT whole{0, 0, kSize, kSize};
-  ComPtr<IDirect3DTexture8> reference;
+  base::ComPtr<IDirect3DTexture8> reference;
   ASSERT_EQ(device_.get()->CreateTexture(kSize, kSize, 6, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, reference.Out()),
             S_OK);
   for (UINT level = 1; level < 6; ++level) {
-    ComPtr<IDirect3DSurface8> surface;
+    base::ComPtr<IDirect3DSurface8> surface;
     ASSERT_EQ(reference->GetSurfaceLevel(level, surface.Out()), S_OK);
-    ASSERT_EQ(ConvertSurface(surface.Get(), nullptr, nullptr, pixels, D3DFMT_X8R8G8B8, kSize * 4, nullptr, &whole,
-                             FilterSelTent, 0),
+    ASSERT_EQ(texload::ConvertSurface(surface.Get(), nullptr, nullptr, pixels, D3DFMT_X8R8G8B8, kSize * 4, nullptr, &whole,
+                             pixel::FilterSelTent, 0),
               S_OK);
     EXPECT_EQ(ReadLevel32(texture.Get(), level).texels, ReadLevel32(reference.Get(), level).texels)
         << "level " << level;
@@ -272,7 +272,7 @@ TEST_F(TextureFromFile, ManagedPoolIsFilledDirectlyWithoutATwin) {
   const unsigned creates = softdevice::CallCount(softdevice::Call::CreateTexture);
   LoadArgs args;
   args.pool = D3DPOOL_MANAGED;
-  ComPtr<IDirect3DTexture8> texture;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(8, 8, Pattern), args, texture), S_OK);
   EXPECT_EQ(softdevice::CallCount(softdevice::Call::CreateTexture), creates + 1);
   EXPECT_EQ(softdevice::CallCount(softdevice::Call::UpdateTexture), 0u);
@@ -285,8 +285,8 @@ TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
   args.width = 64;
   args.height = 32;
   args.levels = 1;
-  args.filter = FilterDefault;
-  ComPtr<IDirect3DTexture8> texture;
+  args.filter = pixel::FilterDefault;
+  base::ComPtr<IDirect3DTexture8> texture;
   ASSERT_EQ(Load(device_.get(), MakeBmp32(128, 64, halves), args, texture), S_OK);
   const Level32 top = ReadLevel32(texture.Get(), 0);
   ASSERT_EQ(top.width, 64u);
@@ -296,10 +296,10 @@ TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
 }
 
 TEST_F(TextureFromFile, LoadsTheDemoLogo) {
-  ImageInfo info;
-  ComPtr<IDirect3DTexture8> texture;
-  ASSERT_EQ(LoadTextureFromFile(device_.get(), PLENVORA_SOURCE_DIR "/assets/logo.jpg", kDefault, kDefault, kDefault,
-                                0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, &info, nullptr,
+  imageio::ImageInfo info;
+  base::ComPtr<IDirect3DTexture8> texture;
+  ASSERT_EQ(texload::LoadTextureFromFile(device_.get(), PLENVORA_SOURCE_DIR "/assets/logo.jpg", kDefault, kDefault, kDefault,
+                                0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, &info, nullptr,
                                 texture.Out()),
             S_OK);
   EXPECT_EQ(info.width, 256u);
@@ -317,9 +317,9 @@ TEST_F(TextureFromFile, BadArgumentsAreRefusedBeforeAnythingIsRead) {
   IDirect3DTexture8* texture = nullptr;
   // A reason left over from an earlier call must not pass for the argument error's.
   const auto load = [&](IDirect3DDevice8* device, const void* data, UINT bytes, IDirect3DTexture8** out) {
-    Fail(E_FAIL, FailureKind::BadData, "PNG: left over from an earlier call");
-    return LoadTextureFromMemory(device, data, bytes, kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
-                                 D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, nullptr, nullptr, out);
+    base::Fail(E_FAIL, base::FailureKind::BadData, "PNG: left over from an earlier call");
+    return texload::LoadTextureFromMemory(device, data, bytes, kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
+                                 D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, nullptr, nullptr, out);
   };
   EXPECT_EQ(load(nullptr, file.data(), size, &texture), D3DERR_INVALIDCALL);
   EXPECT_EQ(LastReason(), kNoReason);
@@ -366,8 +366,8 @@ TEST_P(ReleaseOnEveryWayOut, LeavesOnlyTheHandedOverTexture) {
   const long live = softdevice::LiveObjects();
   c.prepare();
   IDirect3DTexture8* texture = nullptr;
-  EXPECT_EQ(LoadTextureFromFile(device_.get(), path.c_str(), kDefault, kDefault, kDefault, 0, c.format,
-                                D3DPOOL_DEFAULT, FilterSelNone, FilterDefault, 0, nullptr, nullptr, &texture),
+  EXPECT_EQ(texload::LoadTextureFromFile(device_.get(), path.c_str(), kDefault, kDefault, kDefault, 0, c.format,
+                                D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, nullptr, nullptr, &texture),
             c.expected);
   EXPECT_EQ(LastReason(), c.reason);
   EXPECT_EQ(texture != nullptr, c.expected == S_OK);
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"missing_file", MakeResult(0x80070002u), Io("cannot open the file for reading"), NoFault, nullptr},
         ReleaseCase{"empty_file", HRESULT_FROM_WIN32(ERROR_FILE_INVALID), BadData("cannot map the file into memory"),
                     NoFault, EmptyFile},
-        ReleaseCase{"invalid_data", LOADERR_INVALIDDATA, BadData("not a recognised image format"), NoFault, TextFile},
+        ReleaseCase{"invalid_data", imageio::LOADERR_INVALIDDATA, BadData("not a recognised image format"), NoFault, TextFile},
         ReleaseCase{"no_format", D3DERR_NOTAVAILABLE,
                     Unsupported("the device has no texture format that can stand in for V8U8"), NoFault, GoodFile,
                     D3DFMT_V8U8},

@@ -34,7 +34,7 @@ struct Size {
 struct ResolveCase {
   const char* name;
   const FakeProfile* profile;
-  TextureKind kind;
+  texload::TextureKind kind;
   Size request;  // kDefault where the default is asked for
   Size expected;
 };
@@ -47,7 +47,7 @@ TEST_P(ResolveTable, GivesSizeLevelsAndFormat) {
   const ResolveCase& c = GetParam();
   FakeDevice device(*c.profile);
   Size got = c.request;
-  ASSERT_EQ(ResolveTextureRequest(&device, &got.w, &got.h, &got.d, &got.levels, 0, &got.format, D3DPOOL_MANAGED,
+  ASSERT_EQ(texload::ResolveTextureRequest(&device, &got.w, &got.h, &got.d, &got.levels, 0, &got.format, D3DPOOL_MANAGED,
                                   c.kind),
             S_OK);
   EXPECT_EQ(got.w, c.expected.w);
@@ -58,7 +58,7 @@ TEST_P(ResolveTable, GivesSizeLevelsAndFormat) {
   EXPECT_EQ(device.d3d.refs, 1u) << "the Direct3D object must be released";
 }
 
-constexpr TextureKind kTex = TextureKind::Texture;
+constexpr texload::TextureKind kTex = texload::TextureKind::Texture;
 constexpr D3DFORMAT kArgb = D3DFMT_A8R8G8B8;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"levels_3", &kPow2, kTex, {256, 256, 1, 3, kArgb}, {256, 256, 1, 3, kArgb}},
         ResolveCase{"levels_20", &kPow2, kTex, {256, 256, 1, 20, kArgb}, {256, 256, 1, 9, kArgb}},
         ResolveCase{"levels_0", &kPow2, kTex, {256, 256, 1, 0, kArgb}, {256, 256, 1, 9, kArgb}},
-        ResolveCase{"cube_100x300", &kCubeAnySize, TextureKind::CubeTexture, {100, 300, 1, 0, kArgb},
+        ResolveCase{"cube_100x300", &kCubeAnySize, texload::TextureKind::CubeTexture, {100, 300, 1, 0, kArgb},
                     {300, 300, 1, 1, kArgb}},
-        ResolveCase{"volume_depth_rounded", &kVolumePow2, TextureKind::VolumeTexture, {8, 8, 3, 0, kArgb},
+        ResolveCase{"volume_depth_rounded", &kVolumePow2, texload::TextureKind::VolumeTexture, {8, 8, 3, 0, kArgb},
                     {8, 8, 4, 4, kArgb}},
-        ResolveCase{"volume_depth_rules_levels", &kVolumePow2, TextureKind::VolumeTexture, {4, 4, 16, 0, kArgb},
+        ResolveCase{"volume_depth_rules_levels", &kVolumePow2, texload::TextureKind::VolumeTexture, {4, 4, 16, 0, kArgb},
                     {4, 4, 16, 5, kArgb}},
-        ResolveCase{"volume_clamped", &kVolumePow2, TextureKind::VolumeTexture, {500, 8, kDefault, 0, kArgb},
+        ResolveCase{"volume_clamped", &kVolumePow2, texload::TextureKind::VolumeTexture, {500, 8, kDefault, 0, kArgb},
                     {64, 8, 1, 7, kArgb}},
         ResolveCase{"closest_accepted_format", &kFew, kTex, {64, 64, 1, 1, kArgb}, {64, 64, 1, 1, D3DFMT_A4R4G4B4}},
         ResolveCase{"unlisted_format_wants_8888", &kPow2, kTex, {64, 64, 1, 1, static_cast<D3DFORMAT>(99)},
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResolveTextureRequest, AbsentPlacesMeanDefaultsAndNoAnswer) {
   FakeDevice device(kPow2);
   UINT levels = kDefault;
-  ASSERT_EQ(ResolveTextureRequest(&device, nullptr, nullptr, nullptr, &levels, kDefault, nullptr,
+  ASSERT_EQ(texload::ResolveTextureRequest(&device, nullptr, nullptr, nullptr, &levels, kDefault, nullptr,
                                   D3DPOOL_DEFAULT, kTex),
             S_OK);
   EXPECT_EQ(levels, 9u);  // 256 x 256 by default
@@ -106,8 +106,8 @@ TEST(ResolveTextureRequest, AbsentPlacesMeanDefaultsAndNoAnswer) {
 TEST(ResolveTextureRequest, AsksTheDeviceWithItsAdapterDisplayFormatUsageAndResourceType) {
   FakeDevice device(kFew);
   D3DFORMAT format = D3DFMT_X8R8G8B8;
-  ASSERT_EQ(ResolveTextureRequest(&device, nullptr, nullptr, nullptr, nullptr, D3DUSAGE_RENDERTARGET, &format,
-                                  D3DPOOL_DEFAULT, TextureKind::CubeTexture),
+  ASSERT_EQ(texload::ResolveTextureRequest(&device, nullptr, nullptr, nullptr, nullptr, D3DUSAGE_RENDERTARGET, &format,
+                                  D3DPOOL_DEFAULT, texload::TextureKind::CubeTexture),
             S_OK);
   ASSERT_FALSE(device.d3d.queries.empty());
   for (const FormatQuery& q : device.d3d.queries) {
@@ -125,7 +125,7 @@ struct RefusedCase {
   const FakeProfile* profile;
   DWORD usage;
   D3DPOOL pool;
-  TextureKind kind;
+  texload::TextureKind kind;
   D3DFORMAT format;
   HRESULT expected;
 };
@@ -139,7 +139,7 @@ TEST_P(RefusedRequest, WritesNothing) {
   FakeDevice device(*c.profile);
   UINT w = 123, h = 45, d = 6, levels = 7;
   D3DFORMAT format = c.format;
-  EXPECT_EQ(ResolveTextureRequest(&device, &w, &h, &d, &levels, c.usage, &format, c.pool, c.kind), c.expected);
+  EXPECT_EQ(texload::ResolveTextureRequest(&device, &w, &h, &d, &levels, c.usage, &format, c.pool, c.kind), c.expected);
   EXPECT_EQ(w, 123u);
   EXPECT_EQ(h, 45u);
   EXPECT_EQ(d, 6u);
@@ -153,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"usage_4", &kPow2, 4, D3DPOOL_DEFAULT, kTex, kArgb, D3DERR_INVALIDCALL},
         RefusedCase{"usage_on_volume", &kVolumePow2, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                    TextureKind::VolumeTexture, kArgb, D3DERR_INVALIDCALL},
+                    texload::TextureKind::VolumeTexture, kArgb, D3DERR_INVALIDCALL},
         RefusedCase{"pool_3", &kPow2, 0, static_cast<D3DPOOL>(3), kTex, kArgb, D3DERR_INVALIDCALL},
-        RefusedCase{"kind_3", &kPow2, 0, D3DPOOL_DEFAULT, static_cast<TextureKind>(3), kArgb, D3DERR_INVALIDCALL},
+        RefusedCase{"kind_3", &kPow2, 0, D3DPOOL_DEFAULT, static_cast<texload::TextureKind>(3), kArgb, D3DERR_INVALIDCALL},
         RefusedCase{"bump_on_bumpless_device", &kBumpless, 0, D3DPOOL_DEFAULT, kTex, D3DFMT_V8U8,
                     D3DERR_NOTAVAILABLE},
         RefusedCase{"nothing_accepted", &kNothing, 0, D3DPOOL_DEFAULT, kTex, kArgb, D3DERR_NOTAVAILABLE}),
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResolveTextureRequest, NoDeviceIsAnInvalidCall) {
   UINT w = 5;
-  EXPECT_EQ(ResolveTextureRequest(nullptr, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(texload::ResolveTextureRequest(nullptr, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT), D3DERR_INVALIDCALL);
   EXPECT_EQ(w, 5u);
 }
 
@@ -171,7 +171,7 @@ TEST(ResolveTextureRequest, FailedCapabilityQueryEndsTheRequestAndReleasesTheObj
   FakeDevice device(kPow2);
   device.capsResult = D3DERR_NOTAVAILABLE;
   UINT w = 5;
-  EXPECT_EQ(ResolveTextureRequest(&device, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(texload::ResolveTextureRequest(&device, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT), D3DERR_NOTAVAILABLE);
   EXPECT_EQ(w, 5u);
   EXPECT_EQ(device.d3d.refs, 1u);
   EXPECT_TRUE(device.d3d.queries.empty());

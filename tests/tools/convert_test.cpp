@@ -289,7 +289,7 @@ TEST_P(ConvertPng, RgbWithoutAlphaRgbaWithIt) {
   const Bytes png = ReadFileBytes(output);
   ASSERT_GT(png.size(), 26u);
   EXPECT_EQ(png[25], c.colorType);
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), nullptr), S_OK);
   EXPECT_EQ(RowOf(image, 3, 16), Bgra({0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000}));
 }
@@ -304,8 +304,8 @@ TEST_F(ConvertTool, PngShowsTheChosenLevel) {
   const std::string output = Path("level1.png");
   ASSERT_EQ(Run({"convert", input, "-o", output, "--level", "1", "--filter", "none"}).status, 0);
   const Bytes png = ReadFileBytes(output);
-  LoadedImage image;
-  ImageInfo info;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
   ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), &info), S_OK);
   EXPECT_EQ(info.width, 1u);
   EXPECT_EQ(RowOf(image, 0, 3), (Bytes{0, 0, 60}));  // box average of the red values

@@ -104,7 +104,7 @@ TEST_P(TexToolDecode, WritesTheImageAsRgba) {
   const ToolRun run = Run({"decode", Fixture(input), output});
   ASSERT_EQ(run.status, 0) << run.err;
   const Bytes png = ReadFileBytes(output), reference = ReadFileBytes(Fixture(input + ".rgba"));
-  LoadedImage image;
+  imageio::LoadedImage image;
   ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), nullptr), S_OK);
   ASSERT_EQ(image.format, D3DFMT_A8R8G8B8);
   ASSERT_EQ(std::size_t(image.right) * image.bottom * 4, reference.size());
@@ -124,8 +124,8 @@ TEST_F(TexToolDecode, ChosenLevelOfAMipChain) {
   const std::string output = (dir_ / "level2.png").string();
   const ToolRun run = Run({"decode", Fixture("dds_dxt1_mips.dds"), output, "--level=2"});
   ASSERT_EQ(run.status, 0) << run.err;
-  ImageInfo info;
-  LoadedImage image;
+  imageio::ImageInfo info;
+  imageio::LoadedImage image;
   const Bytes png = ReadFileBytes(output);
   ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), &info), S_OK);
   EXPECT_EQ(info.width, 8u);
