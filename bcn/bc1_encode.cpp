@@ -1,0 +1,207 @@
+// The colour endpoint search behind BC1, BC1a and the colour halves of BC2 and BC3.
+//
+// Every candidate pair of RGB565 endpoints is scored by decoding its palette and giving each pixel
+// its nearest entry (the kernels), so the search optimises the error a decoder actually produces.
+// The search: one colour -> the optimal single-colour tables; otherwise the principal-axis extremes,
+// then rounds of least-squares endpoints for the current selectors, then (normal and high) a
+// descent over the quantised endpoints one step at a time. Each mode the block may use is searched
+// and the lower error wins; on a tie the earlier candidate stays, so the result is deterministic.
+#include <utility>
+
+#include "bcn/color_encode.h"
+#include "bcn/color_fit.h"
+#include "bcn/kernels.h"
+#include "bcn/single_color_tables.h"
+
+namespace bcn {
+namespace {
+
+// How hard each quality level searches. Measured costs are in bench/bcn.
+struct SearchPlan {
+  int powerIterations;
+  int leastSquaresRounds;  // per mode, ends early when the error stops falling
+  int descentRounds;       // passes of single steps over the endpoints; 0: none
+  bool bothModes;          // refine the mode the start did not pick as well
+};
+constexpr SearchPlan kPlans[3] = {
+    // power  lsq  descent  both
+    {2, 1, 0, false},  // kFast
+    {4, 2, 1, true},   // kNormal
+    {6, 8, 8, true},   // kHigh
+};
+
+struct Candidate {
+  Endpoints565 ends;
+  bool fourColor;
+  ColorFit fit;
+};
+
+// The endpoints as code values, to step one channel at a time.
+struct Codes {
+  int v[2][3];  // endpoint, channel (red 5 bits, green 6, blue 5)
+};
+constexpr int kCodeMax[3] = {31, 63, 31};
+
+Codes ToCodes(const Endpoints565& e) {
+  Codes c;
+  const std::uint16_t packed[2] = {e.c0, e.c1};
+  for (int k = 0; k < 2; ++k)
+    c.v[k][0] = packed[k] >> 11, c.v[k][1] = (packed[k] >> 5) & 63, c.v[k][2] = packed[k] & 31;
+  return c;
+}
+Endpoints565 FromCodes(const Codes& c) {
+  return {Pack565(c.v[0][0], c.v[0][1], c.v[0][2]), Pack565(c.v[1][0], c.v[1][1], c.v[1][2])};
+}
+
+// One step of the descent: which endpoints move (bit 0: e0, bit 1: e1), the channel, the step.
+struct Step {
+  int endpoints, channel, delta;
+};
+constexpr Step kSteps[] = {
+    {1, 0, -1}, {1, 0, 1}, {1, 1, -1}, {1, 1, 1}, {1, 2, -1}, {1, 2, 1},  // e0 alone
+    {2, 0, -1}, {2, 0, 1}, {2, 1, -1}, {2, 1, 1}, {2, 2, -1}, {2, 2, 1},  // e1 alone
+    {3, 0, -1}, {3, 0, 1}, {3, 1, -1}, {3, 1, 1}, {3, 2, -1}, {3, 2, 1},  // both: shift the line
+};
+
+class ColorSearch {
+ public:
+  ColorSearch(const ColorPixels& pixels, const Kernels& kernels) : pixels_(pixels), kernels_(kernels) {}
+
+  Candidate Evaluate(const Endpoints565& ends, bool fourColor) const {
+    KernelPalette palette;
+    PrepareKernelPalette(MakeColorPalette(ends.c0, ends.c1, fourColor), pixels_.weight, palette);
+    return {ends, fourColor, kernels_.color(pixels_, palette)};
+  }
+
+  // Keeps c when it beats the best of its mode; true when it did.
+  bool Consider(const Candidate& c) {
+    Candidate& best = best_[c.fourColor];
+    if (has_[c.fourColor] && c.fit.error >= best.fit.error) return false;
+    best = c;
+    has_[c.fourColor] = true;
+    return true;
+  }
+
+  void LeastSquaresRounds(bool fourColor, int rounds) {
+    for (int r = 0; r < rounds && has_[fourColor] && best_[fourColor].fit.error > 0; ++r) {
+      Endpoints565 ends;
+      if (!LeastSquaresEndpoints(pixels_, best_[fourColor].fit.selectors, fourColor, ends)) return;
+      if (!Consider(Evaluate(ends, fourColor))) return;
+    }
+  }
+
+  // Greedy descent: every step from the current best is tried, improvements are kept at once.
+  void Descend(bool fourColor, int rounds) {
+    for (int r = 0; r < rounds && has_[fourColor] && best_[fourColor].fit.error > 0; ++r) {
+      bool improved = false;
+      for (const Step& s : kSteps) {
+        Codes codes = ToCodes(best_[fourColor].ends);
+        bool moved = false;
+        for (int k = 0; k < 2; ++k) {
+          if (!(s.endpoints >> k & 1)) continue;
+          int& v = codes.v[k][s.channel];
+          const int next = v + s.delta;
+          if (next < 0 || next > kCodeMax[s.channel]) continue;
+          v = next;
+          moved = true;
+        }
+        if (moved) improved = Consider(Evaluate(FromCodes(codes), fourColor)) || improved;
+      }
+      if (!improved) return;
+    }
+  }
+
+  bool Has(bool fourColor) const { return has_[fourColor]; }
+  const Candidate& Best(bool fourColor) const { return best_[fourColor]; }
+
+ private:
+  const ColorPixels& pixels_;
+  const Kernels& kernels_;
+  Candidate best_[2];
+  bool has_[2] = {false, false};
+};
+
+// Same RGB in every counted pixel: *color is set to it.
+bool IsSingleColor(const ColorPixels& pixels, Rgb* color) {
+  int first = -1;
+  for (int i = 0; i < 16; ++i) {
+    if (!pixels.mask[i]) continue;
+    const Rgb& p = pixels.rgb[i];
+    if (first < 0) {
+      first = i;
+    } else if (p.r != pixels.rgb[first].r || p.g != pixels.rgb[first].g || p.b != pixels.rgb[first].b) {
+      return false;
+    }
+  }
+  *color = pixels.rgb[first];
+  return true;
+}
+
+Endpoints565 SingleColorEndpoints(const Rgb& color, bool fourColor) {
+  const SingleColorTables& t = SingleColor();
+  const SingleColorMatch& r = (fourColor ? t.third5 : t.half5)[color.r];
+  const SingleColorMatch& g = (fourColor ? t.third6 : t.half6)[color.g];
+  const SingleColorMatch& b = (fourColor ? t.third5 : t.half5)[color.b];
+  return {Pack565(r.e0, g.e0, b.e0), Pack565(r.e1, g.e1, b.e1)};
+}
+
+void WriteColorBlock(std::uint16_t c0, std::uint16_t c1, std::uint32_t indices, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(c0), out[1] = static_cast<std::uint8_t>(c0 >> 8);
+  out[2] = static_cast<std::uint8_t>(c1), out[3] = static_cast<std::uint8_t>(c1 >> 8);
+  for (int b = 0; b < 4; ++b) out[4 + b] = static_cast<std::uint8_t>(indices >> (8 * b));
+}
+
+// Orders the endpoints for the mode (four colours: c0 > c1; three: c0 <= c1), renumbering the
+// selectors to match, and gives uncounted pixels index 3. Equal endpoints take index 0.
+void PackCandidate(const Candidate& c, std::uint16_t countedMask, std::uint8_t* out) {
+  std::uint16_t c0 = c.ends.c0, c1 = c.ends.c1;
+  std::uint32_t selectors = c.fit.selectors;
+  if (c0 == c1) {
+    selectors = 0;
+  } else if (c.fourColor != (c0 > c1)) {
+    std::swap(c0, c1);
+    // Four colours: 0<->1 and 2<->3; three colours: 0<->1, the midpoint stays.
+    const std::uint32_t swapMask = c.fourColor ? 0x55555555u : ~selectors >> 1 & 0x55555555u;
+    selectors ^= swapMask;
+  }
+  for (int i = 0; i < 16; ++i)
+    if (!(countedMask >> i & 1u)) selectors |= 3u << (2 * i);
+  WriteColorBlock(c0, c1, selectors, out);
+}
+
+}  // namespace
+
+void EncodeColorBlock(const std::uint8_t* rgba, std::uint16_t countedMask, ColorModes modes, const Options& options,
+                      std::uint8_t* out) {
+  if (countedMask == 0) {
+    WriteColorBlock(0, 0, 0xFFFFFFFFu, out);  // three-colour mode, every pixel transparent
+    return;
+  }
+  ColorPixels pixels;
+  PrepareColorPixels(rgba, countedMask, options.weights, pixels);
+  ColorSearch search(pixels, KernelsFor(options.maxSimd));
+  const bool allow[2] = {modes != ColorModes::kFourOnly, modes != ColorModes::kThreeOnly};  // [fourColor]
+
+  Rgb color;
+  if (IsSingleColor(pixels, &color)) {
+    for (bool four : {true, false})
+      if (allow[four]) search.Consider(search.Evaluate(SingleColorEndpoints(color, four), four));
+  } else {
+    const SearchPlan& plan = kPlans[static_cast<int>(options.quality)];
+    const Endpoints565 start = PrincipalAxisEndpoints(pixels, plan.powerIterations);
+    for (bool four : {true, false})
+      if (allow[four]) search.Consider(search.Evaluate(start, four));
+    const bool first =
+        search.Has(true) && (!search.Has(false) || search.Best(true).fit.error <= search.Best(false).fit.error);
+    for (bool four : {first, !first}) {
+      if (!allow[four] || (four != first && !plan.bothModes)) continue;
+      search.LeastSquaresRounds(four, plan.leastSquaresRounds);
+      search.Descend(four, plan.descentRounds);
+    }
+  }
+  const bool four =
+      search.Has(true) && (!search.Has(false) || search.Best(true).fit.error <= search.Best(false).fit.error);
+  PackCandidate(search.Best(four), countedMask, out);
+}
+
+}  // namespace bcn
