@@ -20,14 +20,16 @@ namespace {
 struct SearchPlan {
   int powerIterations;
   int leastSquaresRounds;  // per mode, ends early when the error stops falling
+  int codeWindow;          // codes searched around each least-squares endpoint (see LeastSquaresEndpoints)
   int descentRounds;       // passes of single steps over the endpoints; 0: none
+  int descentFrom;         // blocks whose error per counted pixel is at most this skip the descent
   bool bothModes;          // refine the mode the start did not pick as well
 };
 constexpr SearchPlan kPlans[3] = {
-    // power  lsq  descent  both
-    {2, 1, 0, false},  // kFast
-    {4, 2, 1, true},   // kNormal
-    {6, 8, 8, true},   // kHigh
+    // power lsq window descent from both
+    {2, 1, 0, 0, 0, false},   // kFast
+    {4, 4, 1, 1, 50, false},  // kNormal
+    {6, 8, 1, 8, 0, true},    // kHigh
 };
 
 struct Candidate {
@@ -69,7 +71,7 @@ class ColorSearch {
 
   Candidate Evaluate(const Endpoints565& ends, bool fourColor) const {
     KernelPalette palette;
-    PrepareKernelPalette(MakeColorPalette(ends.c0, ends.c1, fourColor), pixels_.weight, palette);
+    PrepareKernelPalette(ends.c0, ends.c1, fourColor, pixels_.weight, palette);
     return {ends, fourColor, kernels_.color(pixels_, palette)};
   }
 
@@ -82,10 +84,10 @@ class ColorSearch {
     return true;
   }
 
-  void LeastSquaresRounds(bool fourColor, int rounds) {
+  void LeastSquaresRounds(bool fourColor, int rounds, int window) {
     for (int r = 0; r < rounds && has_[fourColor] && best_[fourColor].fit.error > 0; ++r) {
       Endpoints565 ends;
-      if (!LeastSquaresEndpoints(pixels_, best_[fourColor].fit.selectors, fourColor, ends)) return;
+      if (!LeastSquaresEndpoints(pixels_, kernels_, best_[fourColor].fit.selectors, fourColor, window, ends)) return;
       if (!Consider(Evaluate(ends, fourColor))) return;
     }
   }
@@ -117,23 +119,17 @@ class ColorSearch {
  private:
   const ColorPixels& pixels_;
   const Kernels& kernels_;
-  Candidate best_[2];
+  Candidate best_[2] = {};
   bool has_[2] = {false, false};
 };
 
-// Same RGB in every counted pixel: *color is set to it.
+// Same RGB in every counted pixel (no variance in any channel): *color is set to it.
 bool IsSingleColor(const ColorPixels& pixels, Rgb* color) {
-  int first = -1;
-  for (int i = 0; i < 16; ++i) {
-    if (!pixels.mask[i]) continue;
-    const Rgb& p = pixels.rgb[i];
-    if (first < 0) {
-      first = i;
-    } else if (p.r != pixels.rgb[first].r || p.g != pixels.rgb[first].g || p.b != pixels.rgb[first].b) {
-      return false;
-    }
-  }
-  *color = pixels.rgb[first];
+  const ColorMoments& m = pixels.moments;
+  constexpr int kSquare[3] = {0, 3, 5};
+  for (int c = 0; c < 3; ++c)
+    if (m.count * m.cross[kSquare[c]] != m.sum[c] * m.sum[c]) return false;
+  *color = {m.sum[0] / m.count, m.sum[1] / m.count, m.sum[2] / m.count};
   return true;
 }
 
@@ -177,9 +173,10 @@ void EncodeColorBlock(const std::uint8_t* rgba, std::uint16_t countedMask, Color
     WriteColorBlock(0, 0, 0xFFFFFFFFu, out);  // three-colour mode, every pixel transparent
     return;
   }
+  const Kernels& kernels = KernelsFor(options.maxSimd);
   ColorPixels pixels;
-  PrepareColorPixels(rgba, countedMask, options.weights, pixels);
-  ColorSearch search(pixels, KernelsFor(options.maxSimd));
+  PrepareColorPixels(rgba, countedMask, options.weights, kernels, pixels);
+  ColorSearch search(pixels, kernels);
   const bool allow[2] = {modes != ColorModes::kFourOnly, modes != ColorModes::kThreeOnly};  // [fourColor]
 
   Rgb color;
@@ -188,15 +185,16 @@ void EncodeColorBlock(const std::uint8_t* rgba, std::uint16_t countedMask, Color
       if (allow[four]) search.Consider(search.Evaluate(SingleColorEndpoints(color, four), four));
   } else {
     const SearchPlan& plan = kPlans[static_cast<int>(options.quality)];
-    const Endpoints565 start = PrincipalAxisEndpoints(pixels, plan.powerIterations);
+    const Endpoints565 start = PrincipalAxisEndpoints(pixels, kernels, plan.powerIterations);
     for (bool four : {true, false})
       if (allow[four]) search.Consider(search.Evaluate(start, four));
     const bool first =
         search.Has(true) && (!search.Has(false) || search.Best(true).fit.error <= search.Best(false).fit.error);
     for (bool four : {first, !first}) {
       if (!allow[four] || (four != first && !plan.bothModes)) continue;
-      search.LeastSquaresRounds(four, plan.leastSquaresRounds);
-      search.Descend(four, plan.descentRounds);
+      search.LeastSquaresRounds(four, plan.leastSquaresRounds, plan.codeWindow);
+      if (search.Best(four).fit.error > static_cast<std::uint32_t>(plan.descentFrom * pixels.moments.count))
+        search.Descend(four, plan.descentRounds);
     }
   }
   const bool four =

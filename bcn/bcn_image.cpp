@@ -5,6 +5,7 @@
 // of workers or on which worker took which row. Edge blocks repeat the last column and row.
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -47,12 +48,17 @@ std::string CheckOptions(const Options& o) {
 
 // The 4x4 block at block column bx, block row by, edge pixels repeated past the image.
 void GatherBlock(const ImageView& image, std::uint32_t bx, std::uint32_t by, std::uint8_t* rgba) {
+  const bool inside = bx * 4 + 4 <= image.width;
   for (std::uint32_t r = 0; r < 4; ++r) {
     const std::uint32_t y = std::min(by * 4 + r, image.height - 1);
     const std::uint8_t* row = image.rgba + std::size_t(y) * image.rowBytes;
+    if (inside) {
+      std::memcpy(rgba + 16 * r, row + std::size_t(bx) * 16, 16);
+      continue;
+    }
     for (std::uint32_t c = 0; c < 4; ++c) {
       const std::uint32_t x = std::min(bx * 4 + c, image.width - 1);
-      std::copy_n(row + std::size_t(x) * 4, 4, rgba + 4 * (4 * r + c));
+      std::memcpy(rgba + 4 * (4 * r + c), row + std::size_t(x) * 4, 4);
     }
   }
 }

@@ -4,8 +4,10 @@
 // shared by every SIMD level, so each step gives the same bits everywhere.
 #include "bcn/color_fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace bcn {
@@ -39,77 +41,129 @@ int RoundToByte(double v) {
 constexpr int kFourWeight0[4] = {3, 0, 2, 1};
 constexpr int kThreeWeight0[4] = {2, 0, 1, 0};
 
+// Codes to try for a real endpoint value v (0-255) of a Bits-bit channel: spread 0 gives the
+// nearest code alone, spread s the 2s codes around the exact position (floor - s + 1 .. ceil + s - 1).
+template <int Bits>
+int CandidateCodes(double v, int spread, int codes[4]) {
+  constexpr int kTop = (1 << Bits) - 1;
+  if (spread == 0) {
+    codes[0] = (Bits == 5 ? kNearest5 : kNearest6)[RoundToByte(v)];
+    return 1;
+  }
+  const double position = v * (kTop / 255.0);  // the solution may lie outside 0-255: clamp it in
+  const int floor = position > 0.0 ? (position < kTop ? static_cast<int>(position) : kTop) : 0;
+  int n = 0;
+  for (int q = floor - spread + 1; q <= floor + spread; ++q)
+    if (q >= 0 && q <= kTop) codes[n++] = q;
+  return n;
+}
+
+// Of the candidate code pairs, the one whose palette gives one channel the least squared error for
+// pixels grouped by selector (count and sum per group); the first on a tie. The error less its
+// constant part is the sum over groups of n v^2 - 2 v sum.
+template <int Bits, bool Four>
+void BestCodePair(const int* codes0, int n0, const int* codes1, int n1, const int count[4], const int sum[4], int& q0,
+                  int& q1) {
+  const auto expand = [](int q) { return Bits == 5 ? Expand5(q) : Expand6(q); };
+  const auto term = [&](int s, int v) { return count[s] * v * v - 2 * v * sum[s]; };
+  int bestError = 0;
+  for (int i = 0; i < n0; ++i) {
+    const int va = expand(codes0[i]), ea = term(0, va);
+    for (int j = 0; j < n1; ++j) {
+      const int vb = expand(codes1[j]);
+      const int error =
+          ea + term(1, vb) + (Four ? term(2, Third(va, vb)) + term(3, Third(vb, va)) : term(2, Half(va, vb)));
+      if ((i == 0 && j == 0) || error < bestError) bestError = error, q0 = codes0[i], q1 = codes1[j];
+    }
+  }
+}
+
+template <int Bits>
+void BestCodes(double e0, double e1, int spread, bool fourColor, const int count[4], const int sum[4], int& q0,
+               int& q1) {
+  int codes0[4], codes1[4];
+  const int n0 = CandidateCodes<Bits>(e0, spread, codes0), n1 = CandidateCodes<Bits>(e1, spread, codes1);
+  if (fourColor) {
+    BestCodePair<Bits, true>(codes0, n0, codes1, n1, count, sum, q0, q1);
+  } else {
+    BestCodePair<Bits, false>(codes0, n0, codes1, n1, count, sum, q0, q1);
+  }
+}
+
 }  // namespace
 
 std::uint16_t Nearest565(int r, int g, int b) { return Pack565(kNearest5[r], kNearest6[g], kNearest5[b]); }
 
-Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, int powerIterations) {
-  int n = 0;
-  long sum[3] = {0, 0, 0}, cross[6] = {0, 0, 0, 0, 0, 0};  // rr, rg, rb, gg, gb, bb
-  for (int i = 0; i < 16; ++i) {
-    if (!pixels.mask[i]) continue;
-    const int p[3] = {pixels.rgb[i].r, pixels.rgb[i].g, pixels.rgb[i].b};
-    ++n;
-    for (int c = 0; c < 3; ++c) sum[c] += p[c];
-    cross[0] += p[0] * p[0], cross[1] += p[0] * p[1], cross[2] += p[0] * p[2];
-    cross[3] += p[1] * p[1], cross[4] += p[1] * p[2], cross[5] += p[2] * p[2];
-  }
-  // n^2 times the covariance, exact; then scaled by the square roots of the channel weights.
+Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& kernels, int powerIterations) {
+  // n^2 times the covariance, exact in integers, then scaled by the square roots of the channel
+  // weights: the covariance of the weighted space.
+  const ColorMoments& m = pixels.moments;
   constexpr int kEntry[3][3] = {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}};
-  double sqrtWeight[3], cov[3][3];
-  for (int c = 0; c < 3; ++c) sqrtWeight[c] = std::sqrt(static_cast<double>(pixels.weight[c]));
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b)
-      cov[a][b] = static_cast<double>(n * cross[kEntry[a][b]] - sum[a] * sum[b]) * (sqrtWeight[a] * sqrtWeight[b]);
+  const double* sqrtWeight = pixels.sqrtWeight;
+  double cov[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      cov[i][j] =
+          static_cast<double>(std::int64_t(m.count) * m.cross[kEntry[i][j]] - std::int64_t(m.sum[i]) * m.sum[j]) *
+          (sqrtWeight[i] * sqrtWeight[j]);
 
-  // Power method from the column of the largest diagonal entry.
+  // Power method from the column of the largest diagonal entry. Entries are below 2^26, so a few
+  // rounds cannot overflow a double and need no renormalising (only the direction matters).
   int start = 0;
   for (int c = 1; c < 3; ++c)
     if (cov[c][c] > cov[start][start]) start = c;
   double axis[3] = {cov[0][start], cov[1][start], cov[2][start]};
   for (int it = 0; it < powerIterations; ++it) {
     double next[3];
-    for (int a = 0; a < 3; ++a) next[a] = cov[a][0] * axis[0] + cov[a][1] * axis[1] + cov[a][2] * axis[2];
-    double largest = std::fabs(next[0]);
-    for (int c = 1; c < 3; ++c) largest = std::fabs(next[c]) > largest ? std::fabs(next[c]) : largest;
-    if (largest == 0.0) break;
-    for (int c = 0; c < 3; ++c) axis[c] = next[c] / largest;
+    for (int i = 0; i < 3; ++i) next[i] = cov[i][0] * axis[0] + cov[i][1] * axis[1] + cov[i][2] * axis[2];
+    for (int c = 0; c < 3; ++c) axis[c] = next[c];
   }
-  for (int c = 0; c < 3; ++c) axis[c] *= sqrtWeight[c];  // projections of the weighted colours
-
-  int lo = -1, hi = -1;
-  double tLo = 0.0, tHi = 0.0;
-  for (int i = 0; i < 16; ++i) {
-    if (!pixels.mask[i]) continue;
-    const Rgb& p = pixels.rgb[i];
-    const double t = axis[0] * p.r + axis[1] * p.g + axis[2] * p.b;
-    if (lo < 0 || t < tLo) lo = i, tLo = t;
-    if (hi < 0 || t > tHi) hi = i, tHi = t;
+  // Projections of the weighted colours, in integers: the axis scaled to 1024 at its longest.
+  double longest = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    axis[c] *= sqrtWeight[c];
+    longest = std::fabs(axis[c]) > longest ? std::fabs(axis[c]) : longest;
   }
-  const Rgb& a = pixels.rgb[hi];
-  const Rgb& b = pixels.rgb[lo];
-  return {Nearest565(a.r, a.g, a.b), Nearest565(b.r, b.g, b.b)};
+  std::int32_t step[3] = {0, 0, 0};
+  if (longest > 0.0)
+    for (int c = 0; c < 3; ++c) step[c] = static_cast<std::int32_t>(axis[c] * (1024.0 / longest));
+  int lo, hi;
+  kernels.extremes(pixels, step, lo, hi);
+  const auto& ch = pixels.channel;
+  return {Nearest565(ch[0][hi], ch[1][hi], ch[2][hi]), Nearest565(ch[0][lo], ch[1][lo], ch[2][lo])};
 }
 
-bool LeastSquaresEndpoints(const ColorPixels& pixels, std::uint32_t selectors, bool fourColor, Endpoints565& out) {
+bool LeastSquaresEndpoints(const ColorPixels& pixels, const Kernels& kernels, std::uint32_t selectors, bool fourColor,
+                           int window, Endpoints565& out) {
+  // The pixel count and colour sum of each selector are all the normal equations need.
+  SelectorSums groups;
+  kernels.selectorSums(pixels, selectors, groups);
+  const std::int32_t* count = groups.count;
+  const auto& sum = groups.sum;
   const int* weight0 = fourColor ? kFourWeight0 : kThreeWeight0;
   const int scale = fourColor ? 3 : 2;
-  long aa = 0, ab = 0, bb = 0, x[3] = {0, 0, 0}, y[3] = {0, 0, 0};
-  for (int i = 0; i < 16; ++i) {
-    if (!pixels.mask[i]) continue;
-    const int alpha = weight0[(selectors >> (2 * i)) & 3u], beta = scale - alpha;
-    const int p[3] = {pixels.rgb[i].r, pixels.rgb[i].g, pixels.rgb[i].b};
-    aa += alpha * alpha, ab += alpha * beta, bb += beta * beta;
-    for (int c = 0; c < 3; ++c) x[c] += alpha * p[c], y[c] += beta * p[c];
+  int aa = 0, ab = 0, bb = 0, x[3] = {0, 0, 0}, y[3] = {0, 0, 0};
+  for (int s = 0; s < (fourColor ? 4 : 3); ++s) {
+    const int alpha = weight0[s], beta = scale - alpha;
+    aa += count[s] * alpha * alpha, ab += count[s] * alpha * beta, bb += count[s] * beta * beta;
+    for (int c = 0; c < 3; ++c) x[c] += alpha * sum[c][s], y[c] += beta * sum[c][s];
   }
-  const long det = aa * bb - ab * ab;
+  const int det = aa * bb - ab * ab;
   if (det == 0) return false;
-  int e0[3], e1[3];
+  // The real solution, then per channel the pair of codes around it with the least error for these
+  // selectors (each channel's error depends on its own codes only): better than rounding each end.
+  const double inverse = static_cast<double>(scale) / static_cast<double>(det);
+  int codes[2][3];
   for (int c = 0; c < 3; ++c) {
-    e0[c] = RoundToByte(static_cast<double>(scale * (bb * x[c] - ab * y[c])) / static_cast<double>(det));
-    e1[c] = RoundToByte(static_cast<double>(scale * (aa * y[c] - ab * x[c])) / static_cast<double>(det));
+    const double e0 = static_cast<double>(bb * x[c] - ab * y[c]) * inverse;
+    const double e1 = static_cast<double>(aa * y[c] - ab * x[c]) * inverse;
+    if (c == 1) {
+      BestCodes<6>(e0, e1, window, fourColor, count, sum[c], codes[0][c], codes[1][c]);
+    } else {
+      BestCodes<5>(e0, e1, window, fourColor, count, sum[c], codes[0][c], codes[1][c]);
+    }
   }
-  out = {Nearest565(e0[0], e0[1], e0[2]), Nearest565(e1[0], e1[1], e1[2])};
+  out = {Pack565(codes[0][0], codes[0][1], codes[0][2]), Pack565(codes[1][0], codes[1][1], codes[1][2])};
   return true;
 }
 

@@ -15,12 +15,14 @@ struct Endpoints565 {
 // The two counted pixels farthest apart along the principal axis of the counted pixels (in the
 // weighted colour space), quantised. The axis comes from powerIterations rounds of the power
 // method on the covariance.
-Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, int powerIterations);
+Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& kernels, int powerIterations);
 
 // The endpoints that minimise the squared error of the counted pixels for these selectors (2 bits
-// a pixel, in the four- or three-colour palette), quantised. False when the selectors cannot
-// determine two endpoints (every counted pixel on the same entry).
-bool LeastSquaresEndpoints(const ColorPixels& pixels, std::uint32_t selectors, bool fourColor, Endpoints565& out);
+// a pixel, in the four- or three-colour palette), quantised: per channel, of the `window` codes on
+// each side of the real solution, the pair with the least error for these selectors (0: rounding).
+// False when the selectors cannot determine two endpoints (every counted pixel on one entry).
+bool LeastSquaresEndpoints(const ColorPixels& pixels, const Kernels& kernels, std::uint32_t selectors, bool fourColor,
+                           int window, Endpoints565& out);
 
 // The RGB565 colour nearest to an 8-bit colour, channel by channel, after expansion.
 std::uint16_t Nearest565(int r, int g, int b);

@@ -1,6 +1,8 @@
 // Kernel selection at run time, and the layouts the kernels read (pixels and palettes).
 #include "bcn/kernels.h"
 
+#include <cmath>
+
 namespace bcn {
 namespace {
 
@@ -8,6 +10,10 @@ namespace {
 constexpr int kChannelWeights[2][3] = {
     {1, 1, 1},   // kUniform
     {3, 10, 1},  // kPerceptual: the luma weights 0.21, 0.72, 0.07 in whole numbers
+};
+const double kSqrtChannelWeights[2][3] = {
+    {1.0, 1.0, 1.0},
+    {std::sqrt(3.0), std::sqrt(10.0), 1.0},
 };
 
 bool Supported(SimdLevel level) {
@@ -71,25 +77,19 @@ const Kernels& KernelsFor(SimdLevel maxLevel) {
   return kScalarKernels;
 }
 
-void PrepareColorPixels(const std::uint8_t* rgba, std::uint16_t countedMask, Weights weights, ColorPixels& out) {
-  const int* w = kChannelWeights[static_cast<int>(weights)];
-  for (int c = 0; c < 3; ++c) out.weight[c] = w[c];
-  out.selfError = 0;
-  for (int i = 0; i < 16; ++i) {
-    const int r = rgba[4 * i], g = rgba[4 * i + 1], b = rgba[4 * i + 2];
-    out.rgb[i] = {r, g, b};
-    out.rg[i] = static_cast<std::uint32_t>(r | g << 16);
-    out.b[i] = static_cast<std::uint32_t>(b);
-    const bool counted = (countedMask >> i) & 1u;
-    out.mask[i] = counted ? -1 : 0;
-    if (counted) out.selfError += static_cast<std::uint32_t>(w[0] * r * r + w[1] * g * g + w[2] * b * b);
+void PrepareColorPixels(const std::uint8_t* rgba, std::uint16_t countedMask, Weights weights, const Kernels& kernels,
+                        ColorPixels& out) {
+  for (int c = 0; c < 3; ++c) {
+    out.weight[c] = kChannelWeights[static_cast<int>(weights)][c];
+    out.sqrtWeight[c] = kSqrtChannelWeights[static_cast<int>(weights)][c];
   }
+  kernels.prepare(rgba, countedMask, out);
 }
 
-void PrepareKernelPalette(const ColorPalette& colors, const int weight[3], KernelPalette& out) {
-  out.colors = colors;
-  for (int k = 0; k < colors.count; ++k) {
-    const Rgb& c = colors.entry[k];
+void PrepareKernelPalette(std::uint16_t c0, std::uint16_t c1, bool fourColor, const int weight[3], KernelPalette& out) {
+  out.colors = MakeColorPalette(c0, c1, fourColor);
+  for (int k = 0; k < out.colors.count; ++k) {
+    const Rgb& c = out.colors.entry[k];
     const int wr = weight[0] * c.r, wg = weight[1] * c.g, wb = weight[2] * c.b;
     out.bias[k] = 4 * (wr * c.r + wg * c.g + wb * c.b) + k;
     out.wrg[k] = static_cast<std::uint32_t>(wr | wg << 16);

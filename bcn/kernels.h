@@ -1,7 +1,9 @@
-// The inner loops of the encoders: given a palette, pick the nearest entry for each of a block's 16
-// pixels and add up the error. The encoders call these for every candidate they try, so they have
-// SIMD versions; the plain versions (kernels_scalar.cpp) are the reference every SIMD level is
-// tested equal to. All arithmetic is integer, ties go to the lowest index. Internal to bcn/.
+// The inner loops of the encoders, over the 16 pixels of a block: laying a colour block out with
+// its moments, the extremes along an axis, the pixel count and colour sum of each selector, and
+// the central one: given a palette, pick the nearest entry for each pixel and add up the error.
+// They run for every block and every candidate, so they have SIMD versions; the plain versions
+// (kernels_scalar.cpp) are the reference every SIMD level is tested equal to. All arithmetic is
+// integer; ties go to the lowest index. Internal to bcn/.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +13,29 @@
 
 namespace bcn {
 
+// Sums over the counted pixels of a colour block.
+struct ColorMoments {
+  std::int32_t count;
+  std::int32_t sum[3];    // red, green, blue
+  std::int32_t cross[6];  // rr, rg, rb, gg, gb, bb
+};
+
 // A colour block laid out for the kernels (filled by PrepareColorPixels).
 struct ColorPixels {
-  alignas(32) std::uint32_t rg[16];   // red | green << 16: pairs for 16-bit multiply-adds
-  alignas(32) std::uint32_t b[16];    // blue
-  alignas(32) std::int32_t mask[16];  // -1: the pixel counts, 0: it does not (transparent in BC1a)
-  Rgb rgb[16];
-  int weight[3];            // red, green, blue
-  std::uint32_t selfError;  // sum over counted pixels of w . p^2
+  alignas(32) std::uint32_t rg[16];         // red | green << 16: pairs for 16-bit multiply-adds
+  alignas(32) std::uint32_t b[16];          // blue
+  alignas(32) std::int32_t mask[16];        // -1: the pixel counts, 0: it does not (transparent in BC1a)
+  alignas(32) std::int32_t channel[3][16];  // red, green, blue of each pixel
+  int weight[3];                            // red, green, blue
+  double sqrtWeight[3];                     // their square roots: the weighted space of the principal axis
+  std::uint32_t selfError;                  // sum over counted pixels of w . p^2
+  ColorMoments moments;
+};
+
+// Pixel count and colour sums of the counted pixels on each selector.
+struct SelectorSums {
+  std::int32_t count[4];
+  std::int32_t sum[3][4];  // channel, selector
 };
 
 // A colour palette laid out for the kernels (filled by PrepareKernelPalette). The SIMD kernels
@@ -41,12 +58,15 @@ struct AlphaFit {
   std::uint64_t selectors;  // 3 bits a pixel, pixel 0 lowest
 };
 
-using ColorKernel = ColorFit (*)(const ColorPixels& pixels, const KernelPalette& palette);
-using AlphaKernel = AlphaFit (*)(const std::uint8_t* values, const AlphaRamp& ramp);
-
 struct Kernels {
-  ColorKernel color;
-  AlphaKernel alpha;
+  // Fills everything of out but weight and sqrtWeight, which it reads (see PrepareColorPixels).
+  void (*prepare)(const std::uint8_t* rgba, std::uint16_t countedMask, ColorPixels& out);
+  // The counted pixels with the lowest and the highest step . p (the lowest pixel number on a tie);
+  // step entries lie within +-1024.
+  void (*extremes)(const ColorPixels& pixels, const std::int32_t step[3], int& lowest, int& highest);
+  void (*selectorSums)(const ColorPixels& pixels, std::uint32_t selectors, SelectorSums& out);
+  ColorFit (*color)(const ColorPixels& pixels, const KernelPalette& palette);
+  AlphaFit (*alpha)(const std::uint8_t* values, const AlphaRamp& ramp);
 };
 
 // The kernels of the highest level up to maxLevel that this processor supports.
@@ -55,8 +75,10 @@ const Kernels& KernelsFor(SimdLevel maxLevel);
 const Kernels* KernelsOfLevel(SimdLevel level);
 
 // rgba: 16 pixels; pixels whose bit in countedMask is clear do not count towards the error.
-void PrepareColorPixels(const std::uint8_t* rgba, std::uint16_t countedMask, Weights weights, ColorPixels& out);
-void PrepareKernelPalette(const ColorPalette& colors, const int weight[3], KernelPalette& out);
+void PrepareColorPixels(const std::uint8_t* rgba, std::uint16_t countedMask, Weights weights, const Kernels& kernels,
+                        ColorPixels& out);
+// The palette of endpoints c0, c1 in the four- or three-colour mode.
+void PrepareKernelPalette(std::uint16_t c0, std::uint16_t c1, bool fourColor, const int weight[3], KernelPalette& out);
 
 // Per level; each file defines its own (kernels_*.cpp).
 extern const Kernels kScalarKernels;

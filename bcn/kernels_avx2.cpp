@@ -28,6 +28,12 @@ struct Avx2 {
   static T Madd16(T a, T b) { return _mm256_madd_epi16(a, b); }
   static T Slli32(T a, int n) { return _mm256_slli_epi32(a, n); }
   static T Srai32(T a, int n) { return _mm256_srai_epi32(a, n); }
+  static T Srli32(T a, int n) { return _mm256_srli_epi32(a, n); }
+  static T CmpEq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
+  static T Mullo16(T a, T b) { return _mm256_mullo_epi16(a, b); }
+  static T AndNot(T mask, T a) { return _mm256_andnot_si256(mask, a); }
+  static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
+  static T Max32(T a, T b) { return _mm256_max_epi32(a, b); }
   static T Slli16(T a, int n) { return _mm256_slli_epi16(a, n); }
   static T Srli16(T a, int n) { return _mm256_srli_epi16(a, n); }
   static T And(T a, T b) { return _mm256_and_si256(a, b); }
@@ -37,6 +43,16 @@ struct Avx2 {
   static T Abs16(T a) { return _mm256_abs_epi16(a); }
   static void LoadBytes16(const std::uint8_t* p, T out[1]) {
     out[0] = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  static std::int32_t Min32Across(T a) {
+    a = Min32(a, _mm256_permute2x128_si256(a, a, 1));
+    a = Min32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_cvtsi256_si32(Min32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1))));
+  }
+  static std::int32_t Max32Across(T a) {
+    a = Max32(a, _mm256_permute2x128_si256(a, a, 1));
+    a = Max32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm256_cvtsi256_si32(Max32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1))));
   }
   static std::int32_t Sum32(T a) {
     __m128i s = _mm_add_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
@@ -50,7 +66,8 @@ struct Avx2 {
 
 }  // namespace
 
-const Kernels kAvx2Kernels = {&SimdColorFit<Avx2>, &SimdAlphaFit<Avx2>};
+const Kernels kAvx2Kernels = {&SimdPrepare<Avx2>, &SimdExtremes<Avx2>, &SimdSelectorSums<Avx2>, &SimdColorFit<Avx2>,
+                              &SimdAlphaFit<Avx2>};
 
 }  // namespace bcn
 

@@ -14,6 +14,10 @@ struct Sse2Base {
   static T Madd16(T a, T b) { return _mm_madd_epi16(a, b); }
   static T Slli32(T a, int n) { return _mm_slli_epi32(a, n); }
   static T Srai32(T a, int n) { return _mm_srai_epi32(a, n); }
+  static T Srli32(T a, int n) { return _mm_srli_epi32(a, n); }
+  static T CmpEq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
+  static T Mullo16(T a, T b) { return _mm_mullo_epi16(a, b); }
+  static T AndNot(T mask, T a) { return _mm_andnot_si128(mask, a); }  // a where mask is clear
   static T Slli16(T a, int n) { return _mm_slli_epi16(a, n); }
   static T Srli16(T a, int n) { return _mm_srli_epi16(a, n); }
   static T And(T a, T b) { return _mm_and_si128(a, b); }
@@ -24,6 +28,12 @@ struct Sse2Base {
     out[0] = _mm_unpacklo_epi8(bytes, zero);
     out[1] = _mm_unpackhi_epi8(bytes, zero);
   }
+  // Lanes of a where mask is set, of b elsewhere.
+  static T Select(T mask, T a, T b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+  // The lanes moved into each other's places, for reductions across a register.
+  static T SwapHalves(T a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)); }
+  static T SwapPairs(T a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)); }
+  static std::int32_t First(T a) { return _mm_cvtsi128_si32(a); }
   static std::int32_t Sum32(T a) {
     a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
     a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));

@@ -22,6 +22,18 @@ struct Sse2 : Sse2Base {
     const T greater = _mm_cmpgt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
   }
+  static T Max32(T a, T b) {
+    const T greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+  }
+  static std::int32_t Min32Across(T a) {
+    a = Min32(a, SwapHalves(a));
+    return First(Min32(a, SwapPairs(a)));
+  }
+  static std::int32_t Max32Across(T a) {
+    a = Max32(a, SwapHalves(a));
+    return First(Max32(a, SwapPairs(a)));
+  }
   static T Abs16(T a) { return _mm_max_epi16(a, _mm_sub_epi16(_mm_setzero_si128(), a)); }
 };
 
@@ -29,7 +41,8 @@ struct Sse2 : Sse2Base {
 
 }  // namespace
 
-const Kernels kSse2Kernels = {&SimdColorFit<Sse2>, &SimdAlphaFit<Sse2>};
+const Kernels kSse2Kernels = {&SimdPrepare<Sse2>, &SimdExtremes<Sse2>, &SimdSelectorSums<Sse2>, &SimdColorFit<Sse2>,
+                              &SimdAlphaFit<Sse2>};
 
 }  // namespace bcn
 

@@ -18,6 +18,15 @@ namespace {
 
 struct Sse41 : Sse2Base {
   static T Min32(T a, T b) { return _mm_min_epi32(a, b); }
+  static T Max32(T a, T b) { return _mm_max_epi32(a, b); }
+  static std::int32_t Min32Across(T a) {
+    a = Min32(a, SwapHalves(a));
+    return First(Min32(a, SwapPairs(a)));
+  }
+  static std::int32_t Max32Across(T a) {
+    a = Max32(a, SwapHalves(a));
+    return First(Max32(a, SwapPairs(a)));
+  }
   static T Abs16(T a) { return _mm_abs_epi16(a); }
 };
 
@@ -25,7 +34,8 @@ struct Sse41 : Sse2Base {
 
 }  // namespace
 
-const Kernels kSse41Kernels = {&SimdColorFit<Sse41>, &SimdAlphaFit<Sse41>};
+const Kernels kSse41Kernels = {&SimdPrepare<Sse41>, &SimdExtremes<Sse41>, &SimdSelectorSums<Sse41>,
+                               &SimdColorFit<Sse41>, &SimdAlphaFit<Sse41>};
 
 }  // namespace bcn
 
