@@ -23,7 +23,7 @@ struct SearchPlan {
   int codeWindow;          // codes searched around each least-squares endpoint (see LeastSquaresEndpoints)
   int descentRounds;       // passes of single steps over the endpoints; 0: none
   int descentFrom;         // blocks whose error per counted pixel is at most this skip the descent
-  int bothModes;           // refine the mode the start did not pick as well
+  bool bothModes;          // refine the mode the start did not pick as well
 };
 constexpr SearchPlan kPlans[3] = {
     // power lsq window descent from both
