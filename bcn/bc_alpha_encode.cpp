@@ -16,15 +16,17 @@ namespace bcn {
 namespace {
 
 struct AlphaPlan {
+  bool spans;   // also start from ranges that put the block's values on fewer of the levels
+  bool insets;  // and from ranges that leave the extreme values off the ends
   int leastSquaresRounds;
   int window;         // endpoints within this distance of the best pair are all tried; 0: none
   int descentRounds;  // passes of single steps over the two endpoints
 };
 constexpr AlphaPlan kAlphaPlans[3] = {
-    // lsq window descent
-    {0, 0, 0},  // kFast
-    {2, 0, 2},  // kNormal
-    {4, 2, 8},  // kHigh
+    // spans insets lsq window descent
+    {false, false, 0, 0, 0},  // kFast
+    {true, false, 2, 0, 2},   // kNormal
+    {true, true, 4, 2, 8},    // kHigh
 };
 
 struct AlphaCandidate {
@@ -132,6 +134,21 @@ void EncodeBC4Block(const std::uint8_t* values, const Options& options, std::uin
   search.Try(*lo, *hi, true);
   search.Try(innerLo, innerHi, false);
   const AlphaPlan& plan = kAlphaPlans[static_cast<int>(options.quality)];
+  if (plan.spans) {
+    // Values spread over k of the mode's n intervals fit a ramp n/k times as long, from either end.
+    const int ranges[2][2] = {{innerLo, innerHi}, {*lo, *hi}};  // [eightLevel]
+    for (bool eight : {true, false}) {
+      const int n = eight ? 7 : 5, low = ranges[eight][0], high = ranges[eight][1];
+      for (int k = 1; k < n; ++k) {
+        const int length = (high - low) * n / k;
+        search.Try(low, low + length, eight);
+        search.Try(high - length, high, eight);
+      }
+      // Insets: outliers may be better left off the ramp's ends.
+      for (int i = 0; i < 4 && plan.insets; ++i)
+        for (int j = 0; j < 4; ++j) search.Try(low + (high - low) * i / 16, high - (high - low) * j / 16, eight);
+    }
+  }
   for (bool eight : {true, false}) {
     search.LeastSquaresRounds(eight, plan.leastSquaresRounds);
     search.Window(eight, plan.window);
