@@ -8,6 +8,7 @@
 // and the lower error wins; on a tie the earlier candidate stays, so the result is deterministic.
 #include <utility>
 
+#include "bcn/cluster_fit.h"
 #include "bcn/color_encode.h"
 #include "bcn/color_fit.h"
 #include "bcn/kernels.h"
@@ -23,13 +24,17 @@ struct SearchPlan {
   int codeWindow;          // codes searched around each least-squares endpoint (see LeastSquaresEndpoints)
   int descentRounds;       // passes of single steps over the endpoints; 0: none
   int descentFrom;         // blocks whose error per counted pixel is at most this skip the descent
+  int descentSteps;        // kNarrowSteps or all of kSteps
+  int cycles;              // rounds of least squares then descent, while the error falls
+  bool clusterFit;         // also start from the best split along the principal axis (cluster_fit.h)
+  int clusterFrom;         // blocks whose error per counted pixel is at most this skip the cluster fit
   bool bothModes;          // refine the mode the start did not pick as well
 };
 constexpr SearchPlan kPlans[3] = {
-    // power lsq window descent from both
-    {2, 1, 0, 0, 0, false},   // kFast
-    {4, 4, 1, 1, 50, false},  // kNormal
-    {6, 8, 1, 8, 0, true},    // kHigh
+    // power lsq window descent from steps cycles cluster both
+    {2, 1, 0, 0, 0, 18, 1, false, 0, false},   // kFast
+    {4, 4, 1, 1, 50, 18, 1, false, 0, false},  // kNormal
+    {4, 2, 1, 1, 0, 18, 1, true, 40, true},    // kHigh
 };
 
 struct Candidate {
@@ -55,15 +60,17 @@ Endpoints565 FromCodes(const Codes& c) {
   return {Pack565(c.v[0][0], c.v[0][1], c.v[0][2]), Pack565(c.v[1][0], c.v[1][1], c.v[1][2])};
 }
 
-// One step of the descent: which endpoints move (bit 0: e0, bit 1: e1), the channel, the step.
+// One step of the descent: the change of each endpoint's code in one channel.
 struct Step {
-  int endpoints, channel, delta;
+  int channel, delta0, delta1;
 };
 constexpr Step kSteps[] = {
-    {1, 0, -1}, {1, 0, 1}, {1, 1, -1}, {1, 1, 1}, {1, 2, -1}, {1, 2, 1},  // e0 alone
-    {2, 0, -1}, {2, 0, 1}, {2, 1, -1}, {2, 1, 1}, {2, 2, -1}, {2, 2, 1},  // e1 alone
-    {3, 0, -1}, {3, 0, 1}, {3, 1, -1}, {3, 1, 1}, {3, 2, -1}, {3, 2, 1},  // both: shift the line
+    {0, -1, 0},  {0, 1, 0},  {1, -1, 0},  {1, 1, 0},  {2, -1, 0},  {2, 1, 0},   // e0 alone
+    {0, 0, -1},  {0, 0, 1},  {1, 0, -1},  {1, 0, 1},  {2, 0, -1},  {2, 0, 1},   // e1 alone
+    {0, -1, -1}, {0, 1, 1},  {1, -1, -1}, {1, 1, 1},  {2, -1, -1}, {2, 1, 1},   // both: shift the line
+    {0, -1, 1},  {0, 1, -1}, {1, -1, 1},  {1, 1, -1}, {2, -1, 1},  {2, 1, -1},  // both: stretch or shrink it
 };
+constexpr int kNarrowSteps = 18;  // the steps without stretching
 
 class ColorSearch {
  public:
@@ -93,27 +100,26 @@ class ColorSearch {
   }
 
   // Greedy descent: every step from the current best is tried, improvements are kept at once.
-  void Descend(bool fourColor, int rounds) {
+  void Descend(bool fourColor, int rounds, int steps) {
     for (int r = 0; r < rounds && has_[fourColor] && best_[fourColor].fit.error > 0; ++r) {
       bool improved = false;
-      for (const Step& s : kSteps) {
+      for (int k = 0; k < steps; ++k) {
+        const Step& s = kSteps[k];
         Codes codes = ToCodes(best_[fourColor].ends);
-        bool moved = false;
-        for (int k = 0; k < 2; ++k) {
-          if (!(s.endpoints >> k & 1)) continue;
-          int& v = codes.v[k][s.channel];
-          const int next = v + s.delta;
-          if (next < 0 || next > kCodeMax[s.channel]) continue;
-          v = next;
-          moved = true;
-        }
-        if (moved) improved = Consider(Evaluate(FromCodes(codes), fourColor)) || improved;
+        int& v0 = codes.v[0][s.channel];
+        int& v1 = codes.v[1][s.channel];
+        const int top = kCodeMax[s.channel];
+        if (v0 + s.delta0 < 0 || v0 + s.delta0 > top || v1 + s.delta1 < 0 || v1 + s.delta1 > top) continue;
+        v0 += s.delta0, v1 += s.delta1;
+        improved = Consider(Evaluate(FromCodes(codes), fourColor)) || improved;
       }
       if (!improved) return;
     }
   }
 
   bool Has(bool fourColor) const { return has_[fourColor]; }
+  // The mode with the lower error so far (four colours on a tie).
+  bool BetterMode() const { return has_[true] && (!has_[false] || best_[true].fit.error <= best_[false].fit.error); }
   const Candidate& Best(bool fourColor) const { return best_[fourColor]; }
 
  private:
@@ -139,6 +145,40 @@ Endpoints565 SingleColorEndpoints(const Rgb& color, bool fourColor) {
   const SingleColorMatch& g = (fourColor ? t.third6 : t.half6)[color.g];
   const SingleColorMatch& b = (fourColor ? t.third5 : t.half5)[color.b];
   return {Pack565(r.e0, g.e0, b.e0), Pack565(r.e1, g.e1, b.e1)};
+}
+
+// Cycles of least squares then descent on one mode's best, while they lower its error.
+void Refine(const SearchPlan& plan, int count, bool fourColor, ColorSearch& search) {
+  for (int cycle = 0; cycle < plan.cycles; ++cycle) {
+    const std::uint32_t before = search.Best(fourColor).fit.error;
+    search.LeastSquaresRounds(fourColor, plan.leastSquaresRounds, plan.codeWindow);
+    if (search.Best(fourColor).fit.error <= static_cast<std::uint32_t>(plan.descentFrom * count)) return;
+    search.Descend(fourColor, plan.descentRounds, plan.descentSteps);
+    if (search.Best(fourColor).fit.error >= before) return;
+  }
+}
+
+// A block of several colours: the principal-axis start in each allowed mode, refined; then, for
+// blocks still far off, the cluster fit's split as a second start.
+void SearchEndpoints(const ColorPixels& pixels, const Kernels& kernels, const SearchPlan& plan, const bool allow[2],
+                     ColorSearch& search) {
+  std::int32_t axis[3];
+  const Endpoints565 start = PrincipalAxisEndpoints(pixels, kernels, plan.powerIterations, axis);
+  for (bool four : {true, false})
+    if (allow[four]) search.Consider(search.Evaluate(start, four));
+  const bool first = search.BetterMode();
+  const int count = pixels.moments.count;
+  for (bool four : {first, !first})
+    if (allow[four] && (four == first || plan.bothModes)) Refine(plan, count, four, search);
+  if (!plan.clusterFit || search.Best(search.BetterMode()).fit.error <= std::uint32_t(plan.clusterFrom * count)) return;
+  for (bool four : {first, !first}) {
+    Endpoints565 split;
+    if (!allow[four] || !four || (four != first && !plan.bothModes) ||
+        !LeastSquaresEndpoints(pixels, kernels, ClusterFitSelectors(pixels, kernels, axis, four), four, plan.codeWindow,
+                               split))
+      continue;
+    if (search.Consider(search.Evaluate(split, four))) Refine(plan, count, four, search);
+  }
 }
 
 void WriteColorBlock(std::uint16_t c0, std::uint16_t c1, std::uint32_t indices, std::uint8_t* out) {
@@ -184,22 +224,9 @@ void EncodeColorBlock(const std::uint8_t* rgba, std::uint16_t countedMask, Color
     for (bool four : {true, false})
       if (allow[four]) search.Consider(search.Evaluate(SingleColorEndpoints(color, four), four));
   } else {
-    const SearchPlan& plan = kPlans[static_cast<int>(options.quality)];
-    const Endpoints565 start = PrincipalAxisEndpoints(pixels, kernels, plan.powerIterations);
-    for (bool four : {true, false})
-      if (allow[four]) search.Consider(search.Evaluate(start, four));
-    const bool first =
-        search.Has(true) && (!search.Has(false) || search.Best(true).fit.error <= search.Best(false).fit.error);
-    for (bool four : {first, !first}) {
-      if (!allow[four] || (four != first && !plan.bothModes)) continue;
-      search.LeastSquaresRounds(four, plan.leastSquaresRounds, plan.codeWindow);
-      if (search.Best(four).fit.error > static_cast<std::uint32_t>(plan.descentFrom * pixels.moments.count))
-        search.Descend(four, plan.descentRounds);
-    }
+    SearchEndpoints(pixels, kernels, kPlans[static_cast<int>(options.quality)], allow, search);
   }
-  const bool four =
-      search.Has(true) && (!search.Has(false) || search.Best(true).fit.error <= search.Best(false).fit.error);
-  PackCandidate(search.Best(four), countedMask, out);
+  PackCandidate(search.Best(search.BetterMode()), countedMask, out);
 }
 
 }  // namespace bcn

@@ -94,7 +94,8 @@ void BestCodes(double e0, double e1, int spread, bool fourColor, const int count
 
 std::uint16_t Nearest565(int r, int g, int b) { return Pack565(kNearest5[r], kNearest6[g], kNearest5[b]); }
 
-Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& kernels, int powerIterations) {
+Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& kernels, int powerIterations,
+                                    std::int32_t step[3]) {
   // n^2 times the covariance, exact in integers, then scaled by the square roots of the channel
   // weights: the covariance of the weighted space.
   const ColorMoments& m = pixels.moments;
@@ -124,7 +125,7 @@ Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& ke
     axis[c] *= sqrtWeight[c];
     longest = std::fabs(axis[c]) > longest ? std::fabs(axis[c]) : longest;
   }
-  std::int32_t step[3] = {0, 0, 0};
+  step[0] = step[1] = step[2] = 0;
   if (longest > 0.0)
     for (int c = 0; c < 3; ++c) step[c] = static_cast<std::int32_t>(axis[c] * (1024.0 / longest));
   int lo, hi;

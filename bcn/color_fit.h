@@ -14,8 +14,10 @@ struct Endpoints565 {
 
 // The two counted pixels farthest apart along the principal axis of the counted pixels (in the
 // weighted colour space), quantised. The axis comes from powerIterations rounds of the power
-// method on the covariance.
-Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& kernels, int powerIterations);
+// method on the covariance; axis receives it for projections of 8-bit colours (entries within
+// +-1024).
+Endpoints565 PrincipalAxisEndpoints(const ColorPixels& pixels, const Kernels& kernels, int powerIterations,
+                                    std::int32_t axis[3]);
 
 // The endpoints that minimise the squared error of the counted pixels for these selectors (2 bits
 // a pixel, in the four- or three-colour palette), quantised: per channel, of the `window` codes on

@@ -58,6 +58,23 @@ struct AlphaFit {
   std::uint64_t selectors;  // 3 bits a pixel, pixel 0 lowest
 };
 
+// The counted pixels of a block in their order along an axis, as prefix sums for the cluster
+// fit's four-colour split search (cluster_fit.cpp says what the terms are). Every value is an
+// integer below 2^53, so double arithmetic on them is exact until the one division per split.
+struct SplitTables {
+  int n;                             // counted pixels
+  alignas(32) double prefix[3][24];  // P[m] per channel for m = 0..n, zero after
+  alignas(32) double r[24];          // sum_c w_c P[m]_c^2
+  alignas(32) double v[24];          // sum_c w_c S_c P[m]_c, S = 3 P[n]
+  double w[3];                       // channel weights
+  double q;                          // sum_c w_c S_c^2
+};
+// The four-colour split i <= j <= k with the largest error reduction (the first on a tie, in
+// order of i, then j, then k).
+struct Split {
+  int i, j, k;
+};
+
 struct Kernels {
   // Fills everything of out but weight and sqrtWeight, which it reads (see PrepareColorPixels).
   void (*prepare)(const std::uint8_t* rgba, std::uint16_t countedMask, ColorPixels& out);
@@ -65,6 +82,7 @@ struct Kernels {
   // step entries lie within +-1024.
   void (*extremes)(const ColorPixels& pixels, const std::int32_t step[3], int& lowest, int& highest);
   void (*selectorSums)(const ColorPixels& pixels, std::uint32_t selectors, SelectorSums& out);
+  Split (*fourColorSplit)(const SplitTables& tables);
   ColorFit (*color)(const ColorPixels& pixels, const KernelPalette& palette);
   AlphaFit (*alpha)(const std::uint8_t* values, const AlphaRamp& ramp);
 };

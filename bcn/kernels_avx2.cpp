@@ -44,6 +44,21 @@ struct Avx2 {
   static void LoadBytes16(const std::uint8_t* p, T out[1]) {
     out[0] = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
   }
+  using D = __m256d;
+  static constexpr int kLanesD = 4;
+  static D SetD(double x) { return _mm256_set1_pd(x); }
+  static D LoadD(const double* p) { return _mm256_loadu_pd(p); }
+  static void StoreD(double* p, D v) { _mm256_storeu_pd(p, v); }
+  static D AddD(D a, D b) { return _mm256_add_pd(a, b); }
+  static D SubD(D a, D b) { return _mm256_sub_pd(a, b); }
+  static D MulD(D a, D b) { return _mm256_mul_pd(a, b); }
+  static D DivD(D a, D b) { return _mm256_div_pd(a, b); }
+  static D GreaterD(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static D EqualD(D a, D b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static D MaxD(D a, D b) { return _mm256_max_pd(a, b); }
+  static int MoveMaskD(D a) { return _mm256_movemask_pd(a); }
+  static D AndD(D a, D b) { return _mm256_and_pd(a, b); }
+  static D SelectD(D mask, D a, D b) { return _mm256_blendv_pd(b, a, mask); }
   static std::int32_t Min32Across(T a) {
     a = Min32(a, _mm256_permute2x128_si256(a, a, 1));
     a = Min32(a, _mm256_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -66,8 +81,8 @@ struct Avx2 {
 
 }  // namespace
 
-const Kernels kAvx2Kernels = {&SimdPrepare<Avx2>, &SimdExtremes<Avx2>, &SimdSelectorSums<Avx2>, &SimdColorFit<Avx2>,
-                              &SimdAlphaFit<Avx2>};
+const Kernels kAvx2Kernels = {&SimdPrepare<Avx2>,        &SimdExtremes<Avx2>, &SimdSelectorSums<Avx2>,
+                              &SimdFourColorSplit<Avx2>, &SimdColorFit<Avx2>, &SimdAlphaFit<Avx2>};
 
 }  // namespace bcn
 

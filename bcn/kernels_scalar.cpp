@@ -47,6 +47,32 @@ void PlainSelectorSums(const ColorPixels& pixels, std::uint32_t selectors, Selec
   }
 }
 
+// Every split in order; the ratio gain / det is rounded once, and the first largest wins.
+Split PlainFourColorSplit(const SplitTables& t) {
+  const int n = t.n;
+  double bestRatio = -1.0;
+  Split best{0, 0, 0};
+  for (int i = 0; i <= n; ++i)
+    for (int j = i; j <= n; ++j) {
+      double wx[3], uij = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        const double x = t.prefix[c][i] + t.prefix[c][j];
+        wx[c] = 2.0 * t.w[c] * x, uij += t.w[c] * x * x;
+      }
+      const double vij = t.v[i] + t.v[j];
+      for (int k = j; k <= n; ++k) {
+        const double a = 5 * i + 3 * j + k, b = 2 * (k - i), c = 9 * n - i - 3 * j - 5 * k;
+        const double det = a * c - b * b;
+        if (det <= 0.0) continue;
+        const double u = uij + wx[0] * t.prefix[0][k] + wx[1] * t.prefix[1][k] + wx[2] * t.prefix[2][k] + t.r[k];
+        const double gain = 9.0 * n * u - 6.0 * (i + j + k) * (vij + t.v[k]) + a * t.q;
+        const double ratio = gain / det;
+        if (ratio > bestRatio) bestRatio = ratio, best = {i, j, k};
+      }
+    }
+  return best;
+}
+
 ColorFit PlainColorFit(const ColorPixels& pixels, const KernelPalette& palette) {
   ColorFit fit{0, 0};
   for (int i = 0; i < 16; ++i) {
@@ -81,6 +107,7 @@ AlphaFit PlainAlphaFit(const std::uint8_t* values, const AlphaRamp& ramp) {
 
 }  // namespace
 
-const Kernels kScalarKernels = {&PlainPrepare, &PlainExtremes, &PlainSelectorSums, &PlainColorFit, &PlainAlphaFit};
+const Kernels kScalarKernels = {&PlainPrepare,        &PlainExtremes, &PlainSelectorSums,
+                                &PlainFourColorSplit, &PlainColorFit, &PlainAlphaFit};
 
 }  // namespace bcn

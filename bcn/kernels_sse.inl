@@ -34,6 +34,22 @@ struct Sse2Base {
   static T SwapHalves(T a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)); }
   static T SwapPairs(T a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)); }
   static std::int32_t First(T a) { return _mm_cvtsi128_si32(a); }
+  // Doubles, for the split search.
+  using D = __m128d;
+  static constexpr int kLanesD = 2;
+  static D SetD(double x) { return _mm_set1_pd(x); }
+  static D LoadD(const double* p) { return _mm_loadu_pd(p); }
+  static void StoreD(double* p, D v) { _mm_storeu_pd(p, v); }
+  static D AddD(D a, D b) { return _mm_add_pd(a, b); }
+  static D SubD(D a, D b) { return _mm_sub_pd(a, b); }
+  static D MulD(D a, D b) { return _mm_mul_pd(a, b); }
+  static D DivD(D a, D b) { return _mm_div_pd(a, b); }
+  static D GreaterD(D a, D b) { return _mm_cmpgt_pd(a, b); }
+  static D EqualD(D a, D b) { return _mm_cmpeq_pd(a, b); }
+  static D MaxD(D a, D b) { return _mm_max_pd(a, b); }
+  static int MoveMaskD(D a) { return _mm_movemask_pd(a); }
+  static D AndD(D a, D b) { return _mm_and_pd(a, b); }
+  static D SelectD(D mask, D a, D b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
   static std::int32_t Sum32(T a) {
     a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(1, 0, 3, 2)));
     a = _mm_add_epi32(a, _mm_shuffle_epi32(a, _MM_SHUFFLE(2, 3, 0, 1)));

@@ -41,8 +41,8 @@ struct Sse2 : Sse2Base {
 
 }  // namespace
 
-const Kernels kSse2Kernels = {&SimdPrepare<Sse2>, &SimdExtremes<Sse2>, &SimdSelectorSums<Sse2>, &SimdColorFit<Sse2>,
-                              &SimdAlphaFit<Sse2>};
+const Kernels kSse2Kernels = {&SimdPrepare<Sse2>,        &SimdExtremes<Sse2>, &SimdSelectorSums<Sse2>,
+                              &SimdFourColorSplit<Sse2>, &SimdColorFit<Sse2>, &SimdAlphaFit<Sse2>};
 
 }  // namespace bcn
 

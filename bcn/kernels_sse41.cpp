@@ -34,8 +34,8 @@ struct Sse41 : Sse2Base {
 
 }  // namespace
 
-const Kernels kSse41Kernels = {&SimdPrepare<Sse41>, &SimdExtremes<Sse41>, &SimdSelectorSums<Sse41>,
-                               &SimdColorFit<Sse41>, &SimdAlphaFit<Sse41>};
+const Kernels kSse41Kernels = {&SimdPrepare<Sse41>,        &SimdExtremes<Sse41>, &SimdSelectorSums<Sse41>,
+                               &SimdFourColorSplit<Sse41>, &SimdColorFit<Sse41>, &SimdAlphaFit<Sse41>};
 
 }  // namespace bcn
 

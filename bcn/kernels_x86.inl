@@ -102,6 +102,83 @@ void SimdSelectorSums(const ColorPixels& pixels, std::uint32_t selectors, Select
   }
 }
 
+// The split search with k in lanes, in two passes so that no lane waits on another: the largest
+// ratio first, then the first split (in the plain search's order) that reaches it, which is the
+// plain search's first best. The lanes compute each ratio with the plain search's operations:
+// gain and det are exact integers and the division rounds once, the same way in both.
+template <class V>
+class SimdSplitSearch {
+ public:
+  using D = typename V::D;
+  static constexpr int L = V::kLanesD;
+
+  explicit SimdSplitSearch(const SplitTables& t) : t_(t) {}
+
+  Split Run() {
+    const D none = V::SetD(-1.0);
+    D largest = none;
+    ForEachChunk([&](int, int, int, D ratio) {
+      largest = V::MaxD(largest, ratio);
+      return false;
+    });
+    alignas(32) double lanes[4];
+    V::StoreD(lanes, largest);
+    double top = lanes[0];
+    for (int l = 1; l < L; ++l) top = lanes[l] > top ? lanes[l] : top;
+    const D target = V::SetD(top);
+    Split found{0, 0, 0};
+    ForEachChunk([&](int i, int j, int k0, D ratio) {
+      const int hits = V::MoveMaskD(V::EqualD(ratio, target));
+      if (hits == 0) return false;
+      found = {i, j, k0 + __builtin_ctz(static_cast<unsigned>(hits))};
+      return true;
+    });
+    return found;
+  }
+
+ private:
+  // Calls visit(i, j, k0, ratios of k0 .. k0 + L - 1) in the plain search's order until it returns
+  // true; splits past n or with det <= 0 have ratio -1.
+  template <class Visit>
+  void ForEachChunk(Visit visit) const {
+    alignas(32) static constexpr double kLane[4] = {0.0, 1.0, 2.0, 3.0};
+    const int n = t_.n;
+    const D lane = V::LoadD(kLane), zero = V::SetD(0.0), none = V::SetD(-1.0), limit = V::SetD(n + 0.5);
+    const D q = V::SetD(t_.q), nine = V::SetD(9.0 * n), six = V::SetD(6.0), two = V::SetD(2.0), five = V::SetD(5.0);
+    for (int i = 0; i <= n; ++i)
+      for (int j = i; j <= n; ++j) {
+        double wx[3], uij = 0.0;
+        for (int c = 0; c < 3; ++c) {
+          const double x = t_.prefix[c][i] + t_.prefix[c][j];
+          wx[c] = 2.0 * t_.w[c] * x, uij += t_.w[c] * x * x;
+        }
+        const D wx0 = V::SetD(wx[0]), wx1 = V::SetD(wx[1]), wx2 = V::SetD(wx[2]), u0 = V::SetD(uij);
+        const D vij = V::SetD(t_.v[i] + t_.v[j]), aij = V::SetD(5 * i + 3 * j), cij = V::SetD(9 * n - i - 3 * j);
+        const D fi = V::SetD(i), sij = V::SetD(i + j);
+        for (int k0 = j; k0 <= n; k0 += L) {
+          const D k = V::AddD(V::SetD(k0), lane);
+          const D a = V::AddD(aij, k), b = V::MulD(two, V::SubD(k, fi)), c = V::SubD(cij, V::MulD(five, k));
+          const D det = V::SubD(V::MulD(a, c), V::MulD(b, b));
+          D u = V::AddD(u0, V::MulD(wx0, V::LoadD(t_.prefix[0] + k0)));
+          u = V::AddD(u, V::MulD(wx1, V::LoadD(t_.prefix[1] + k0)));
+          u = V::AddD(u, V::MulD(wx2, V::LoadD(t_.prefix[2] + k0)));
+          u = V::AddD(u, V::LoadD(t_.r + k0));
+          const D vk = V::AddD(vij, V::LoadD(t_.v + k0));
+          const D gain = V::AddD(V::SubD(V::MulD(nine, u), V::MulD(V::MulD(six, V::AddD(sij, k)), vk)), V::MulD(a, q));
+          const D valid = V::AndD(V::GreaterD(limit, k), V::GreaterD(det, zero));
+          if (visit(i, j, k0, V::SelectD(valid, V::DivD(gain, det), none))) return;
+        }
+      }
+  }
+
+  const SplitTables& t_;
+};
+
+template <class V>
+Split SimdFourColorSplit(const SplitTables& t) {
+  return SimdSplitSearch<V>(t).Run();
+}
+
 // 4^(pixel mod 8): where each pixel's 2-bit selector lands in its 16-bit half of the packed word.
 alignas(32) constexpr std::int32_t kSelectorPlace[16] = {1, 4, 16, 64, 256, 1024, 4096, 16384,
                                                          1, 4, 16, 64, 256, 1024, 4096, 16384};

@@ -91,13 +91,26 @@ void Stb(const Source& in, Kind kind, std::vector<std::uint8_t>& out) {
   }
 }
 
+// libsquish block by block: its CompressImage spreads blocks over OpenMP threads, and the peers
+// are measured on one core.
 template <int Fit>
 void Squish(const Source& in, Kind kind, std::vector<std::uint8_t>& out) {
   const int format = kind == Kind::kBC1   ? squish::kDxt1
                      : kind == Kind::kBC3 ? squish::kDxt5
                      : kind == Kind::kBC4 ? squish::kBc4
                                           : squish::kBc5;
-  squish::CompressImage(in.For(kind).data(), int(in.image->width), int(in.image->height), out.data(), format | Fit);
+  const std::uint32_t w = in.image->width, h = in.image->height;
+  const std::vector<std::uint8_t>& src = in.For(kind);
+  const std::uint32_t bytes = bcn::BlockBytes(Row(kind).format);
+  std::uint8_t* dest = out.data();
+  for (std::uint32_t by = 0; by < h / 4; ++by) {
+    for (std::uint32_t bx = 0; bx < w / 4; ++bx, dest += bytes) {
+      std::uint8_t block[64];
+      for (std::uint32_t r = 0; r < 4; ++r)
+        std::memcpy(block + 16 * r, &src[(std::size_t(by * 4 + r) * w + bx * 4) * 4], 16);
+      squish::Compress(block, dest, format | Fit);
+    }
+  }
 }
 
 struct Entry {

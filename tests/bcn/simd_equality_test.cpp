@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bcn/bcn.h"
+#include "bcn/cluster_fit.h"
 #include "bcn/kernels.h"
 #include "test_blocks.h"
 
@@ -64,6 +65,17 @@ TEST_P(KernelsAtLevel, EqualThePlainKernels) {
     if (lowA != lowB || highA != highB) {
       ADD_FAILURE() << "block " << i << ": extremes " << lowA << "/" << highA << " vs " << lowB << "/" << highB;
       ++failures;
+    }
+
+    // The cluster fit's split search, along the random axis and along the grey axis.
+    const std::int32_t grey[3] = {1024, 1024, 1024};
+    for (const std::int32_t* axis : {step, grey}) {
+      const std::uint32_t plainSplit = bcn::ClusterFitSelectors(a, plain, axis, true);
+      const std::uint32_t simdSplit = bcn::ClusterFitSelectors(b, *simd, axis, true);
+      if (plainSplit != simdSplit) {
+        ADD_FAILURE() << "block " << i << ": cluster fit selectors " << std::hex << plainSplit << " vs " << simdSplit;
+        ++failures;
+      }
     }
 
     // Palettes from random endpoints and from the block's own colours, in both modes.
