@@ -26,15 +26,17 @@ struct SearchPlan {
   int descentFrom;         // blocks whose error per counted pixel is at most this skip the descent
   int descentSteps;        // kNarrowSteps or all of kSteps
   int cycles;              // rounds of least squares then descent, while the error falls
-  bool clusterFit;         // also start from the best split along the principal axis (cluster_fit.h)
+  bool clusterFit;         // also start from the best four-colour split along the principal axis (cluster_fit.h)
   int clusterFrom;         // blocks whose error per counted pixel is at most this skip the cluster fit
   bool bothModes;          // refine the mode the start did not pick as well
+  int nearbyRadius;        // splits along the axis this close to the best's selector counts are tried
+  int nearbyRounds;        // times, while they improve
 };
 constexpr SearchPlan kPlans[3] = {
-    // power lsq window descent from steps cycles cluster both
-    {2, 1, 0, 0, 0, 18, 1, false, 0, false},   // kFast
-    {4, 4, 1, 1, 50, 18, 1, false, 0, false},  // kNormal
-    {4, 2, 1, 1, 0, 18, 1, true, 40, true},    // kHigh
+    // power lsq window descent from steps cycles cluster from both radius rounds
+    {2, 1, 1, 0, 0, 18, 1, false, 0, false, 0, 0},  // kFast
+    {2, 2, 1, 0, 0, 12, 1, false, 0, false, 1, 2},  // kNormal
+    {4, 2, 1, 1, 0, 18, 1, true, 40, true, 1, 2},   // kHigh
 };
 
 struct Candidate {
@@ -158,8 +160,9 @@ void Refine(const SearchPlan& plan, int count, bool fourColor, ColorSearch& sear
   }
 }
 
-// A block of several colours: the principal-axis start in each allowed mode, refined; then, for
-// blocks still far off, the cluster fit's split as a second start.
+// A block of several colours: the principal-axis start in each allowed mode, refined; then splits
+// of the pixels along the axis near the best's (normal), or, for blocks still far off, the cluster
+// fit's best split of all (high) as another start in four-colour mode.
 void SearchEndpoints(const ColorPixels& pixels, const Kernels& kernels, const SearchPlan& plan, const bool allow[2],
                      ColorSearch& search) {
   std::int32_t axis[3];
@@ -170,15 +173,22 @@ void SearchEndpoints(const ColorPixels& pixels, const Kernels& kernels, const Se
   const int count = pixels.moments.count;
   for (bool four : {first, !first})
     if (allow[four] && (four == first || plan.bothModes)) Refine(plan, count, four, search);
-  if (!plan.clusterFit || search.Best(search.BetterMode()).fit.error <= std::uint32_t(plan.clusterFrom * count)) return;
-  for (bool four : {first, !first}) {
+  for (int round = 0; round < plan.nearbyRounds && allow[true]; ++round) {
+    const std::uint32_t selectors =
+        NearbySplitSelectors(pixels, axis, search.Best(true).fit.selectors, plan.nearbyRadius);
     Endpoints565 split;
-    if (!allow[four] || !four || (four != first && !plan.bothModes) ||
-        !LeastSquaresEndpoints(pixels, kernels, ClusterFitSelectors(pixels, kernels, axis, four), four, plan.codeWindow,
-                               split))
-      continue;
-    if (search.Consider(search.Evaluate(split, four))) Refine(plan, count, four, search);
+    if (!LeastSquaresEndpoints(pixels, kernels, selectors, true, plan.codeWindow, split) ||
+        !search.Consider(search.Evaluate(split, true)))
+      break;
   }
+  if (!plan.clusterFit || !allow[true] ||
+      search.Best(search.BetterMode()).fit.error <= std::uint32_t(plan.clusterFrom * count))
+    return;
+  Endpoints565 split;
+  if (LeastSquaresEndpoints(pixels, kernels, ClusterFitSelectors(pixels, kernels, axis), true, plan.codeWindow,
+                            split) &&
+      search.Consider(search.Evaluate(split, true)))
+    Refine(plan, count, true, search);
 }
 
 void WriteColorBlock(std::uint16_t c0, std::uint16_t c1, std::uint32_t indices, std::uint8_t* out) {

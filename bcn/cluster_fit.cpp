@@ -1,4 +1,4 @@
-// The cluster fit's exhaustive split search.
+// The cluster fit's split searches, over every split (a kernel) or near a given one.
 //
 // With the pixels sorted along the axis and prefix sums P[m] of their colours, a four-colour split
 // at i <= j <= k puts pixels [0, i) on e0 (weight 3 of e0, in thirds), [i, j) on the 2/3 point,
@@ -7,11 +7,8 @@
 //   x = P[i] + P[j] + P[k],  y = S - x  with S = 3 P[n],
 // and the error the split removes is proportional to sum_c w_c (c x^2 - 2 b x y + a y^2) / det,
 // det = a c - b^2. With y = S - x that numerator is 9n U - 6 (i + j + k) V + a Q, where
-// U = sum w x^2, V = sum w S x and Q = sum w S^2: U and V split into terms of i, j and k, so the
-// inner loop is a few multiply-adds (a kernel, SplitTables). Three colours: [0, i) on e0, [i, j)
-// on the midpoint, [j, n) on e1, a = 3i + j, b = j - i, c = 4n - i - 3j, x = P[i] + P[j],
-// S = 2 P[n], numerator 4n U - 4 (i + j) V + a Q, searched here in 64-bit integers with ratios
-// compared by cross-multiplying (products stay below 2^63).
+// U = sum w x^2, V = sum w S x and Q = sum w S^2: U and V split into terms of i, j and k, so each
+// split costs a few multiply-adds (SplitTables holds the terms).
 #include "bcn/cluster_fit.h"
 
 namespace bcn {
@@ -31,8 +28,17 @@ int SortAlongAxis(const ColorPixels& pixels, const std::int32_t axis[3], int ord
   return n;
 }
 
-// Per prefix m: P[m], V[m] = sum w S P[m] and R[m] = sum w P[m]^2, with S = steps P[n].
-void FillTables(const ColorPixels& pixels, const int order[16], int n, int steps, SplitTables& t) {
+// Selectors of a split: the runs in palette order are e0, the 2/3 point, the 1/3 point, e1.
+std::uint32_t RunSelectors(const Split& split, const int order[16], int n) {
+  constexpr std::uint32_t kRunEntry[4] = {0, 2, 3, 1};
+  std::uint32_t selectors = 0;
+  for (int m = 0; m < n; ++m)
+    selectors |= kRunEntry[(m >= split.i) + (m >= split.j) + (m >= split.k)] << (2 * order[m]);
+  return selectors;
+}
+
+// Per prefix m: P[m], V[m] = sum w S P[m] and R[m] = sum w P[m]^2, with S = 3 P[n].
+void FillTables(const ColorPixels& pixels, const int order[16], int n, SplitTables& t) {
   t = {};
   t.n = n;
   for (int m = 0; m < n; ++m)
@@ -40,52 +46,73 @@ void FillTables(const ColorPixels& pixels, const int order[16], int n, int steps
   double wS[3];
   for (int c = 0; c < 3; ++c) {
     t.w[c] = pixels.weight[c];
-    wS[c] = t.w[c] * steps * t.prefix[c][n];
-    t.q += wS[c] * steps * t.prefix[c][n];
+    wS[c] = t.w[c] * 3 * t.prefix[c][n];
+    t.q += wS[c] * 3 * t.prefix[c][n];
   }
   for (int m = 0; m <= n; ++m)
     for (int c = 0; c < 3; ++c) t.v[m] += wS[c] * t.prefix[c][m], t.r[m] += t.w[c] * t.prefix[c][m] * t.prefix[c][m];
 }
 
-Split ThreeColorSplit(const SplitTables& t) {
-  const int n = t.n;
+// The four-colour splits within `radius` of (ci, cj, ck) in each boundary, from integer prefix
+// sums, ratios compared by cross-multiplying; the first best in i, j, k order.
+Split NearbyFourColorSplit(const std::int64_t prefix[17][3], int n, const int w[3], int ci, int cj, int ck,
+                           int radius) {
+  std::int64_t wS[3], q = 0, v[17];
+  for (int ch = 0; ch < 3; ++ch) wS[ch] = w[ch] * 3 * prefix[n][ch], q += wS[ch] * 3 * prefix[n][ch];
+  for (int m = 0; m <= n; ++m) v[m] = wS[0] * prefix[m][0] + wS[1] * prefix[m][1] + wS[2] * prefix[m][2];
   std::int64_t bestGain = -1, bestDet = 1;
-  Split best{0, 0, n};
-  const auto q = static_cast<std::int64_t>(t.q);
-  for (int i = 0; i <= n; ++i)
-    for (int j = i; j <= n; ++j) {
-      const std::int64_t a = 3 * i + j, b = j - i, c = 4 * n - i - 3 * j, det = a * c - b * b;
-      if (det <= 0) continue;
-      std::int64_t u = 0;
-      for (int ch = 0; ch < 3; ++ch) {
-        const auto x = static_cast<std::int64_t>(t.prefix[ch][i] + t.prefix[ch][j]);
-        u += static_cast<std::int64_t>(t.w[ch]) * x * x;
+  Split best{ci, cj, ck};
+  for (int i = ci - radius; i <= ci + radius; ++i)
+    for (int j = cj - radius; j <= cj + radius; ++j)
+      for (int k = ck - radius; k <= ck + radius; ++k) {
+        if (i < 0 || i > j || j > k || k > n) continue;
+        const std::int64_t a = 5 * i + 3 * j + k, b = 2 * (k - i), c = 9 * n - i - 3 * j - 5 * k, det = a * c - b * b;
+        if (det <= 0) continue;
+        std::int64_t u = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          const std::int64_t x = prefix[i][ch] + prefix[j][ch] + prefix[k][ch];
+          u += w[ch] * x * x;
+        }
+        const std::int64_t gain = 9 * n * u - 6 * (i + j + k) * (v[i] + v[j] + v[k]) + a * q;
+        if (gain * bestDet > bestGain * det) bestGain = gain, bestDet = det, best = {i, j, k};
       }
-      const std::int64_t gain = 4 * n * u - 4 * (i + j) * static_cast<std::int64_t>(t.v[i] + t.v[j]) + a * q;
-      if (gain * bestDet > bestGain * det) bestGain = gain, bestDet = det, best = {i, j, n};
-    }
   return best;
 }
 
 }  // namespace
 
-std::uint32_t ClusterFitSelectors(const ColorPixels& pixels, const Kernels& kernels, const std::int32_t axis[3],
-                                  bool fourColor) {
+std::uint32_t NearbySplitSelectors(const ColorPixels& pixels, const std::int32_t axis[3], std::uint32_t selectors,
+                                   int radius) {
+  // Runs start at e0: sort the other way when the pixels on e0 lie at the far end of the axis.
+  std::int64_t ends[2] = {0, 0}, onEnd[2] = {0, 0};  // summed projections and counts of e0's and e1's pixels
+  for (int p = 0; p < 16; ++p) {
+    const std::uint32_t s = selectors >> (2 * p) & 3u;
+    if (!pixels.mask[p] || s > 1) continue;
+    ends[s] += axis[0] * pixels.channel[0][p] + axis[1] * pixels.channel[1][p] + axis[2] * pixels.channel[2][p];
+    ++onEnd[s];
+  }
+  const std::int32_t flip = ends[0] * onEnd[1] > ends[1] * onEnd[0] ? -1 : 1;  // mean on e0 beyond mean on e1
+  const std::int32_t oriented[3] = {flip * axis[0], flip * axis[1], flip * axis[2]};
+  int order[16];
+  const int n = SortAlongAxis(pixels, oriented, order);
+  std::int64_t prefix[17][3];
+  prefix[0][0] = prefix[0][1] = prefix[0][2] = 0;
+  int count[4] = {0, 0, 0, 0};
+  for (int m = 0; m < n; ++m) {
+    for (int ch = 0; ch < 3; ++ch) prefix[m + 1][ch] = prefix[m][ch] + pixels.channel[ch][order[m]];
+    ++count[selectors >> (2 * order[m]) & 3u];
+  }
+  return RunSelectors(NearbyFourColorSplit(prefix, n, pixels.weight, count[0], count[0] + count[2],
+                                           count[0] + count[2] + count[3], radius),
+                      order, n);
+}
+
+std::uint32_t ClusterFitSelectors(const ColorPixels& pixels, const Kernels& kernels, const std::int32_t axis[3]) {
   int order[16];
   const int n = SortAlongAxis(pixels, axis, order);
   SplitTables tables;
-  FillTables(pixels, order, n, fourColor ? 3 : 2, tables);
-  const Split best = fourColor ? kernels.fourColorSplit(tables) : ThreeColorSplit(tables);
-  // Runs in palette order: e0, then the interpolants nearest e0, then e1.
-  constexpr std::uint32_t kFourRuns[4] = {0, 2, 3, 1};
-  constexpr std::uint32_t kThreeRuns[4] = {0, 2, 1, 1};
-  const std::uint32_t* runs = fourColor ? kFourRuns : kThreeRuns;
-  std::uint32_t selectors = 0;
-  for (int m = 0; m < n; ++m) {
-    const int run = (m >= best.i) + (m >= best.j) + (m >= best.k);
-    selectors |= runs[run] << (2 * order[m]);
-  }
-  return selectors;
+  FillTables(pixels, order, n, tables);
+  return RunSelectors(kernels.fourColorSplit(tables), order, n);
 }
 
 }  // namespace bcn

@@ -70,8 +70,8 @@ TEST_P(KernelsAtLevel, EqualThePlainKernels) {
     // The cluster fit's split search, along the random axis and along the grey axis.
     const std::int32_t grey[3] = {1024, 1024, 1024};
     for (const std::int32_t* axis : {step, grey}) {
-      const std::uint32_t plainSplit = bcn::ClusterFitSelectors(a, plain, axis, true);
-      const std::uint32_t simdSplit = bcn::ClusterFitSelectors(b, *simd, axis, true);
+      const std::uint32_t plainSplit = bcn::ClusterFitSelectors(a, plain, axis);
+      const std::uint32_t simdSplit = bcn::ClusterFitSelectors(b, *simd, axis);
       if (plainSplit != simdSplit) {
         ADD_FAILURE() << "block " << i << ": cluster fit selectors " << std::hex << plainSplit << " vs " << simdSplit;
         ++failures;
