@@ -24,7 +24,7 @@ struct SearchPlan {
   int codeWindow;          // codes searched around each least-squares endpoint (see LeastSquaresEndpoints)
   int descentRounds;       // passes of single steps over the endpoints; 0: none
   int descentFrom;         // blocks whose error per counted pixel is at most this skip the descent
-  int descentSteps;        // kNarrowSteps or all of kSteps
+  int descentSteps;        // the first 12 (one endpoint), 18 (and shifts) or all 24 (and stretches) of kSteps
   int cycles;              // rounds of least squares then descent, while the error falls
   bool clusterFit;         // also start from the best four-colour split along the principal axis (cluster_fit.h)
   int clusterFrom;         // blocks whose error per counted pixel is at most this skip the cluster fit
@@ -36,7 +36,7 @@ constexpr SearchPlan kPlans[3] = {
     // power lsq window descent from steps cycles cluster from both radius rounds
     {2, 1, 1, 0, 0, 18, 1, false, 0, false, 0, 0},  // kFast
     {2, 2, 1, 0, 0, 12, 1, false, 0, false, 1, 2},  // kNormal
-    {4, 2, 1, 1, 0, 18, 1, true, 40, true, 1, 2},   // kHigh
+    {4, 2, 1, 1, 0, 18, 1, true, 40, true, 0, 0},   // kHigh
 };
 
 struct Candidate {
@@ -72,7 +72,6 @@ constexpr Step kSteps[] = {
     {0, -1, -1}, {0, 1, 1},  {1, -1, -1}, {1, 1, 1},  {2, -1, -1}, {2, 1, 1},   // both: shift the line
     {0, -1, 1},  {0, 1, -1}, {1, -1, 1},  {1, 1, -1}, {2, -1, 1},  {2, 1, -1},  // both: stretch or shrink it
 };
-constexpr int kNarrowSteps = 18;  // the steps without stretching
 
 class ColorSearch {
  public:

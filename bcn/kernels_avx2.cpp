@@ -31,7 +31,6 @@ struct Avx2 {
   static T Srli32(T a, int n) { return _mm256_srli_epi32(a, n); }
   static T CmpEq32(T a, T b) { return _mm256_cmpeq_epi32(a, b); }
   static T Mullo16(T a, T b) { return _mm256_mullo_epi16(a, b); }
-  static T AndNot(T mask, T a) { return _mm256_andnot_si256(mask, a); }
   static T Select(T mask, T a, T b) { return _mm256_blendv_epi8(b, a, mask); }
   static T Max32(T a, T b) { return _mm256_max_epi32(a, b); }
   static T Slli16(T a, int n) { return _mm256_slli_epi16(a, n); }

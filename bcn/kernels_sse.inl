@@ -17,7 +17,6 @@ struct Sse2Base {
   static T Srli32(T a, int n) { return _mm_srli_epi32(a, n); }
   static T CmpEq32(T a, T b) { return _mm_cmpeq_epi32(a, b); }
   static T Mullo16(T a, T b) { return _mm_mullo_epi16(a, b); }
-  static T AndNot(T mask, T a) { return _mm_andnot_si128(mask, a); }  // a where mask is clear
   static T Slli16(T a, int n) { return _mm_slli_epi16(a, n); }
   static T Srli16(T a, int n) { return _mm_srli_epi16(a, n); }
   static T And(T a, T b) { return _mm_and_si128(a, b); }
