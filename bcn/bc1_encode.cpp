@@ -166,8 +166,16 @@ void SearchEndpoints(const ColorPixels& pixels, const Kernels& kernels, const Se
                      ColorSearch& search) {
   std::int32_t axis[3];
   const Endpoints565 start = PrincipalAxisEndpoints(pixels, kernels, plan.powerIterations, axis);
-  for (bool four : {true, false})
-    if (allow[four]) search.Consider(search.Evaluate(start, four));
+  const ColorMoments& m = pixels.moments;
+  const Rgb mean = {(2 * m.sum[0] + m.count) / (2 * m.count), (2 * m.sum[1] + m.count) / (2 * m.count),
+                    (2 * m.sum[2] + m.count) / (2 * m.count)};
+  for (bool four : {true, false}) {
+    if (!allow[four]) continue;
+    search.Consider(search.Evaluate(start, four));
+    // Nearly flat blocks quantise both ends to one colour, every pixel then sits on one entry and
+    // least squares has nothing to solve: the single-colour pair of the mean does better.
+    if (start.c0 == start.c1) search.Consider(search.Evaluate(SingleColorEndpoints(mean, four), four));
+  }
   const bool first = search.BetterMode();
   const int count = pixels.moments.count;
   for (bool four : {first, !first})
