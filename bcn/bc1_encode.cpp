@@ -148,6 +148,14 @@ Endpoints565 SingleColorEndpoints(const Rgb& color, bool fourColor) {
   return {Pack565(r.e0, g.e0, b.e0), Pack565(r.e1, g.e1, b.e1)};
 }
 
+// Endpoints at most one code apart in every channel.
+bool NeighbouringCodes(const Endpoints565& e) {
+  const Codes c = ToCodes(e);
+  for (int ch = 0; ch < 3; ++ch)
+    if (c.v[0][ch] - c.v[1][ch] > 1 || c.v[1][ch] - c.v[0][ch] > 1) return false;
+  return true;
+}
+
 // Cycles of least squares then descent on one mode's best, while they lower its error.
 void Refine(const SearchPlan& plan, int count, bool fourColor, ColorSearch& search) {
   for (int cycle = 0; cycle < plan.cycles; ++cycle) {
@@ -172,9 +180,10 @@ void SearchEndpoints(const ColorPixels& pixels, const Kernels& kernels, const Se
   for (bool four : {true, false}) {
     if (!allow[four]) continue;
     search.Consider(search.Evaluate(start, four));
-    // Nearly flat blocks quantise both ends to one colour, every pixel then sits on one entry and
-    // least squares has nothing to solve: the single-colour pair of the mean does better.
-    if (start.c0 == start.c1) search.Consider(search.Evaluate(SingleColorEndpoints(mean, four), four));
+    // Nearly flat blocks quantise both ends to one colour or to neighbouring codes: the pixels then
+    // sit on one or two entries and least squares cannot find the colours between the codes that
+    // the single-colour pair of the mean reaches.
+    if (NeighbouringCodes(start)) search.Consider(search.Evaluate(SingleColorEndpoints(mean, four), four));
   }
   const bool first = search.BetterMode();
   const int count = pixels.moments.count;

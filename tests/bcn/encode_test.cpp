@@ -110,6 +110,35 @@ INSTANTIATE_TEST_SUITE_P(Formats, SingleColor,
                            return std::string(bcn::FormatName(info.param.format));
                          });
 
+// Nearly flat blocks (one colour plus 0 or 1 of noise) do, over a set of them, at least as well as
+// their means' single-colour encodings: their principal-axis ends quantise to one colour, and
+// least squares alone cannot move them from there.
+TEST(NearlyFlat, DoAsWellAsTheirMeansSingleColourPairs) {
+  for (bcn::Quality q : kQualities) {
+    Lcg rng{41};
+    bcn::Options options;
+    options.quality = q;
+    long ours = 0, means = 0;
+    for (int round = 0; round < 300; ++round) {
+      const std::uint8_t base[3] = {rng.Byte(), rng.Byte(), rng.Byte()};
+      Block in;
+      int sum[3] = {0, 0, 0};
+      for (int i = 0; i < 16; ++i) {
+        for (int c = 0; c < 3; ++c) {
+          in[4 * i + c] = static_cast<std::uint8_t>(std::min(255, base[c] + static_cast<int>(rng.Next() & 1)));
+          sum[c] += in[4 * i + c];
+        }
+        in[4 * i + 3] = 255;
+      }
+      const Block mean =
+          Filled(std::uint8_t((sum[0] + 8) / 16), std::uint8_t((sum[1] + 8) / 16), std::uint8_t((sum[2] + 8) / 16));
+      means += SquaredError(in, RoundTrip(bcn::Format::kBC1, mean, options), 0x7);
+      ours += SquaredError(in, RoundTrip(bcn::Format::kBC1, in, options), 0x7);
+    }
+    EXPECT_LE(ours, means) << "quality " << int(q);
+  }
+}
+
 // BC1a: pixels below the threshold decode transparent, the others opaque, whatever the colours.
 struct ThresholdCase {
   const char* name;
