@@ -2,10 +2,12 @@
 //
 // Every candidate pair of RGB565 endpoints is scored by decoding its palette and giving each pixel
 // its nearest entry (the kernels), so the search optimises the error a decoder actually produces.
-// The search: one colour -> the optimal single-colour tables; otherwise the principal-axis extremes,
-// then rounds of least-squares endpoints for the current selectors, then (normal and high) a
-// descent over the quantised endpoints one step at a time. Each mode the block may use is searched
-// and the lower error wins; on a tie the earlier candidate stays, so the result is deterministic.
+// One colour takes the optimal single-colour tables. Otherwise: the principal-axis extremes (and,
+// when they quantise to neighbouring codes, the single-colour pair of the mean); rounds of
+// least-squares endpoints for the current selectors; (normal) the splits of the pixels along the
+// axis next to the best fit's; (high) a descent over the quantised endpoints one step at a time
+// and the cluster fit's best split of all. The search plan of each quality level is a row of
+// kPlans. On a tie the earlier candidate stays, so the result is deterministic.
 #include <utility>
 
 #include "bcn/cluster_fit.h"
@@ -35,7 +37,7 @@ struct SearchPlan {
 constexpr SearchPlan kPlans[3] = {
     // power lsq window descent from steps cycles cluster from both radius rounds
     {2, 1, 1, 0, 0, 18, 1, false, 0, false, 0, 0},  // kFast
-    {2, 2, 1, 0, 0, 12, 1, false, 0, false, 1, 2},  // kNormal
+    {2, 2, 1, 0, 0, 12, 1, false, 0, false, 2, 2},  // kNormal
     {4, 2, 1, 1, 0, 18, 1, true, 40, true, 0, 0},   // kHigh
 };
 
