@@ -26,6 +26,10 @@ namespace bcn {
 enum class Format : std::uint8_t { kBC1, kBC1a, kBC2, kBC3, kBC4, kBC5 };
 inline constexpr int kFormatCount = 6;
 
+// Search effort of the colour and alpha encoders. Measured in bench/bcn on one core for BC1 over
+// the ten bench images (geometric means, peers in the same run): kFast about 1.1x stb_dxt's speed,
+// 0.05-1.0 dB above it; kNormal about 0.2x stb_dxt's speed, 0.3 dB or more above its high-quality
+// mode; kHigh about 15x libsquish's iterative cluster fit's speed and at or above its PSNR.
 enum class Quality : std::uint8_t { kFast, kNormal, kHigh };
 
 // Colour error: sum of w_c * (decoded - source)^2. Uniform (1, 1, 1) maximises RGB PSNR;
