@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""One table of every benchmark the issues ask for, each beside its peer or limit from the same run.
+"""One table of every benchmark that has a goal, each beside its peer or limit from the same run.
 
 Reads the Google Benchmark JSON files bench/run.sh keeps in BUILD/bench-results, prints the table
 and writes BUILD/bench/summary.json: a list of {name, ours, peer, peer_value, unit, ratio}, where
@@ -31,6 +31,15 @@ PEERS = [
     (r"MipChain/(.+)/box/ours_1thread", r"MipChain/\1/box/stbir_box", "MPix/s", "stb_image_resize", None),
     (r"MipChain/(.+)/windowed/ours_lanczos3_1thread", r"MipChain/\1/windowed/stbir_catmullrom", "MPix/s",
      "stb_image_resize", None),
+    # bcn: each quality level against the peer its goal names, PSNR per image, speed over images.
+    (r"(BC1)/.+/ours_high", r"\1/{image}/squish_iterative", "PSNR", "libsquish iterative cluster fit", None),
+    (r"(BC1)/.+/ours_high", r"\1/{image}/squish_iterative", "MPix/s", "libsquish iterative cluster fit", 1),
+    (r"(BC1)/.+/ours_normal", r"\1/{image}/stb_hq", "PSNR", "stb_dxt high quality", None),
+    (r"(BC1)/.+/ours_normal", r"\1/{image}/stb_fast", "MPix/s", "stb_dxt", 1),
+    (r"(BC1)/.+/ours_fast", r"\1/{image}/stb_fast", "PSNR", "stb_dxt", None),
+    (r"(BC1)/.+/ours_fast", r"\1/{image}/stb_fast", "MPix/s", "stb_dxt", 1),
+    (r"(BC[345])/.+/ours_normal", r"\1/{image}/stb_fast", "PSNR", "stb_dxt", None),
+    (r"Threads/(.+)/ours_normal/2", r"Threads/\1/ours_normal/1", "MPix/s", "one worker", None),
     (r"SoftwareFrame", "PixmanFrame", "MPix/s", "pixman", None),
     (r"SoftwareFrame", 16.0, "ms", "16 ms frame budget", None),
     (r"BM_LoadTextureFromFile/(.+)", r"BM_Decode/\1", "ms", "decode alone", None),

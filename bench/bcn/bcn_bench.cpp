@@ -1,0 +1,260 @@
+// The BCn encoder (bcn/) beside stb_dxt and libsquish on the committed bench images: MPix/s on one
+// core and PSNR measured with an independent decoder, libsquish's for BC1 and BC3 and Pillow's for
+// BC4 and BC5 (libsquish's Decompress does not decode those). Also two workers against one on a
+// 2048 x 2048 image. The peers are measured here only; nothing of theirs is used by the product.
+//
+// Counters: MPix/s; PSNR (BC1: RGB, BC3: alpha, BC4: red, BC5: red and green together) and per
+// channel PSNR_R, PSNR_G, PSNR_B, PSNR_A where the format carries the channel.
+// For medians: --benchmark_repetitions=3.
+#include <benchmark/benchmark.h>
+
+#include <squish.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#define STB_DXT_IMPLEMENTATION
+#include <stb/stb_dxt.h>
+
+#include "bcn/bcn.h"
+#include "bench/common/bench_images.h"
+
+namespace {
+
+enum class Kind { kBC1, kBC3, kBC4, kBC5 };
+struct KindRow {
+  const char* name;
+  bcn::Format format;
+  int squishFlags;           // libsquish format flag; 0 where its decoder cannot be used
+  const char* pillowFourCC;  // DDS FourCC for Pillow where libsquish cannot decode
+  std::uint32_t channels;    // bit c: channel c (R, G, B, A) is measured
+  std::uint32_t psnrChannels;
+};
+constexpr KindRow kKinds[] = {
+    {"BC1", bcn::Format::kBC1, squish::kDxt1, nullptr, 0x7, 0x7},
+    {"BC3", bcn::Format::kBC3, squish::kDxt5, nullptr, 0xF, 0x8},
+    {"BC4", bcn::Format::kBC4, 0, "ATI1", 0x1, 0x1},
+    {"BC5", bcn::Format::kBC5, 0, "ATI2", 0x3, 0x3},
+};
+const KindRow& Row(Kind k) { return kKinds[static_cast<int>(k)]; }
+
+// An image as R, G, B, A bytes; BC1 sources are made opaque (BC1 here is the colour-only format).
+struct Source {
+  const BenchImage* image;
+  std::vector<std::uint8_t> rgba, opaque;
+  std::size_t Pixels() const { return std::size_t(image->width) * image->height; }
+  const std::vector<std::uint8_t>& For(Kind k) const { return k == Kind::kBC1 ? opaque : rgba; }
+};
+
+using Encoder = void (*)(const Source& in, Kind kind, std::vector<std::uint8_t>& out);
+
+template <bcn::Quality Q>
+void Ours(const Source& in, Kind kind, std::vector<std::uint8_t>& out) {
+  bcn::Options options;
+  options.quality = Q;
+  options.threads = 1;
+  const bcn::ImageView view{in.For(kind).data(), in.image->width, in.image->height, std::size_t(in.image->width) * 4};
+  const std::string error = bcn::EncodeImage(view, Row(kind).format, options, out.data(), out.size());
+  if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+// stb_dxt block by block, in its fast or high-quality mode (BC4/BC5: its only mode).
+template <int Mode>
+void Stb(const Source& in, Kind kind, std::vector<std::uint8_t>& out) {
+  const std::uint32_t w = in.image->width, h = in.image->height;
+  const std::vector<std::uint8_t>& src = in.For(kind);
+  const std::uint32_t bytes = bcn::BlockBytes(Row(kind).format);
+  std::uint8_t* dest = out.data();
+  for (std::uint32_t by = 0; by < h / 4; ++by) {
+    for (std::uint32_t bx = 0; bx < w / 4; ++bx, dest += bytes) {
+      std::uint8_t block[64], channel[32];
+      for (std::uint32_t r = 0; r < 4; ++r)
+        std::memcpy(block + 16 * r, &src[(std::size_t(by * 4 + r) * w + bx * 4) * 4], 16);
+      if (kind == Kind::kBC4 || kind == Kind::kBC5) {
+        const int n = kind == Kind::kBC4 ? 1 : 2;
+        for (int i = 0; i < 16; ++i)
+          for (int c = 0; c < n; ++c) channel[n * i + c] = block[4 * i + c];
+        if (kind == Kind::kBC4) {
+          stb_compress_bc4_block(dest, channel);
+        } else {
+          stb_compress_bc5_block(dest, channel);
+        }
+      } else {
+        stb_compress_dxt_block(dest, block, kind == Kind::kBC3 ? 1 : 0, Mode);
+      }
+    }
+  }
+}
+
+// libsquish block by block: its CompressImage spreads blocks over OpenMP threads, and the peers
+// are measured on one core.
+template <int Fit>
+void Squish(const Source& in, Kind kind, std::vector<std::uint8_t>& out) {
+  const int format = kind == Kind::kBC1   ? squish::kDxt1
+                     : kind == Kind::kBC3 ? squish::kDxt5
+                     : kind == Kind::kBC4 ? squish::kBc4
+                                          : squish::kBc5;
+  const std::uint32_t w = in.image->width, h = in.image->height;
+  const std::vector<std::uint8_t>& src = in.For(kind);
+  const std::uint32_t bytes = bcn::BlockBytes(Row(kind).format);
+  std::uint8_t* dest = out.data();
+  for (std::uint32_t by = 0; by < h / 4; ++by) {
+    for (std::uint32_t bx = 0; bx < w / 4; ++bx, dest += bytes) {
+      std::uint8_t block[64];
+      for (std::uint32_t r = 0; r < 4; ++r)
+        std::memcpy(block + 16 * r, &src[(std::size_t(by * 4 + r) * w + bx * 4) * 4], 16);
+      squish::Compress(block, dest, format | Fit);
+    }
+  }
+}
+
+struct Entry {
+  const char* name;
+  Encoder encode;
+  std::uint32_t kinds;  // bit k: offered for Kind k
+};
+constexpr Entry kEncoders[] = {
+    {"ours_fast", &Ours<bcn::Quality::kFast>, 0xF},
+    {"ours_normal", &Ours<bcn::Quality::kNormal>, 0xF},
+    {"ours_high", &Ours<bcn::Quality::kHigh>, 0xF},
+    {"stb_fast", &Stb<STB_DXT_NORMAL>, 0xF},
+    {"stb_hq", &Stb<STB_DXT_HIGHQUAL>, 0x3},
+    {"squish_range", &Squish<squish::kColourRangeFit>, 0x3},
+    {"squish_cluster", &Squish<squish::kColourClusterFit>, 0xF},
+    {"squish_iterative", &Squish<squish::kColourIterativeClusterFit>, 0x3},
+};
+
+// Pillow decodes a DDS file with the blocks; false when python3 with PIL is missing.
+bool DecodeWithPillow(const Source& in, const char* fourCC, const std::vector<std::uint8_t>& blocks,
+                      std::vector<std::uint8_t>& rgba) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string dds = (dir / "bcn_bench_decode.dds").string(), raw = (dir / "bcn_bench_decode.rgba").string();
+  std::vector<std::uint32_t> header(32, 0);
+  header[0] = 0x20534444, header[1] = 124, header[2] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;
+  header[3] = in.image->height, header[4] = in.image->width, header[5] = std::uint32_t(blocks.size());
+  header[19] = 32, header[20] = 0x4;
+  std::memcpy(&header[21], fourCC, 4);
+  header[27] = 0x1000;
+  {
+    std::ofstream f(dds, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(header.data()), 128);
+    f.write(reinterpret_cast<const char*>(blocks.data()), std::streamsize(blocks.size()));
+  }
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+      "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" " +
+      dds + " " + raw;
+  if (std::system(command.c_str()) != 0) return false;
+  std::ifstream f(raw, std::ios::binary);
+  rgba.assign(in.Pixels() * 4, 0);
+  f.read(reinterpret_cast<char*>(rgba.data()), std::streamsize(rgba.size()));
+  if (!f) return false;
+  if (std::strcmp(fourCC, "ATI1") == 0)  // Pillow reads BC4 as grey: the value is in every channel
+    for (std::size_t i = 0; i < in.Pixels(); ++i) rgba[4 * i + 1] = rgba[4 * i + 2] = 0;
+  return true;
+}
+
+double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t channels) {
+  double squared = 0;
+  std::uint64_t samples = 0;
+  for (std::size_t i = 0; i < a.size(); i += 4)
+    for (int c = 0; c < 4; ++c) {
+      if (!(channels >> c & 1)) continue;
+      const double d = double(a[i + c]) - double(b[i + c]);
+      squared += d * d;
+      ++samples;
+    }
+  if (samples == 0 || squared == 0) return 99.0;
+  return 10.0 * std::log10(255.0 * 255.0 * double(samples) / squared);
+}
+
+void Run(benchmark::State& state, const Source* in, Kind kind, Encoder encode) {
+  const KindRow& row = Row(kind);
+  std::vector<std::uint8_t> out(bcn::EncodedBytes(row.format, in->image->width, in->image->height));
+  for (auto _ : state) {
+    encode(*in, kind, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["MPix/s"] =
+      benchmark::Counter(double(in->Pixels()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  std::vector<std::uint8_t> decoded(in->Pixels() * 4);
+  if (row.squishFlags != 0) {
+    squish::DecompressImage(decoded.data(), int(in->image->width), int(in->image->height), out.data(), row.squishFlags);
+  } else if (!DecodeWithPillow(*in, row.pillowFourCC, out, decoded)) {
+    state.SkipWithError("python3 with PIL (Debian python3-pil) is needed to decode BC4/BC5");
+    return;
+  }
+  const std::vector<std::uint8_t>& source = in->For(kind);
+  state.counters["PSNR"] = Psnr(source, decoded, row.psnrChannels);
+  constexpr const char* kChannelCounter[4] = {"PSNR_R", "PSNR_G", "PSNR_B", "PSNR_A"};
+  for (int c = 0; c < 4; ++c)
+    if (row.channels >> c & 1) state.counters[kChannelCounter[c]] = Psnr(source, decoded, 1u << c);
+}
+
+// Whole-image encoding with one and with two workers, in wall time.
+void RunThreads(benchmark::State& state, const Source* in) {
+  bcn::Options options;
+  options.threads = unsigned(state.range(0));
+  const bcn::ImageView view{in->opaque.data(), in->image->width, in->image->height, std::size_t(in->image->width) * 4};
+  std::vector<std::uint8_t> out(bcn::EncodedBytes(bcn::Format::kBC1, in->image->width, in->image->height));
+  for (auto _ : state) {
+    bcn::EncodeImage(view, bcn::Format::kBC1, options, out.data(), out.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["MPix/s"] =
+      benchmark::Counter(double(in->Pixels()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+std::vector<Source>& Sources() {
+  static std::vector<Source> sources = [] {
+    std::vector<Source> all;
+    for (const BenchImage& im : BenchImages()) {
+      if (im.width % 4 || im.height % 4) continue;
+      Source s{&im, std::vector<std::uint8_t>(im.argb.size() * 4), {}};
+      for (std::size_t i = 0; i < im.argb.size(); ++i) {
+        const std::uint32_t v = im.argb[i];
+        s.rgba[4 * i] = std::uint8_t(v >> 16), s.rgba[4 * i + 1] = std::uint8_t(v >> 8);
+        s.rgba[4 * i + 2] = std::uint8_t(v), s.rgba[4 * i + 3] = std::uint8_t(v >> 24);
+      }
+      s.opaque = s.rgba;
+      for (std::size_t i = 0; i < im.argb.size(); ++i) s.opaque[4 * i + 3] = 255;
+      all.push_back(std::move(s));
+    }
+    return all;
+  }();
+  return sources;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (Sources().size() != 10)
+    std::fprintf(stderr, "bcn_bench: %zu bench images found, 10 expected\n", Sources().size());
+  for (int k = 0; k < 4; ++k)
+    for (const Source& s : Sources())
+      for (const Entry& e : kEncoders) {
+        if (!(e.kinds >> k & 1)) continue;
+        const Kind kind = static_cast<Kind>(k);
+        if (kind == Kind::kBC3 && !s.image->hasAlpha) continue;  // BC3 is measured for its alpha
+        benchmark::RegisterBenchmark((std::string(Row(kind).name) + "/" + s.image->name + "/" + e.name).c_str(), Run,
+                                     &s, kind, e.encode)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.2);
+      }
+  for (const Source& s : Sources())
+    if (s.image->width == 2048 && s.image->height == 2048 && !s.image->hasAlpha)
+      benchmark::RegisterBenchmark(("Threads/" + s.image->name + "/ours_normal").c_str(), RunThreads, &s)
+          ->Arg(1)
+          ->Arg(2)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(0.5);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
