@@ -73,8 +73,8 @@ void CD3DBaseApp::InitWindow() {
   const int windowWidth = fullScreen ? GetSystemMetrics(SM_CXSCREEN) : width;
   const int windowHeight = fullScreen ? GetSystemMetrics(SM_CYSCREEN) : height;
   const DWORD style = fullScreen ? WS_POPUP : WS_OVERLAPPEDWINDOW;
-  hWnd = CreateWindowExA(0, kWindowClassName, name.c_str(), style, 0, 0, windowWidth, windowHeight, nullptr,
-                         nullptr, hInstance, nullptr);
+  hWnd = CreateWindowExA(0, kWindowClassName, name.c_str(), style, 0, 0, windowWidth, windowHeight, nullptr, nullptr,
+                         hInstance, nullptr);
   if (!hWnd) throw "<CD3DBaseApp::InitWindow(void)>\nError abriendo la ventana";
   ShowWindow(hWnd, SW_SHOW);
   UpdateWindow(hWnd);

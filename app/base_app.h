@@ -68,8 +68,8 @@ class CD3DBaseApp {
   bool quit;
 
  protected:
-  IDirect3D8* pD3D;             // one reference while set
-  IDirect3DDevice8* pDevice;    // one reference while set
+  IDirect3D8* pD3D;           // one reference while set
+  IDirect3DDevice8* pDevice;  // one reference while set
 
   // No virtual destructor, as the frame was designed; the application's one object is
   // destroyed as its own type.

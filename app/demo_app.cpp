@@ -34,11 +34,8 @@ struct MessageRule {
 
 // Every other message goes to DefWindowProcA untouched.
 constexpr MessageRule kMessageRules[] = {
-    {WM_ACTIVATEAPP, FollowActivation, true},
-    {WM_DESTROY, EndMessageLoop, true},
-    {WM_CLOSE, RequestQuit, false},
-    {WM_KEYDOWN, RequestQuit, false},
-    {WM_LBUTTONDOWN, RequestQuit, false},
+    {WM_ACTIVATEAPP, FollowActivation, true}, {WM_DESTROY, EndMessageLoop, true},   {WM_CLOSE, RequestQuit, false},
+    {WM_KEYDOWN, RequestQuit, false},         {WM_LBUTTONDOWN, RequestQuit, false},
 };
 
 }  // namespace

@@ -68,13 +68,14 @@ HRESULT CD3DSprite::LoadFromImage(const char* fileName, D3DCOLOR colorKey) {
   if (s_pDevice == nullptr || s_pRenderer == nullptr) throw Exception(kNoEngine);
   ReleaseTexture();
   const HRESULT result = texload::LoadTextureFromFile(s_pDevice, fileName, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0,
-                                             D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault,
-                                             colorKey, &imageInfo, nullptr, &pTexture);
+                                                      D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone,
+                                                      pixel::FilterDefault, colorKey, &imageInfo, nullptr, &pTexture);
   return RaiseIfListed(result, kLoadMessages);
 }
 
 void CD3DSprite::ResetParams() {
-  rotationCenter = sprite::Vec2{static_cast<float>(imageInfo.width) * 0.5f, static_cast<float>(imageInfo.height) * 0.5f};
+  rotationCenter =
+      sprite::Vec2{static_cast<float>(imageInfo.width) * 0.5f, static_cast<float>(imageInfo.height) * 0.5f};
   color = 0xFFFFFFFFu;
   centered = false;
   rotation = 0.0f;

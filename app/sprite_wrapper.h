@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "imageio/loaded_image.h"
 #include "api/d3d8.h"
+#include "imageio/loaded_image.h"
 #include "sprite/sprite_renderer.h"
 #include "sprite/transform_math.h"
 
@@ -52,14 +52,14 @@ class CD3DSprite {
   imageio::ImageInfo imageInfo{};
   std::unique_ptr<RECT[]> pFrames;  // frameCount rectangles in level-0 texels, or null
   std::int32_t frameCount = 0;
-  bool centered = false;  // (x, y) of Draw is the image centre rather than the top-left corner
-  float rotation = 0.0f;  // radians, counter-clockwise on screen
+  bool centered = false;                    // (x, y) of Draw is the image centre rather than the top-left corner
+  float rotation = 0.0f;                    // radians, counter-clockwise on screen
   sprite::Vec2 rotationCenter{0.0f, 0.0f};  // unscaled pixels from the frame's top-left corner
   sprite::Vec2 scale{1.0f, 1.0f};
   D3DCOLOR color = 0xFFFFFFFFu;  // modulates every texel
 
-  static IDirect3DDevice8* s_pDevice;     // recorded by InitEngine; holds no reference
-  static sprite::SpriteRenderer* s_pRenderer;     // one reference, or null
+  static IDirect3DDevice8* s_pDevice;          // recorded by InitEngine; holds no reference
+  static sprite::SpriteRenderer* s_pRenderer;  // one reference, or null
 
  private:
   void ReleaseTexture();

@@ -68,12 +68,14 @@ Endpoints565 FromCodes(const Codes& c) {
 struct Step {
   int channel, delta0, delta1;
 };
+// clang-format off
 constexpr Step kSteps[] = {
     {0, -1, 0},  {0, 1, 0},  {1, -1, 0},  {1, 1, 0},  {2, -1, 0},  {2, 1, 0},   // e0 alone
     {0, 0, -1},  {0, 0, 1},  {1, 0, -1},  {1, 0, 1},  {2, 0, -1},  {2, 0, 1},   // e1 alone
     {0, -1, -1}, {0, 1, 1},  {1, -1, -1}, {1, 1, 1},  {2, -1, -1}, {2, 1, 1},   // both: shift the line
     {0, -1, 1},  {0, 1, -1}, {1, -1, 1},  {1, 1, -1}, {2, -1, 1},  {2, 1, -1},  // both: stretch or shrink it
 };
+// clang-format on
 
 class ColorSearch {
  public:

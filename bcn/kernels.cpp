@@ -19,14 +19,10 @@ const double kSqrtChannelWeights[2][3] = {
 bool Supported(SimdLevel level) {
 #if defined(__x86_64__) || defined(__i386__)
   switch (level) {
-    case SimdLevel::kScalar:
-      return true;
-    case SimdLevel::kSse2:
-      return __builtin_cpu_supports("sse2");
-    case SimdLevel::kSse41:
-      return __builtin_cpu_supports("sse4.1");
-    case SimdLevel::kAvx2:
-      return __builtin_cpu_supports("avx2");
+    case SimdLevel::kScalar: return true;
+    case SimdLevel::kSse2: return __builtin_cpu_supports("sse2");
+    case SimdLevel::kSse41: return __builtin_cpu_supports("sse4.1");
+    case SimdLevel::kAvx2: return __builtin_cpu_supports("avx2");
   }
   return false;
 #else

@@ -17,8 +17,8 @@ struct BlockPixels {
   std::uint32_t argb[16];
 };
 
-inline constexpr std::uint32_t kColorBlockBytes = 8;  // DXT1, and the colour half of DXT2-5
-inline constexpr std::uint32_t kAlphaBlockBytes = 16; // DXT2-5: 8 bytes of alpha, then colour
+inline constexpr std::uint32_t kColorBlockBytes = 8;   // DXT1, and the colour half of DXT2-5
+inline constexpr std::uint32_t kAlphaBlockBytes = 16;  // DXT2-5: 8 bytes of alpha, then colour
 
 // Key range that keys no pixel: low above high in every channel.
 inline constexpr std::uint32_t kNoKeyLow = 0xFFFFFF;
@@ -30,8 +30,7 @@ std::uint32_t Expand565(std::uint16_t color);
 
 // Pixels whose red, green and blue each lie in [keyLow, keyHigh] (24-bit RGB, inclusive) are
 // keyed: they get index 3 and force three-colour mode. Writes 8 bytes.
-void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
-                        std::uint8_t* out);
+void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh, std::uint8_t* out);
 // One colour block to encode: what CompressColorBlock takes, as a record.
 struct ColorBlockJob {
   const BlockPixels* pixels;

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <utility>
 
-#include "dxt/block_codec.h"
 #include "base/unit_scale.h"
+#include "dxt/block_codec.h"
 
 namespace dxt {
 
@@ -44,7 +44,6 @@ Vec3 ToWeighted(std::uint32_t argb) {
   for (int c = 0; c < 3; ++c) v.c[c] = Weighted().value[c][Channel(argb, c)];
   return v;
 }
-
 
 // trunc(v / w * 255); the clamp only guards values a rounding step outside the box.
 std::uint32_t ToByte(float v, int c) {
@@ -139,11 +138,15 @@ void MoveToLevel(Vec3& p, const Vec3& q, int c, float level) {
 // Keeps the segment inside the weighted box where it crosses a face, channel by channel.
 void ClipToWeightedBox(Vec3& a, Vec3& b) {
   for (int c = 0; c < 3; ++c) {
-    if (a.c[c] < 0.0f && b.c[c] > 0.0f) MoveToLevel(a, b, c, 0.0f);
-    else if (b.c[c] < 0.0f && a.c[c] > 0.0f) MoveToLevel(b, a, c, 0.0f);
+    if (a.c[c] < 0.0f && b.c[c] > 0.0f)
+      MoveToLevel(a, b, c, 0.0f);
+    else if (b.c[c] < 0.0f && a.c[c] > 0.0f)
+      MoveToLevel(b, a, c, 0.0f);
     const float w = kChannelWeight[c];
-    if (a.c[c] > w && b.c[c] < w) MoveToLevel(a, b, c, w);
-    else if (b.c[c] > w && a.c[c] < w) MoveToLevel(b, a, c, w);
+    if (a.c[c] > w && b.c[c] < w)
+      MoveToLevel(a, b, c, w);
+    else if (b.c[c] > w && a.c[c] < w)
+      MoveToLevel(b, a, c, w);
   }
 }
 
@@ -299,9 +302,9 @@ void FinishColorFit(const ColorFit& fit, const LaneMatrices& cov, int lane, bool
 
   float along[16];
   for (int i = 0; i < 16; ++i)
-    along[i] = ((fit.v[0][i] - a.c[0]) * span.c[0] + (fit.v[1][i] - a.c[1]) * span.c[1] +
-                (fit.v[2][i] - a.c[2]) * span.c[2]) /
-               spanLength2;
+    along[i] =
+        ((fit.v[0][i] - a.c[0]) * span.c[0] + (fit.v[1][i] - a.c[1]) * span.c[1] + (fit.v[2][i] - a.c[2]) * span.c[2]) /
+        spanLength2;
   // x = bins * t, clamped to [0, bins) with x >= bins taken as bins - 1, then truncated.
   const float bins = fourColor ? 4.0f : 3.0f;
   const std::uint32_t* binIndex = fourColor ? kFourColorIndex : kThreeColorIndex;
@@ -340,8 +343,7 @@ void CompressColorBlocks(const ColorBlockJob* jobs, std::uint32_t count) {
   }
 }
 
-void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
-                        std::uint8_t* out) {
+void CompressColorBlock(const BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh, std::uint8_t* out) {
   const ColorBlockJob job{&pixels, keyLow, keyHigh, out};
   CompressColorBlocks(&job, 1);
 }
@@ -350,8 +352,7 @@ void DecompressColorBlock(const std::uint8_t* block, BlockPixels& out) {
   const auto color0 = static_cast<std::uint16_t>(block[0] | block[1] << 8);
   const auto color1 = static_cast<std::uint16_t>(block[2] | block[3] << 8);
   const std::uint32_t indices = static_cast<std::uint32_t>(block[4]) | static_cast<std::uint32_t>(block[5]) << 8 |
-                                static_cast<std::uint32_t>(block[6]) << 16 |
-                                static_cast<std::uint32_t>(block[7]) << 24;
+                                static_cast<std::uint32_t>(block[6]) << 16 | static_cast<std::uint32_t>(block[7]) << 24;
   std::uint32_t palette[4];
   palette[0] = Expand565(color0) | 0xFF000000u;
   palette[1] = Expand565(color1) | 0xFF000000u;

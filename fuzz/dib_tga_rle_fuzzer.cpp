@@ -17,8 +17,8 @@ std::vector<std::uint8_t> TgaAround(const std::uint8_t* stream, std::size_t size
   static constexpr std::uint8_t kDepths[] = {8, 15, 16, 24, 32};
   const std::uint8_t depth = kDepths[shape % 5];
   const std::uint8_t type = depth == 8 ? 11 : 10;  // run-length grey or true-colour
-  std::vector<std::uint8_t> file = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, width, 0, height, 0, depth,
-                                    static_cast<std::uint8_t>((shape & 0x30))};
+  std::vector<std::uint8_t> file = {0, 0, type, 0,     0, 0,      0, 0,     0,
+                                    0, 0, 0,    width, 0, height, 0, depth, static_cast<std::uint8_t>((shape & 0x30))};
   file.insert(file.end(), stream, stream + size);
   return file;
 }
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode % 3 < 2) {
     const std::uint32_t pitch = (width + 3u) & ~3u;
     std::vector<std::uint8_t> pixels(std::size_t{pitch} * height);
-    imageio::DecodeDibRle(mode % 3 == 0 ? imageio::DibRleKind::Rle8 : imageio::DibRleKind::Rle4, stream.data(), stream.size(), pixels.data(),
-                 pitch, width, height);
+    imageio::DecodeDibRle(mode % 3 == 0 ? imageio::DibRleKind::Rle8 : imageio::DibRleKind::Rle4, stream.data(),
+                          stream.size(), pixels.data(), pitch, width, height);
     return 0;
   }
   std::vector<std::uint8_t> file = TgaAround(stream.data(), stream.size(), width, height, shape);

@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (image.ReadImage(bytes.data(), static_cast<std::uint32_t>(size), &info) != S_OK) return 0;
   volatile std::uint32_t sink = 0;
   for (const imageio::LoadedImage* face = &image; face != nullptr; face = face->nextFace)
-    for (const imageio::LoadedImage* level = face; level != nullptr; level = level->nextLevel) sink = sink + TouchLevel(*level);
+    for (const imageio::LoadedImage* level = face; level != nullptr; level = level->nextLevel)
+      sink = sink + TouchLevel(*level);
   return 0;
 }

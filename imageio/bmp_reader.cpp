@@ -14,11 +14,11 @@
 // version marks the bytes as one, so other data is refused without a reason.
 #include <cstring>
 
+#include "api/d3d8.h"
 #include "base/failure.h"
 #include "imageio/dib_rle.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
 
 namespace imageio {
 
@@ -56,9 +56,10 @@ constexpr CompressionName kOtherCompressions[] = {
 HRESULT RefuseCompression(HRESULT code, const char* container, std::uint32_t compression) {
   for (const CompressionName& row : kOtherCompressions)
     if (row.compression == compression)
-      return base::Fail(code, base::FailureKind::Unsupported, "%s: compression %u (%s) is not supported", container, compression,
-                  row.name);
-  return base::Fail(code, base::FailureKind::Unsupported, "%s: compression %u is not supported", container, compression);
+      return base::Fail(code, base::FailureKind::Unsupported, "%s: compression %u (%s) is not supported", container,
+                        compression, row.name);
+  return base::Fail(code, base::FailureKind::Unsupported, "%s: compression %u is not supported", container,
+                    compression);
 }
 
 bool IsKnownHeaderSize(std::uint32_t headerSize) {
@@ -84,14 +85,10 @@ struct BitFieldFormat {
 
 constexpr BitFieldFormat kBitFieldFormats[] = {
     // bits  red         green    blue   alpha        format
-    {32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},
-    {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, D3DFMT_A8R8G8B8},
-    {24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_R8G8B8},
-    {16, 0xFF, 0xFF, 0xFF, 0xFF00, D3DFMT_A8L8},
-    {16, 0xF800, 0x7E0, 0x1F, 0, D3DFMT_R5G6B5},
-    {16, 0x7C00, 0x3E0, 0x1F, 0, D3DFMT_X1R5G5B5},
-    {16, 0x7C00, 0x3E0, 0x1F, 0x8000, D3DFMT_A1R5G5B5},
-    {16, 0xF00, 0xF0, 0xF, 0xF000, D3DFMT_A4R4G4B4},
+    {32, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_X8R8G8B8},   {32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, D3DFMT_A8R8G8B8},
+    {24, 0xFF0000, 0xFF00, 0xFF, 0, D3DFMT_R8G8B8},     {16, 0xFF, 0xFF, 0xFF, 0xFF00, D3DFMT_A8L8},
+    {16, 0xF800, 0x7E0, 0x1F, 0, D3DFMT_R5G6B5},        {16, 0x7C00, 0x3E0, 0x1F, 0, D3DFMT_X1R5G5B5},
+    {16, 0x7C00, 0x3E0, 0x1F, 0x8000, D3DFMT_A1R5G5B5}, {16, 0xF00, 0xF0, 0xF, 0xF000, D3DFMT_A4R4G4B4},
     {16, 0xE0, 0x1C, 0x3, 0xFF00, D3DFMT_A8R3G3B2},
 };
 
@@ -155,10 +152,11 @@ void UnpackRow(std::uint16_t bitCount, const std::uint8_t* src, std::uint8_t* ds
 // The refusal for a header whose bit count or masks ChooseDibFormat does not know.
 HRESULT RefuseFormat(const DibHeader& header, const std::uint8_t* data, const char* container) {
   if (header.compression == kBiBitFields)
-    return base::Fail(E_FAIL, base::FailureKind::Unsupported,
-                "%s: bit-field masks %08X %08X %08X %08X at %u bits are not supported", container, ReadLE32(data + 40),
-                ReadLE32(data + 44), ReadLE32(data + 48), ReadLE32(data + 52), header.bitCount);
-  return base::Fail(E_FAIL, base::FailureKind::Unsupported, "%s: bit count %u is not supported", container, header.bitCount);
+    return base::Fail(
+        E_FAIL, base::FailureKind::Unsupported, "%s: bit-field masks %08X %08X %08X %08X at %u bits are not supported",
+        container, ReadLE32(data + 40), ReadLE32(data + 44), ReadLE32(data + 48), ReadLE32(data + 52), header.bitCount);
+  return base::Fail(E_FAIL, base::FailureKind::Unsupported, "%s: bit count %u is not supported", container,
+                    header.bitCount);
 }
 
 HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t size, const DibContainer& in) {
@@ -171,32 +169,34 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   if (headerSize < kInfoHeaderBytes)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: info header size %u is below 40", name, headerSize);
   if (size < kInfoHeaderBytes)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
-                headerSize);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name,
+                      size, headerSize);
   const DibHeader header = ParseHeader(data);
 
   std::uint64_t entries = header.colorsUsed;
   if (header.bitCount <= 8 && entries == 0) entries = std::uint64_t{1} << header.bitCount;
   const std::uint64_t pixelOffset = std::uint64_t{header.headerSize} + 4 * entries;
   if (size < header.headerSize)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name, size,
-                header.headerSize);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the info header (%u of %u bytes)", name,
+                      size, header.headerSize);
   if (size < pixelOffset)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: colour table of %llu entries runs past the data", name,
-                static_cast<unsigned long long>(entries));
-  if (header.planes != 1) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: plane count %u is not 1", name, header.planes);
+                      static_cast<unsigned long long>(entries));
+  if (header.planes != 1)
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: plane count %u is not 1", name, header.planes);
   const bool topDown = header.height < 0;
   if (topDown && header.compression != kBiRgb && header.compression != kBiBitFields) {
     if (header.compression > kBiBitFields) return RefuseCompression(E_FAIL, name, header.compression);
     return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: top-down rows cannot be run-length encoded", name);
   }
-  if (header.width <= 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: width %d is not positive", name, header.width);
+  if (header.width <= 0)
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: width %d is not positive", name, header.width);
   if (header.height == 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: height is 0", name);
 
   if (header.compression > kBiBitFields) return RefuseCompression(E_NOTIMPL, name, header.compression);
   if (header.compression == kBiBitFields && header.headerSize < kV4HeaderBytes)
-    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "%s: bit fields after a %u-byte info header are not supported", name,
-                header.headerSize);
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported,
+                      "%s: bit fields after a %u-byte info header are not supported", name, header.headerSize);
   const std::uint32_t format = ChooseDibFormat(header, data);
   if (format == 0) return RefuseFormat(header, data, name);
   if (format == D3DFMT_P8) {
@@ -209,7 +209,9 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   const std::uint64_t stride = (std::uint64_t{width} * header.bitCount + 31) / 32 * 4;
   const std::uint64_t rowBytes = header.bitCount <= 8 ? width : std::uint64_t{width} * header.bitCount / 8;
   const std::optional<std::uint32_t> pitch = CheckedPitch(rowBytes, 4);
-  if (!pitch) return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: a row of %u pixels takes more than 4 GiB", name, width);
+  if (!pitch)
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: a row of %u pixels takes more than 4 GiB", name,
+                      width);
   if (rows > 0x7FFFFFFF)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: height %d is out of range", name, header.height);
   image.format = static_cast<std::int32_t>(format);
@@ -217,8 +219,9 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   const std::uint64_t sourceBytes = size - pixelOffset;
   const bool runLength = header.compression == kBiRle8 || header.compression == kBiRle4;
   if (!runLength && stride * rows > sourceBytes)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the pixel rows (%llu of %llu bytes)", name,
-                static_cast<unsigned long long>(sourceBytes), static_cast<unsigned long long>(stride * rows));
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the pixel rows (%llu of %llu bytes)",
+                      name, static_cast<unsigned long long>(sourceBytes),
+                      static_cast<unsigned long long>(stride * rows));
 
   if (topDown && header.bitCount >= 8) {  // source rows already have the output layout
     PointIntoData(image, source, width, static_cast<std::uint32_t>(rows), *pitch);
@@ -227,13 +230,14 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   const HRESULT hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name);
   if (FAILED(hr)) return hr;
   if (runLength) {
-    DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::Rle8 : DibRleKind::Rle4, source, sourceBytes,
-                 image.pixels, *pitch, static_cast<std::uint32_t>(rowBytes), static_cast<std::uint32_t>(rows));
+    DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::Rle8 : DibRleKind::Rle4, source, sourceBytes, image.pixels,
+                 *pitch, static_cast<std::uint32_t>(rowBytes), static_cast<std::uint32_t>(rows));
     return S_OK;
   }
   for (std::uint64_t r = 0; r < rows; ++r) {
     const std::uint64_t outRow = topDown ? r : rows - 1 - r;
-    UnpackRow(header.bitCount, source + r * stride, image.pixels + outRow * *pitch, static_cast<std::uint32_t>(rowBytes));
+    UnpackRow(header.bitCount, source + r * stride, image.pixels + outRow * *pitch,
+              static_cast<std::uint32_t>(rowBytes));
   }
   return S_OK;
 }
@@ -243,11 +247,12 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
 HRESULT ReadBmpFile(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   if (size < 2 || ReadLE16(data) != 0x4D42) return E_FAIL;  // not a BMP file
   if (size < kFileHeaderBytes)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "BMP: file ends inside the file header (%u of 14 bytes)", size);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "BMP: file ends inside the file header (%u of 14 bytes)",
+                      size);
   const std::uint32_t fileSize = ReadLE32(data + 2);
   if (fileSize > size)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "BMP: file ends after %u of the %u bytes its header gives", size,
-                fileSize);
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "BMP: file ends after %u of the %u bytes its header gives",
+                      size, fileSize);
   return ReadDibIn(image, data + kFileHeaderBytes, size - kFileHeaderBytes, kInBmpFile);
 }
 

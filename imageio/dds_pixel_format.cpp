@@ -34,9 +34,7 @@ DdsPixelFormat PlainPixelFormat(const pixel::FormatDesc& row, const pixel::plain
       }
       format.flags = kDdpfBumpDuDv;
       break;
-    default:
-      format.flags = (r | g | b) != 0 ? kDdpfRgb | (a != 0 ? kDdpfAlphaPixels : 0) : kDdpfAlpha;
-      break;
+    default: format.flags = (r | g | b) != 0 ? kDdpfRgb | (a != 0 ? kDdpfAlphaPixels : 0) : kDdpfAlpha; break;
   }
   format.masks[0] = r;
   format.masks[1] = g;

@@ -48,9 +48,8 @@ constexpr D3DFORMAT kFourCcFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D
 bool Matches(std::uint32_t rule, std::uint32_t value) { return rule == kAnyMask || rule == value; }
 
 std::uint32_t ChooseDdsFormat(const std::uint8_t* header) {
-  const std::uint32_t flags = ReadLE32(header + 80), fourCc = ReadLE32(header + 84),
-                      bitCount = ReadLE32(header + 88), greenMask = ReadLE32(header + 96),
-                      alphaMask = ReadLE32(header + 104);
+  const std::uint32_t flags = ReadLE32(header + 80), fourCc = ReadLE32(header + 84), bitCount = ReadLE32(header + 88),
+                      greenMask = ReadLE32(header + 96), alphaMask = ReadLE32(header + 104);
   for (D3DFORMAT code : kFourCcFormats)
     if (fourCc == code) return code;
   for (const RgbFormatRule& rule : kRgbFormats)
@@ -71,8 +70,9 @@ HRESULT RefusePixelFormat(const std::uint8_t* header) {
     printable = printable && text[i] >= 0x20 && text[i] < 0x7F;
   }
   if (printable) return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: FourCC '%s' is not supported", text);
-  return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: pixel format with flags 0x%X and %u bits is not supported",
-              ReadLE32(header + 80), ReadLE32(header + 88));
+  return base::Fail(E_FAIL, base::FailureKind::Unsupported,
+                    "DDS: pixel format with flags 0x%X and %u bits is not supported", ReadLE32(header + 80),
+                    ReadLE32(header + 88));
 }
 
 // The refusal for a level the data does not hold. Past the 1 x 1 level the mip count itself is
@@ -81,8 +81,9 @@ HRESULT RefuseMissingLevel(std::uint32_t width, std::uint32_t height, std::uint3
                            std::uint32_t level) {
   const std::uint32_t fullChain = static_cast<std::uint32_t>(std::bit_width(width > height ? width : height));
   if (level >= fullChain)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount,
-                width, height, fullChain);
+    return base::Fail(E_FAIL, base::FailureKind::BadData,
+                      "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount, width, height,
+                      fullChain);
   return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
 }
 
@@ -96,16 +97,16 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   if (width == 0 || height == 0)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: size %u x %u has no pixels", width, height);
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
-    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: %u x %u pixels exceed the largest side, 2147483647", width,
-                height);
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: %u x %u pixels exceed the largest side, 2147483647",
+                      width, height);
   image.left = image.top = 0;
   image.right = static_cast<std::int32_t>(width);
   image.bottom = static_cast<std::int32_t>(height);
 
   const std::uint32_t cubeBits = ReadLE32(data + 112) & kCubeFaceBits;
   if (cubeBits != 0 && cubeBits != kCubeFaceBits)
-    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: cube map with only %d of its 6 faces is not supported",
-                std::popcount(cubeBits));
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported,
+                      "DDS: cube map with only %d of its 6 faces is not supported", std::popcount(cubeBits));
   const std::uint32_t faces = cubeBits == 0 ? 1 : 6;
   const std::uint32_t mipCount = ReadLE32(data + 28);
   const std::uint32_t levels = mipCount == 0 ? 1 : mipCount;
@@ -122,7 +123,8 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       if (face > 0 || level > 0) {
         record = new (std::nothrow) LoadedImage;
         if (record == nullptr)
-          return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "DDS: no memory for the record of level %u", level);
+          return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "DDS: no memory for the record of level %u",
+                            level);
         // Linked at once, so the chain owns it on every later way out.
         (level == 0 ? faceHead->nextFace : previousLevel->nextLevel) = record;
       }
@@ -130,7 +132,8 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       previousLevel = record;
 
       const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(format, w), 1);
-      if (!pitch) return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
+      if (!pitch)
+        return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
       record->format = static_cast<std::int32_t>(format);
       PointIntoData(*record, data + offset, w, h, *pitch);
       const std::uint64_t levelBytes = std::uint64_t{*pitch} * pixel::StorageRows(format, h);

@@ -23,10 +23,10 @@ struct DdsLevel {
 };
 
 struct DdsTexture {
-  std::uint32_t format = 0;          // a code of the format table
-  std::uint32_t width = 0;           // of level 0; level i is max(1, width >> i)
-  std::uint32_t height = 0;          // likewise
-  std::span<const DdsLevel> levels;  // level 0 first, at most the full chain
+  std::uint32_t format = 0;               // a code of the format table
+  std::uint32_t width = 0;                // of level 0; level i is max(1, width >> i)
+  std::uint32_t height = 0;               // likewise
+  std::span<const DdsLevel> levels;       // level 0 first, at most the full chain
   const PALETTEENTRY* palette = nullptr;  // 256 entries for P8 and A8P8; null: opaque white
 };
 

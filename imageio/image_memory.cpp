@@ -33,19 +33,19 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
                        const char* container) {
   // The rectangle is signed 32-bit; the byte count must stay below the buffer limit.
   if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647", container,
-                width, height);
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647",
+                      container, width, height);
   const std::uint64_t bytes = std::uint64_t{pitch} * height;
   const std::uint64_t limit = MaxImageBytes();
   if (bytes > limit)
-    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels take %llu bytes, above the limit of %llu",
-                container, width, height, static_cast<unsigned long long>(bytes),
-                static_cast<unsigned long long>(limit));
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit,
+                      "%s: %u x %u pixels take %llu bytes, above the limit of %llu", container, width, height,
+                      static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(limit));
   SetRectangle(image, width, height, pitch);
   image.pixels = new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
   if (image.pixels == nullptr)
-    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels", container,
-                static_cast<unsigned long long>(bytes));
+    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels",
+                      container, static_cast<unsigned long long>(bytes));
   image.ownsPixels = 1;
   return S_OK;
 }
@@ -59,8 +59,8 @@ HRESULT AllocateWhitePalette(LoadedImage& image, const char* container) {
   return S_OK;
 }
 
-void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width,
-                   std::uint32_t height, std::uint32_t pitch) {
+void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                   std::uint32_t pitch) {
   SetRectangle(image, width, height, pitch);
   // Records never write through pixels they do not own; the field is shared with owned buffers.
   image.pixels = const_cast<std::uint8_t*>(pixels);

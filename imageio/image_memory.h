@@ -9,9 +9,7 @@
 
 namespace imageio {
 
-inline std::uint16_t ReadLE16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t ReadLE16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t ReadLE32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -38,7 +36,7 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
 HRESULT AllocateWhitePalette(LoadedImage& image, const char* container);
 
 // Sets the rectangle and pitch of a record whose pixels stay in the caller's bytes (not owned).
-void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width,
-                   std::uint32_t height, std::uint32_t pitch);
+void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                   std::uint32_t pitch);
 
 }  // namespace imageio

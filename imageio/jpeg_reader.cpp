@@ -12,16 +12,16 @@
 // data that starts with a start-of-image marker becomes the refusal's reason.
 #include <csetjmp>
 #include <cstddef>
-#include <cstring>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
+#include "api/d3d8.h"
 #include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
 
 namespace imageio {
 
@@ -48,6 +48,7 @@ struct LibraryErrorKind {
 };
 
 // Library errors that are not damage in the data; every other one is.
+// clang-format off
 constexpr LibraryErrorKind kLibraryErrorKinds[] = {
     {JERR_OUT_OF_MEMORY, base::FailureKind::OutOfMemory},      {JERR_IMAGE_TOO_BIG, base::FailureKind::OverLimit},
     {JERR_WIDTH_OVERFLOW, base::FailureKind::OverLimit},       {JERR_BAD_PRECISION, base::FailureKind::Unsupported},
@@ -55,6 +56,7 @@ constexpr LibraryErrorKind kLibraryErrorKinds[] = {
     {JERR_CONVERSION_NOTIMPL, base::FailureKind::Unsupported}, {JERR_NOTIMPL, base::FailureKind::Unsupported},
     {JERR_NOT_COMPILED, base::FailureKind::Unsupported},       {JERR_EMPTY_IMAGE, base::FailureKind::Unsupported},
 };
+// clang-format on
 
 bool StartsWithImageMarker(const JpegMemorySource* source) {
   return source != nullptr && source->size >= 2 && source->start[0] == 0xFF && source->start[1] == 0xD8;
@@ -69,8 +71,9 @@ void RecordLibraryError(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, message);
   const int code = cinfo->err->msg_code;
   if (code == JERR_NO_BACKING_STORE) {  // the library's words for "working memory above max_memory_to_use"
-    base::Fail(E_FAIL, base::FailureKind::OverLimit, "JPEG: decoding needs more working memory than the limit of %llu bytes",
-         static_cast<unsigned long long>(MaxImageBytes()));
+    base::Fail(E_FAIL, base::FailureKind::OverLimit,
+               "JPEG: decoding needs more working memory than the limit of %llu bytes",
+               static_cast<unsigned long long>(MaxImageBytes()));
     return;
   }
   base::FailureKind kind = base::FailureKind::BadData;
@@ -105,9 +108,8 @@ boolean JpegFillInput(j_decompress_ptr cinfo) {
 void JpegSkipInput(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
   jpeg_source_mgr* source = cinfo->src;
-  const std::size_t step = static_cast<unsigned long>(count) < source->bytes_in_buffer
-                               ? static_cast<std::size_t>(count)
-                               : source->bytes_in_buffer;
+  const std::size_t step = static_cast<unsigned long>(count) < source->bytes_in_buffer ? static_cast<std::size_t>(count)
+                                                                                       : source->bytes_in_buffer;
   source->next_input_byte += step;
   source->bytes_in_buffer -= step;
 }
@@ -152,10 +154,10 @@ constexpr ColorSpaceName kColorSpaceNames[] = {
 HRESULT RefuseColorSpace(const jpeg_decompress_struct& cinfo) {
   for (const ColorSpaceName& row : kColorSpaceNames)
     if (row.space == cinfo.jpeg_color_space)
-      return base::Fail(E_FAIL, base::FailureKind::Unsupported, "JPEG: %s images of %d components are not supported", row.name,
-                  cinfo.num_components);
+      return base::Fail(E_FAIL, base::FailureKind::Unsupported, "JPEG: %s images of %d components are not supported",
+                        row.name, cinfo.num_components);
   return base::Fail(E_FAIL, base::FailureKind::Unsupported, "JPEG: colour space %d with %d components is not supported",
-              static_cast<int>(cinfo.jpeg_color_space), cinfo.num_components);
+                    static_cast<int>(cinfo.jpeg_color_space), cinfo.num_components);
 }
 
 // Every libjpeg call of one read. Library errors leave through JpegErrorExit to the recovery

@@ -20,10 +20,10 @@
 
 #include <png.h>
 
+#include "api/d3d8.h"
 #include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
 
 namespace imageio {
 
@@ -96,11 +96,13 @@ struct MessageKind {
 };
 
 // libpng reports limits and memory shortage only in its message text; the first match wins.
+// clang-format off
 constexpr MessageKind kMessageKinds[] = {
     {"limit", base::FailureKind::OverLimit},          {"too large", base::FailureKind::OverLimit},
     {"too many bytes", base::FailureKind::OverLimit}, {"too much memory", base::FailureKind::OverLimit},
     {"memory", base::FailureKind::OutOfMemory},
 };
+// clang-format on
 
 base::FailureKind KindOfMessage(std::string_view message) {
   const auto sameLetter = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
@@ -116,7 +118,7 @@ base::FailureKind KindOfMessage(std::string_view message) {
   if (warning->text[0] != '\0' && warning->chunk == png_get_io_chunk_type(png)) {
     const base::FailureKind warned = KindOfMessage(warning->text);
     base::Fail(E_FAIL, warned != base::FailureKind::BadData ? warned : KindOfMessage(message), "PNG: %s (%s)", message,
-         warning->text);
+               warning->text);
   } else {
     base::Fail(E_FAIL, KindOfMessage(message), "PNG: %s", message);
   }
@@ -135,11 +137,13 @@ struct ColorTypeFormat {
   D3DFORMAT startFormat;
 };
 
+// clang-format off
 constexpr ColorTypeFormat kStartFormats[] = {
     {PNG_COLOR_TYPE_GRAY, D3DFMT_L8},         {PNG_COLOR_TYPE_RGB, D3DFMT_R8G8B8},
     {PNG_COLOR_TYPE_PALETTE, D3DFMT_P8},      {PNG_COLOR_TYPE_GRAY_ALPHA, D3DFMT_A8L8},
     {PNG_COLOR_TYPE_RGB_ALPHA, D3DFMT_A8R8G8B8},
 };
+// clang-format on
 
 std::uint32_t ExpectedChannels(std::uint32_t format) {
   if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) return 4;
@@ -150,9 +154,10 @@ std::uint32_t ExpectedChannels(std::uint32_t format) {
 void BuildPaletteGammaTable(float fileGamma, float screenGamma, std::uint8_t table[256]) {
   const bool correct = fileGamma > 1e-6 && screenGamma > 1e-6;
   for (int i = 0; i < 256; ++i) {
-    table[i] = correct ? static_cast<std::uint8_t>(
-                             std::pow(i * 0.00392156862745098, 1.0 / (double{fileGamma} * double{screenGamma})) * 255 + 0.5)
-                       : static_cast<std::uint8_t>(i);
+    table[i] = correct
+                   ? static_cast<std::uint8_t>(
+                         std::pow(i * 0.00392156862745098, 1.0 / (double{fileGamma} * double{screenGamma})) * 255 + 0.5)
+                   : static_cast<std::uint8_t>(i);
   }
 }
 
@@ -162,8 +167,8 @@ HRESULT BuildPalette(LoadedImage& image, const png_color* colors, int colorCount
   const HRESULT hr = AllocateWhitePalette(image, "PNG");
   if (FAILED(hr)) return hr;
   for (int i = 0; i < colorCount && i < 256; ++i) {
-    image.palette[i] = PALETTEENTRY{gammaTable[colors[i].red], gammaTable[colors[i].green],
-                                    gammaTable[colors[i].blue], i < alphaCount ? alphas[i] : png_byte{0xFF}};
+    image.palette[i] = PALETTEENTRY{gammaTable[colors[i].red], gammaTable[colors[i].green], gammaTable[colors[i].blue],
+                                    i < alphaCount ? alphas[i] : png_byte{0xFF}};
   }
   return S_OK;
 }
@@ -181,7 +186,8 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   std::uint32_t format = 0;
   for (const ColorTypeFormat& row : kStartFormats)
     if (row.colorType == colorType) format = row.startFormat;
-  if (format == 0) return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PNG: colour type %d is not supported", colorType);
+  if (format == 0)
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PNG: colour type %d is not supported", colorType);
   if (bitDepth == 16) png_set_strip_16(png);
   if (bitDepth < 8) png_set_packing(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand(png);
@@ -221,8 +227,9 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   if (const std::uint32_t channels = png_get_channels(png, info); channels != ExpectedChannels(format))
-    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PNG: %u channels after the transforms where %u were expected",
-                channels, ExpectedChannels(format));
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported,
+                      "PNG: %u channels after the transforms where %u were expected", channels,
+                      ExpectedChannels(format));
 
   image.format = static_cast<std::int32_t>(format);
   const png_size_t rowBytes = png_get_rowbytes(png, info);
@@ -240,8 +247,7 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   if (format == D3DFMT_P8) {
     png_bytep alphas = nullptr;
     int alphaCount = 0;
-    if (png_get_valid(png, info, PNG_INFO_tRNS) == 0 ||
-        png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) == 0)
+    if (png_get_valid(png, info, PNG_INFO_tRNS) == 0 || png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) == 0)
       alphaCount = 0;
     std::uint8_t gammaTable[256];
     BuildPaletteGammaTable(fileGamma, screenGamma, gammaTable);
@@ -258,9 +264,11 @@ HRESULT ReadPng(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   PngSession session;
   session.reader = PngMemoryReader{data, size};
   session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session.warning, PngErrorJump, PngKeepWarning);
-  if (session.png == nullptr) return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the decoder");
+  if (session.png == nullptr)
+    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   session.info = png_create_info_struct(session.png);
-  if (session.info == nullptr) return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the decoder");
+  if (session.info == nullptr)
+    return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "PNG: no memory for the decoder");
   // Nothing in this frame changes between setjmp and a jump: the session is reached by reference.
   if (setjmp(png_jmpbuf(session.png)) != 0) return E_FAIL;
   return DecodePng(session, image);

@@ -8,10 +8,10 @@
 // ends before the last pixel. Text after the last sample is not looked at.
 #include <cctype>
 
+#include "api/d3d8.h"
 #include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
 
 namespace imageio {
 
@@ -52,7 +52,8 @@ std::optional<std::uint32_t> ReadNumber(PpmParse& p, std::uint32_t field) {
   while (p.at < p.size && !IsSpace(p.data[p.at])) {
     const std::uint8_t c = p.data[p.at++];
     if (c < '0' || c > '9') {
-      base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: byte 0x%02X inside the %s is not a digit", c, kFieldNames[field]);
+      base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: byte 0x%02X inside the %s is not a digit", c,
+                 kFieldNames[field]);
       return std::nullopt;
     }
     value = value * 10 + (c - '0');
@@ -68,10 +69,11 @@ HRESULT StartPixels(LoadedImage& image, PpmParse& p) {
   p.pixelCount = std::uint64_t{p.width} * p.height;
   // Every pixel takes at least three bytes in either mode.
   if (3 * p.pixelCount > p.Remaining())
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: %u x %u pixels need more than the %u bytes left", p.width, p.height,
-                p.Remaining());
+    return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: %u x %u pixels need more than the %u bytes left",
+                      p.width, p.height, p.Remaining());
   const std::optional<std::uint32_t> pitch = CheckedPitch(std::uint64_t{p.width} * 4, 1);
-  if (!pitch) return base::Fail(E_FAIL, base::FailureKind::OverLimit, "PPM: a row of %u pixels takes more than 4 GiB", p.width);
+  if (!pitch)
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "PPM: a row of %u pixels takes more than 4 GiB", p.width);
   image.format = D3DFMT_X8R8G8B8;
   return AllocatePixels(image, p.width, p.height, *pitch, "PPM");
 }
@@ -79,23 +81,21 @@ HRESULT StartPixels(LoadedImage& image, PpmParse& p) {
 HRESULT RefuseShortData(const PpmParse& p) {
   if (p.pixelCount == 0) return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: file ends inside the header");
   return base::Fail(E_FAIL, base::FailureKind::BadData, "PPM: file ends after %llu of %llu pixels",
-              static_cast<unsigned long long>(p.written), static_cast<unsigned long long>(p.pixelCount));
+                    static_cast<unsigned long long>(p.written), static_cast<unsigned long long>(p.pixelCount));
 }
 
-void PutPixel(LoadedImage& image, PpmParse& p) {
-  StoreLE32(image.pixels + 4 * p.written++, p.pixel);
-}
+void PutPixel(LoadedImage& image, PpmParse& p) { StoreLE32(image.pixels + 4 * p.written++, p.pixel); }
 
 HRESULT ReadRawSamples(LoadedImage& image, PpmParse& p) {
   if (p.maximum > 255)
-    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "PPM: raw samples with maximum %u (two bytes each) are not supported",
-                p.maximum);
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported,
+                      "PPM: raw samples with maximum %u (two bytes each) are not supported", p.maximum);
   if (p.Remaining() > 1 && p.data[p.at] == '\r') ++p.at;
   if (p.Remaining() > 0) ++p.at;  // the one white-space byte behind the maximum
   while (p.Remaining() >= 3 && p.written < p.pixelCount) {
     const std::uint8_t* rgb = p.data + p.at;
-    p.pixel = 0xFF000000u | (Scale(rgb[0], p.maximum) << 16) | (Scale(rgb[1], p.maximum) << 8) |
-              Scale(rgb[2], p.maximum);
+    p.pixel =
+        0xFF000000u | (Scale(rgb[0], p.maximum) << 16) | (Scale(rgb[1], p.maximum) << 8) | Scale(rgb[2], p.maximum);
     PutPixel(image, p);
     p.at += 3;
   }
@@ -138,12 +138,8 @@ HRESULT ReadPpm(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
           if (FAILED(hr)) return hr;
         }
         break;
-      case kRed:
-        p.pixel = 0xFF000000u | (Scale(*number, p.maximum) << 16);
-        break;
-      case kGreen:
-        p.pixel |= Scale(*number, p.maximum) << 8;
-        break;
+      case kRed: p.pixel = 0xFF000000u | (Scale(*number, p.maximum) << 16); break;
+      case kGreen: p.pixel |= Scale(*number, p.maximum) << 8; break;
       case kBlue:
         p.pixel |= Scale(*number, p.maximum);
         PutPixel(image, p);

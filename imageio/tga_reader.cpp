@@ -12,10 +12,10 @@
 // size is the nearest thing, so bytes without one are refused without a reason.
 #include <cstring>
 
+#include "api/d3d8.h"
 #include "base/failure.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
 
 namespace imageio {
 
@@ -35,10 +35,12 @@ struct TgaFormat {
   D3DFORMAT format;
 };
 
+// clang-format off
 constexpr TgaFormat kFormats[] = {
     {kColorMapped, 8, D3DFMT_P8},  {kTrueColor, 15, D3DFMT_X1R5G5B5}, {kTrueColor, 16, D3DFMT_A1R5G5B5},
     {kTrueColor, 24, D3DFMT_R8G8B8}, {kTrueColor, 32, D3DFMT_A8R8G8B8}, {kGrey, 8, D3DFMT_L8},
 };
+// clang-format on
 
 struct TgaHeader {
   std::uint8_t idLength, mapType, imageType;
@@ -49,7 +51,7 @@ struct TgaHeader {
 };
 
 TgaHeader ParseHeader(const std::uint8_t* d) {
-  return TgaHeader{d[0], d[1], d[2], ReadLE16(d + 3), ReadLE16(d + 5), d[7], ReadLE16(d + 12), ReadLE16(d + 14),
+  return TgaHeader{d[0],  d[1], d[2], ReadLE16(d + 3), ReadLE16(d + 5), d[7], ReadLE16(d + 12), ReadLE16(d + 14),
                    d[16], d[17]};
 }
 
@@ -128,13 +130,14 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   if (!LooksLikeTgaHeader(h)) return E_FAIL;
   const bool hasMap = h.mapType == 1;
   if (hasMap && !KnownEntrySize(h.entryBits))
-    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries of %u bits are not supported", h.entryBits);
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries of %u bits are not supported",
+                      h.entryBits);
   std::uint32_t format = 0;
   for (const TgaFormat& row : kFormats)
     if (row.kind == (h.imageType & 3) && row.depth == h.depth) format = row.format;
   if (format == 0)
     return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: %s images of %u bits per pixel are not supported",
-                kKindNames[h.imageType & 3], h.depth);
+                      kKindNames[h.imageType & 3], h.depth);
   if (format == D3DFMT_P8 && !hasMap)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: colour-mapped image without a colour map");
 
@@ -148,10 +151,11 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   if (format == D3DFMT_P8) {
     if (std::uint32_t{h.firstEntry} + h.mapLength > 256)
       return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries %u to %u reach past entry 255",
-                  h.firstEntry, std::uint32_t{h.firstEntry} + h.mapLength - 1);
+                        h.firstEntry, std::uint32_t{h.firstEntry} + h.mapLength - 1);
     const HRESULT hr = AllocateWhitePalette(image, "TGA");
     if (FAILED(hr)) return hr;
-    for (std::uint32_t i = 0; i < h.mapLength; ++i) image.palette[h.firstEntry + i] = MapEntry(at + i * entryBytes, h.entryBits);
+    for (std::uint32_t i = 0; i < h.mapLength; ++i)
+      image.palette[h.firstEntry + i] = MapEntry(at + i * entryBytes, h.entryBits);
   }
   at += mapBytes;
 
@@ -164,12 +168,13 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   image.format = static_cast<std::int32_t>(format);
   if (!runLength && imageBytes > remaining)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: file ends inside the pixel data (%llu of %llu bytes)",
-                static_cast<unsigned long long>(remaining), static_cast<unsigned long long>(imageBytes));
+                      static_cast<unsigned long long>(remaining), static_cast<unsigned long long>(imageBytes));
   // Every packet holds at least a header byte and one pixel, and no packet serves two rows.
   const std::uint64_t packetsNeeded = std::uint64_t{h.height} * ((h.width + 127u) / 128u);
   if (runLength && packetsNeeded * (1 + u) > remaining)
-    return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: %llu bytes of run-length data cannot hold %u x %u pixels",
-                static_cast<unsigned long long>(remaining), h.width, h.height);
+    return base::Fail(E_FAIL, base::FailureKind::BadData,
+                      "TGA: %llu bytes of run-length data cannot hold %u x %u pixels",
+                      static_cast<unsigned long long>(remaining), h.width, h.height);
 
   if (!runLength && topRowFirst && !rightToLeft) {
     PointIntoData(image, at, h.width, h.height, pitch);

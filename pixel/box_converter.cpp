@@ -11,11 +11,17 @@ using Path = HRESULT (BoxConverter::*)();
 
 // Cheapest first; the first path that returns a non-negative value ends the search.
 constexpr Path kPaths[] = {
-    &BoxConverter::CopyRaw,          &BoxConverter::ConvertSameSize,  &BoxConverter::ResampleNone,
-    &BoxConverter::ResamplePoint,    &BoxConverter::ResampleBox2D,    &BoxConverter::ResampleBox3D,
-    &BoxConverter::ResampleLinear2D, &BoxConverter::ResampleLinear3D,
+    &BoxConverter::CopyRaw,
+    &BoxConverter::ConvertSameSize,
+    &BoxConverter::ResampleNone,
+    &BoxConverter::ResamplePoint,
+    &BoxConverter::ResampleBox2D,
+    &BoxConverter::ResampleBox3D,
+    &BoxConverter::ResampleLinear2D,
+    &BoxConverter::ResampleLinear3D,
     // The tent paths, which serve every request no earlier path took, come last.
-    &BoxConverter::ResampleTent2D,   &BoxConverter::ResampleTent3D,
+    &BoxConverter::ResampleTent2D,
+    &BoxConverter::ResampleTent3D,
 };
 
 bool IsValidFilter(FilterMode filter) {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "api/win32.h"
 #include "pixel/filter_mode.h"
 #include "pixel/pixel_box.h"
 #include "pixel/pixel_codec.h"
-#include "api/win32.h"
 
 namespace pixel {
 

@@ -29,12 +29,9 @@ bool IsSoundBox(const PixelBox& box) {
 // Formats whose pixels come in pairs get the YUV codec, those in 4x4 blocks the DXT codec.
 CodecMaker FindMaker(std::uint32_t code) {
   switch (LookupFormat(code).storage) {
-    case FormatStorage::Packed:
-      return PlainCodecMaker(code);
-    case FormatStorage::Pair:
-      return &MakeYuvCodec;
-    case FormatStorage::Block:
-      return &MakeDxtCodec;
+    case FormatStorage::Packed: return PlainCodecMaker(code);
+    case FormatStorage::Pair: return &MakeYuvCodec;
+    case FormatStorage::Block: return &MakeDxtCodec;
   }
   return nullptr;
 }

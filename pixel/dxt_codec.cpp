@@ -20,7 +20,9 @@ namespace {
 using BlockEncoder = void (*)(dxt::BlockPixels* pixels, std::uint32_t count, std::uint8_t* out);
 using BlockDecoder = void (*)(const std::uint8_t* block, dxt::BlockPixels& out);
 
-void EncodeExplicitAlpha(dxt::BlockPixels* p, std::uint32_t n, std::uint8_t* out) { dxt::CompressBlocksExplicitAlpha(p, n, out); }
+void EncodeExplicitAlpha(dxt::BlockPixels* p, std::uint32_t n, std::uint8_t* out) {
+  dxt::CompressBlocksExplicitAlpha(p, n, out);
+}
 void EncodeInterpolatedAlpha(dxt::BlockPixels* p, std::uint32_t n, std::uint8_t* out) {
   dxt::CompressBlocksInterpolatedAlpha(p, n, out);
 }
@@ -71,12 +73,13 @@ ColorValue ArgbToColor(std::uint32_t argb, bool premultiplied) {
   return c;
 }
 
-std::uint32_t ToByte(float v) { return static_cast<std::uint32_t>(pixel_io::TruncToField(v * 255.0f + 0.5f, 0.0f, 255.0f)); }
+std::uint32_t ToByte(float v) {
+  return static_cast<std::uint32_t>(pixel_io::TruncToField(v * 255.0f + 0.5f, 0.0f, 255.0f));
+}
 
 std::uint32_t ColorToArgb(const ColorValue& c, bool premultiplied) {
   const std::uint32_t a = ToByte(c.a);
-  if (premultiplied)
-    return ((a * 256 + ToByte(c.r * c.a)) * 256 + ToByte(c.g * c.a)) * 256 + ToByte(c.b * c.a);
+  if (premultiplied) return ((a * 256 + ToByte(c.r * c.a)) * 256 + ToByte(c.g * c.a)) * 256 + ToByte(c.b * c.a);
   return ((a * 256 + ToByte(c.r)) * 256 + ToByte(c.g)) * 256 + ToByte(c.b);
 }
 
@@ -125,8 +128,7 @@ class DxtCodec final : public PixelCodec {
 
   HRESULT LoadBlockRow(std::uint32_t r, std::uint32_t slice, bool read) {
     if (!valid_) return E_OUTOFMEMORY;
-    if (r >= cachedRowBegin_ && r < cachedRowEnd_ && slice >= cachedSliceBegin_ && slice < cachedSliceEnd_)
-      return S_OK;
+    if (r >= cachedRowBegin_ && r < cachedRowEnd_ && slice >= cachedSliceBegin_ && slice < cachedSliceEnd_) return S_OK;
     WriteBack();
     const std::uint32_t blockTop = r & ~3u;
     cachedRowBegin_ = blockTop;
@@ -153,7 +155,8 @@ class DxtCodec final : public PixelCodec {
     if (replicate_) {
       // Row-major and in place: every source pixel precedes the pixel it fills.
       for (std::uint32_t i = 0; i < 4; ++i)
-        for (std::uint32_t j = 0; j < 4; ++j) pixels.argb[4 * i + j] = pixels.argb[4 * (i & rowMask_) + (j & columnMask_)];
+        for (std::uint32_t j = 0; j < 4; ++j)
+          pixels.argb[4 * i + j] = pixels.argb[4 * (i & rowMask_) + (j & columnMask_)];
     }
   }
 

@@ -34,20 +34,16 @@ const FormatDesc& LookupFormat(std::uint32_t code) { return kFormats[RowIndex(co
 std::uint32_t FormatDistance(const FormatDesc& wanted, const FormatDesc& candidate) {
   if (!candidate.substitutable) return FORMATDIST_REJECT;
   if (wanted.formatClass != candidate.formatClass) {
-    const bool colourForPaletteOrLum =
-        candidate.formatClass == kClassColor &&
-        (wanted.formatClass == kClassPalette || wanted.formatClass == kClassLuminance);
+    const bool colourForPaletteOrLum = candidate.formatClass == kClassColor &&
+                                       (wanted.formatClass == kClassPalette || wanted.formatClass == kClassLuminance);
     if (!colourForPaletteOrLum) return FORMATDIST_REJECT;
   }
-  return ChannelPenalty(wanted.lumBits, candidate.lumBits) +
-         ChannelPenalty(wanted.alphaBits, candidate.alphaBits) +
-         ChannelPenalty(wanted.redBits, candidate.redBits) +
-         ChannelPenalty(wanted.greenBits, candidate.greenBits) +
+  return ChannelPenalty(wanted.lumBits, candidate.lumBits) + ChannelPenalty(wanted.alphaBits, candidate.alphaBits) +
+         ChannelPenalty(wanted.redBits, candidate.redBits) + ChannelPenalty(wanted.greenBits, candidate.greenBits) +
          ChannelPenalty(wanted.blueBits, candidate.blueBits);
 }
 
-std::optional<std::uint32_t> ChooseFormat(std::uint32_t requested,
-                                          const std::function<bool(std::uint32_t)>& accepts) {
+std::optional<std::uint32_t> ChooseFormat(std::uint32_t requested, const std::function<bool(std::uint32_t)>& accepts) {
   const FormatDesc& wanted = LookupFormat(requested);
   const FormatDesc* best = nullptr;
   std::uint32_t bestScore = FORMATDIST_REJECT;

@@ -51,8 +51,7 @@ inline constexpr std::uint32_t FORMATDIST_REJECT = 0xFFFFFFFFu;
 const FormatDesc& LookupFormat(std::uint32_t code);
 std::uint32_t FormatDistance(const FormatDesc& wanted, const FormatDesc& candidate);
 // The accepted format closest to the requested one, or nullopt.
-std::optional<std::uint32_t> ChooseFormat(std::uint32_t requested,
-                                          const std::function<bool(std::uint32_t)>& accepts);
+std::optional<std::uint32_t> ChooseFormat(std::uint32_t requested, const std::function<bool(std::uint32_t)>& accepts);
 
 // Table name of a listed format ("A8R8G8B8", "DXT1"), or an empty view for an unlisted code.
 std::string_view FormatName(std::uint32_t code);

@@ -59,18 +59,17 @@ constexpr Groups MakeGroups(const Layout& l) {
   return g;
 }
 
-inline std::uint32_t Average(const Group& g, std::uint32_t p0, std::uint32_t p1, std::uint32_t p2,
-                             std::uint32_t p3) {
-  const std::uint32_t sum = ((p0 >> g.shift) & g.mask) + ((p1 >> g.shift) & g.mask) +
-                            ((p2 >> g.shift) & g.mask) + ((p3 >> g.shift) & g.mask);
+inline std::uint32_t Average(const Group& g, std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+  const std::uint32_t sum =
+      ((p0 >> g.shift) & g.mask) + ((p1 >> g.shift) & g.mask) + ((p2 >> g.shift) & g.mask) + ((p3 >> g.shift) & g.mask);
   return (((sum + g.round) >> 2) & g.mask) << g.shift;
 }
 
 using HalveRoutine = void (*)(const PixelCodec& src, PixelCodec& dst);
 
 template <std::uint32_t Bytes, Groups G>
-PIXEL_ROW_LOOP void HalveRow(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1, std::uint8_t* __restrict out,
-              std::uint32_t width) {
+PIXEL_ROW_LOOP void HalveRow(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1,
+                             std::uint8_t* __restrict out, std::uint32_t width) {
   using Word = pixel_io::PixelWord<Bytes>;
   constexpr Group g0 = G.group[0], g1 = G.group[1];
   for (std::size_t j = 0; j < width; ++j) {  // size_t: offsets that cannot wrap vectorize
@@ -109,8 +108,7 @@ constexpr HalveRoutine RoutineFor() {
 
 template <std::size_t... I>
 constexpr auto MakeRoutines(std::index_sequence<I...>) {
-  return std::array<RoutineEntry, sizeof...(I)>{
-      {{plain_layouts::kLayouts[I].code, RoutineFor<I>()}...}};
+  return std::array<RoutineEntry, sizeof...(I)>{{{plain_layouts::kLayouts[I].code, RoutineFor<I>()}...}};
 }
 
 constexpr auto kRoutines = MakeRoutines(std::make_index_sequence<plain_layouts::kLayouts.size()>());

@@ -15,12 +15,11 @@ struct PixelBox {
   std::uint32_t rowPitch = 0;    // bytes per row (per row of 4x4 blocks for DXT)
   std::uint32_t slicePitch = 0;  // 0 for a single slice
   // Whole surface: (0, 0, width, height, 0, 1) for a destination, all zero for a source.
-  std::uint32_t extentLeft = 0, extentTop = 0, extentRight = 0, extentBottom = 0, extentFront = 0,
-                extentBack = 0;
+  std::uint32_t extentLeft = 0, extentTop = 0, extentRight = 0, extentBottom = 0, extentFront = 0, extentBack = 0;
   // Pixels to read or write; right, bottom and back are exclusive.
   std::uint32_t left = 0, top = 0, right = 0, bottom = 0, front = 0, back = 0;
-  std::uint32_t dither = 0;    // 0 or FilterDither (0x80000); destination only
-  std::uint32_t colorKey = 0;  // A8R8G8B8, 0 = none; source only
+  std::uint32_t dither = 0;               // 0 or FilterDither (0x80000); destination only
+  std::uint32_t colorKey = 0;             // A8R8G8B8, 0 = none; source only
   const PALETTEENTRY* palette = nullptr;  // 256 entries or null
 };
 

@@ -15,10 +15,9 @@ const float PlainDitherOffsets[32] = {
 // 4x4 ordered-dither matrix in 32nds; each row is written twice so that (x & 3) + (z & 3)
 // indexes it without wrapping, which shifts the pattern by one column per slice.
 const float OrderedDitherOffsets[32] = {
-    0.96875f, 0.46875f, 0.84375f, 0.34375f, 0.96875f, 0.46875f, 0.84375f, 0.34375f,
-    0.21875f, 0.71875f, 0.09375f, 0.59375f, 0.21875f, 0.71875f, 0.09375f, 0.59375f,
-    0.78125f, 0.28125f, 0.90625f, 0.40625f, 0.78125f, 0.28125f, 0.90625f, 0.40625f,
-    0.03125f, 0.53125f, 0.15625f, 0.65625f, 0.03125f, 0.53125f, 0.15625f, 0.65625f,
+    0.96875f, 0.46875f, 0.84375f, 0.34375f, 0.96875f, 0.46875f, 0.84375f, 0.34375f, 0.21875f, 0.71875f, 0.09375f,
+    0.59375f, 0.21875f, 0.71875f, 0.09375f, 0.59375f, 0.78125f, 0.28125f, 0.90625f, 0.40625f, 0.78125f, 0.28125f,
+    0.90625f, 0.40625f, 0.03125f, 0.53125f, 0.15625f, 0.65625f, 0.03125f, 0.53125f, 0.15625f, 0.65625f,
 };
 
 namespace {
@@ -58,16 +57,15 @@ PixelCodec::PixelCodec(const PixelBox& box, std::uint32_t bitsPerPixel, CodecMod
     for (std::size_t i = 0; i < 256; ++i) {
       if (box.palette) {
         const PALETTEENTRY& e = box.palette[i];
-        palette[i] = ColorValue{ByteToUnit(e.peRed), ByteToUnit(e.peGreen), ByteToUnit(e.peBlue),
-                                ByteToUnit(e.peFlags)};
+        palette[i] =
+            ColorValue{ByteToUnit(e.peRed), ByteToUnit(e.peGreen), ByteToUnit(e.peBlue), ByteToUnit(e.peFlags)};
       } else {
         palette[i] = ColorValue{1, 1, 1, 1};
       }
     }
   }
   if (plainLayout) {
-    bits += std::ptrdiff_t(front) * slicePitch + std::ptrdiff_t(top) * rowPitch +
-            std::ptrdiff_t(left) * bytesPerPixel;
+    bits += std::ptrdiff_t(front) * slicePitch + std::ptrdiff_t(top) * rowPitch + std::ptrdiff_t(left) * bytesPerPixel;
     left = top = front = 0;
     right = width;
     bottom = height;

@@ -15,8 +15,8 @@ namespace pixel_io {
 // Pixels of 1, 2 and 4 bytes as unsigned integers of their own width (3-byte pixels use the
 // low bytes of a 32-bit word); exact-width accesses keep the row loops vectorizable.
 template <std::uint32_t Bytes>
-using PixelWord = std::conditional_t<Bytes == 1, std::uint8_t,
-                                     std::conditional_t<Bytes == 2, std::uint16_t, std::uint32_t>>;
+using PixelWord =
+    std::conditional_t<Bytes == 1, std::uint8_t, std::conditional_t<Bytes == 2, std::uint16_t, std::uint32_t>>;
 
 template <std::uint32_t Bytes>
 inline std::uint32_t Load(const std::uint8_t* p) {

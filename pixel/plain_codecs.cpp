@@ -101,9 +101,10 @@ class PackedCodec final : public PixelCodec {
   void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
     std::uint8_t* __restrict dst = RowStart(*this, y, z);
     const ColorValue* __restrict row = in;
-    ForEachDitheredPixel(width, DitherRow(*this, y, z), [dst, row](std::size_t x, float d) __attribute__((always_inline)) {
-      pixel_io::Store<kBytes>(dst + x * kBytes, Encode(row[x], d));
-    });
+    ForEachDitheredPixel(
+        width, DitherRow(*this, y, z), [ dst, row ](std::size_t x, float d) __attribute__((always_inline)) {
+          pixel_io::Store<kBytes>(dst + x * kBytes, Encode(row[x], d));
+        });
   }
 
   static ColorValue Decode(std::uint32_t p) {
@@ -111,8 +112,8 @@ class PackedCodec final : public PixelCodec {
       const float lum = DecodeField<L.r>(p, 0);
       return ColorValue{lum, lum, lum, DecodeField<L.a>(p, L.fill.a)};
     } else {
-      return ColorValue{DecodeField<L.r>(p, L.fill.r), DecodeField<L.g>(p, L.fill.g),
-                        DecodeField<L.b>(p, L.fill.b), DecodeField<L.a>(p, L.fill.a)};
+      return ColorValue{DecodeField<L.r>(p, L.fill.r), DecodeField<L.g>(p, L.fill.g), DecodeField<L.b>(p, L.fill.b),
+                        DecodeField<L.a>(p, L.fill.a)};
     }
   }
 
@@ -120,8 +121,7 @@ class PackedCodec final : public PixelCodec {
     if constexpr (L.kind == Kind::Luminance) {
       return EncodeField<L.r>(Luminance(c), d) | EncodeField<L.a>(c.a, d);
     } else {
-      return EncodeField<L.r>(c.r, d) | EncodeField<L.g>(c.g, d) | EncodeField<L.b>(c.b, d) |
-             EncodeField<L.a>(c.a, d);
+      return EncodeField<L.r>(c.r, d) | EncodeField<L.g>(c.g, d) | EncodeField<L.b>(c.b, d) | EncodeField<L.a>(c.a, d);
     }
   }
 };
@@ -188,10 +188,11 @@ PIXEL_ROW_LOOP void FusedRow(const PixelCodec& srcCodec, const PixelCodec& dstCo
   using Dst = PackedCodec<D>;
   const std::uint8_t* __restrict src = RowStart(srcCodec, y, z);
   std::uint8_t* __restrict dst = RowStart(dstCodec, y, z);
-  ForEachDitheredPixel(dstCodec.width, DitherRow(dstCodec, y, z), [src, dst](std::size_t x, float d) __attribute__((always_inline)) {
-    const ColorValue c = Src::Decode(pixel_io::Load<Src::kBytes>(src + x * Src::kBytes));
-    pixel_io::Store<Dst::kBytes>(dst + x * Dst::kBytes, Dst::Encode(c, d));
-  });
+  ForEachDitheredPixel(
+      dstCodec.width, DitherRow(dstCodec, y, z), [ src, dst ](std::size_t x, float d) __attribute__((always_inline)) {
+        const ColorValue c = Src::Decode(pixel_io::Load<Src::kBytes>(src + x * Src::kBytes));
+        pixel_io::Store<Dst::kBytes>(dst + x * Dst::kBytes, Dst::Encode(c, d));
+      });
 }
 
 struct FusedEntry {
@@ -202,17 +203,17 @@ struct FusedEntry {
 // The pairs worth a loop of their own: the formats the image readers produce into the colour
 // formats textures are made in.
 constexpr std::uint32_t kFusedSources[] = {D3DFMT_R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8};
-constexpr std::uint32_t kFusedDestinations[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
-    D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_A8};
+constexpr std::uint32_t kFusedDestinations[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5,
+                                                D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_X4R4G4B4, D3DFMT_L8,
+                                                D3DFMT_A8L8,     D3DFMT_A8};
 constexpr std::size_t kFusedDstCount = std::size(kFusedDestinations);
 
 template <std::size_t... P>
 constexpr auto FusedEntries(std::index_sequence<P...>) {
-  return std::array<FusedEntry, sizeof...(P)>{{FusedEntry{
-      kFusedSources[P / kFusedDstCount], kFusedDestinations[P % kFusedDstCount],
-      &FusedRow<plain_layouts::IndexOf(kFusedSources[P / kFusedDstCount]),
-                plain_layouts::IndexOf(kFusedDestinations[P % kFusedDstCount])>}...}};
+  return std::array<FusedEntry, sizeof...(P)>{
+      {FusedEntry{kFusedSources[P / kFusedDstCount], kFusedDestinations[P % kFusedDstCount],
+                  &FusedRow<plain_layouts::IndexOf(kFusedSources[P / kFusedDstCount]),
+                            plain_layouts::IndexOf(kFusedDestinations[P % kFusedDstCount])>}...}};
 }
 
 constexpr auto kFused = FusedEntries(std::make_index_sequence<std::size(kFusedSources) * kFusedDstCount>());

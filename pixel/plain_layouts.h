@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pixel/color_value.h"
 #include "api/d3d8.h"
+#include "pixel/color_value.h"
 
 namespace pixel {
 
@@ -36,7 +36,7 @@ struct Layout {
   bool halvable;     // HalveRaw has an integer route for it
 };
 
-inline constexpr float k255 = base::kInv255;        // 1/255
+inline constexpr float k255 = base::kInv255;  // 1/255
 inline constexpr float k31 = 0.032258064f;    // 1/31
 inline constexpr float k63 = 0.015873017f;    // 1/63
 inline constexpr float k15 = 0.06666667f;     // 1/15
@@ -64,11 +64,12 @@ constexpr Field S11(std::uint8_t s) { return {s, 11, true, k1024, 1024, false}; 
 constexpr Field S11Even(std::uint8_t s) { return {s, 11, true, k1024, 1024, true}; }
 constexpr Field None() { return {}; }
 
-inline constexpr ColorValue kOpaque{1, 1, 1, 1};  // missing colour 1 (A8), missing alpha 1
+inline constexpr ColorValue kOpaque{1, 1, 1, 1};    // missing colour 1 (A8), missing alpha 1
 inline constexpr ColorValue kBumpFill{0, 0, 0, 1};  // missing W of a bump format 0, missing Q 1
 
 using enum Kind;
 // The palette formats A8P8 and P8 have their own codec (palette search) and are not listed.
+// clang-format off
 inline constexpr std::array<Layout, 20> kLayouts = {{
     //  code                 kind       r        g        b         a       fill       halvable
     {D3DFMT_R8G8B8,     Rgba,      U8(16),  U8(8),   U8(0),   None(),  kOpaque,   false},
@@ -92,6 +93,7 @@ inline constexpr std::array<Layout, 20> kLayouts = {{
     {D3DFMT_V16U16,     Rgba,      S16(0),  S16(16), None(),  None(),  kBumpFill, false},
     {D3DFMT_W11V11U10,  Rgba,      S10(0),  S11(10), S11Even(21), None(), kBumpFill, false},
 }};
+// clang-format on
 
 // Index of a code's layout, or kLayouts.size().
 constexpr std::size_t IndexOf(std::uint32_t code) {

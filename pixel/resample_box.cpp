@@ -33,11 +33,10 @@ HRESULT BoxConverter::ResampleBox2D() {
   if (FilterSelector(filter) != FilterSelBox || !BothColorKind()) return E_FAIL;
   PixelCodec& s = *srcCodec;
   PixelCodec& d = *dstCodec;
-  if (!IsHalf(d.width, s.width) || !IsHalf(d.height, s.height) || d.depth != 1 || s.depth != 1)
-    return E_FAIL;
+  if (!IsHalf(d.width, s.width) || !IsHalf(d.height, s.height) || d.depth != 1 || s.depth != 1) return E_FAIL;
 
-  const bool integerRoute = !(filter & FilterDither) && s.format == d.format && !s.colorKeyed &&
-                            s.width >= 2 && s.height >= 2;
+  const bool integerRoute =
+      !(filter & FilterDither) && s.format == d.format && !s.colorKeyed && s.width >= 2 && s.height >= 2;
   if (integerRoute && HalveRaw() == S_OK) return S_OK;
   return HalveFloat2D();
 }

@@ -132,14 +132,13 @@ HRESULT BoxConverter::ResampleLinear3D() {
       for (std::uint32_t x = 0; x < d.width; ++x) {
         const LinearTap& tx = xTaps[x];
         const Lerp2 w{tx.firstWeight, tx.secondWeight, ty.firstWeight, ty.secondWeight};
-        const ColorValue near = Bilinear(w, p00[tx.firstIndex], p00[tx.secondIndex], p10[tx.firstIndex],
-                                         p10[tx.secondIndex]);
-        const ColorValue far = Bilinear(w, p01[tx.firstIndex], p01[tx.secondIndex], p11[tx.firstIndex],
-                                        p11[tx.secondIndex]);
-        out[x] = ColorValue{tz.firstWeight * near.r + tz.secondWeight * far.r,
-                            tz.firstWeight * near.g + tz.secondWeight * far.g,
-                            tz.firstWeight * near.b + tz.secondWeight * far.b,
-                            tz.firstWeight * near.a + tz.secondWeight * far.a};
+        const ColorValue near =
+            Bilinear(w, p00[tx.firstIndex], p00[tx.secondIndex], p10[tx.firstIndex], p10[tx.secondIndex]);
+        const ColorValue far =
+            Bilinear(w, p01[tx.firstIndex], p01[tx.secondIndex], p11[tx.firstIndex], p11[tx.secondIndex]);
+        out[x] = ColorValue{
+            tz.firstWeight * near.r + tz.secondWeight * far.r, tz.firstWeight * near.g + tz.secondWeight * far.g,
+            tz.firstWeight * near.b + tz.secondWeight * far.b, tz.firstWeight * near.a + tz.secondWeight * far.a};
       }
       d.EncodeRow(y, z, out.get());
     }

@@ -36,7 +36,7 @@ inline float Mul(float a, float b) { return Cut(double(a) * double(b)); }
 inline float Div(float a, float b) { return Cut(double(a) / double(b)); }
 // An integer to float, cut toward zero when it has more than 24 significant bits.
 inline float FromInt(std::int64_t n) {
-  const double d = double(n);                       // exact below 2^53
+  const double d = double(n);  // exact below 2^53
   return Cut(d, double(n - std::int64_t(d)));
 }
 

@@ -44,7 +44,8 @@ class TableWriter {
   }
   void Flush() {
     if (running_.index >= 0 && running_.weight > kMinWeight) {
-      if (count_ < capacity_) table_.entries[count_] = TentEntry{static_cast<std::int32_t>(running_.index), running_.weight};
+      if (count_ < capacity_)
+        table_.entries[count_] = TentEntry{static_cast<std::int32_t>(running_.index), running_.weight};
       ++count_;
     }
     running_ = RunningEntry{};
@@ -63,7 +64,8 @@ class TableWriter {
 
 std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_t destinationSize, bool wrap) {
   if (sourceSize == 0 || destinationSize == 0) return nullptr;
-  const float r = rz::Div(rz::FromInt(destinationSize), rz::FromInt(sourceSize));  // destination pixels per source pixel
+  const float r =
+      rz::Div(rz::FromInt(destinationSize), rz::FromInt(sourceSize));  // destination pixels per source pixel
   const float h = rz::Div(0.5f, r);
   const float destinationEnd = rz::FromInt(destinationSize);
   const float sourceEnd = rz::FromInt(sourceSize);
@@ -97,8 +99,10 @@ std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_
         const float b = end < hi ? end : hi;
         // Tent height at the overlap's middle, 0 to 1 along the half.
         float u = rz::Sub(rz::Mul(rz::Add(a, b), h), t);
-        if (!wrap && t < 0.0f) u = 1.0f;
-        else if (!wrap && rz::Add(t, 1.0f) >= sourceEnd) u = 0.0f;
+        if (!wrap && t < 0.0f)
+          u = 1.0f;
+        else if (!wrap && rz::Add(t, 1.0f) >= sourceEnd)
+          u = 0.0f;
         const float height = k == 0 ? u : rz::Sub(1.0f, u);
         writer.Add(static_cast<std::int32_t>(index), rz::Mul(rz::Sub(b, a), height));
       }

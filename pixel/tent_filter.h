@@ -32,7 +32,7 @@ class TentTable {
   TentRecord Record(std::uint32_t source) const { return {&entries[starts[source]], &entries[starts[source + 1]]}; }
 
   std::uint32_t sourceSize = 0;
-  std::uint32_t longestRecord = 0;        // most entries of any one record
+  std::uint32_t longestRecord = 0;          // most entries of any one record
   std::unique_ptr<std::uint32_t[]> starts;  // sourceSize + 1 offsets into entries
   std::unique_ptr<TentEntry[]> entries;
 };

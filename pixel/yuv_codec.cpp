@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <new>
 
+#include "api/d3d8.h"
 #include "pixel/pixel_io.h"
 #include "pixel/row_buffer.h"
-#include "api/d3d8.h"
 
 namespace pixel {
 
@@ -92,8 +92,7 @@ class YuvCodec final : public PixelCodec {
 
   HRESULT LoadRow(std::uint32_t r, std::uint32_t slice, bool read) {
     if (!valid_) return E_OUTOFMEMORY;
-    if (r >= cachedRowBegin_ && r < cachedRowEnd_ && slice >= cachedSliceBegin_ && slice < cachedSliceEnd_)
-      return S_OK;
+    if (r >= cachedRowBegin_ && r < cachedRowEnd_ && slice >= cachedSliceBegin_ && slice < cachedSliceEnd_) return S_OK;
     WriteBack();
     cachedRowBegin_ = r;
     cachedRowEnd_ = r + 1;

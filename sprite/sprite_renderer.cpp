@@ -17,15 +17,13 @@ namespace {
 
 // Formats whose texels carry alpha, so an opaque colour still needs blending.
 constexpr D3DFORMAT kFormatsWithAlpha[] = {
-    D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8,    D3DFMT_A8R3G3B2,
-    D3DFMT_A8P8,     D3DFMT_P8,       D3DFMT_A8L8,     D3DFMT_A4L4,  D3DFMT_DXT2,
-    D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5,
+    D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8,   D3DFMT_A8R3G3B2, D3DFMT_A8P8, D3DFMT_P8,
+    D3DFMT_A8L8,     D3DFMT_A4L4,     D3DFMT_DXT2,     D3DFMT_DXT3, D3DFMT_DXT4,     D3DFMT_DXT5,
 };
 
 bool NeedsBlending(D3DCOLOR color, D3DFORMAT format) {
   if ((color >> 24) != 0xFF) return true;
-  return std::find(std::begin(kFormatsWithAlpha), std::end(kFormatsWithAlpha), format) !=
-         std::end(kFormatsWithAlpha);
+  return std::find(std::begin(kFormatsWithAlpha), std::end(kFormatsWithAlpha), format) != std::end(kFormatsWithAlpha);
 }
 
 // Signed comparisons; right and bottom may run past the level (clamp addressing holds the edge texel).
@@ -102,8 +100,7 @@ HRESULT SpriteRendererImpl::End() {
 }
 
 HRESULT SpriteRendererImpl::Draw(IDirect3DTexture8* texture, const RECT* sourceRect, const Vec2* scaling,
-                                 const Vec2* rotationCenter, float rotation, const Vec2* translation,
-                                 D3DCOLOR color) {
+                                 const Vec2* rotationCenter, float rotation, const Vec2* translation, D3DCOLOR color) {
   Vec3 scaling3, center3, translation3;
   if (scaling != nullptr) scaling3 = {scaling->x, scaling->y, 1.0f};
   if (rotationCenter != nullptr) center3 = {rotationCenter->x, rotationCenter->y, 0.0f};
@@ -122,8 +119,8 @@ HRESULT SpriteRendererImpl::Draw(IDirect3DTexture8* texture, const RECT* sourceR
   return DrawTransform(texture, sourceRect, &transform, color);
 }
 
-HRESULT SpriteRendererImpl::DrawTransform(IDirect3DTexture8* texture, const RECT* sourceRect,
-                                          const Mat4* transform, D3DCOLOR color) {
+HRESULT SpriteRendererImpl::DrawTransform(IDirect3DTexture8* texture, const RECT* sourceRect, const Mat4* transform,
+                                          D3DCOLOR color) {
   if (texture == nullptr) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC desc{};
   texture->GetLevelDesc(0, &desc);

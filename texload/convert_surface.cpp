@@ -11,12 +11,12 @@ namespace {
 pixel::FilterMode ResolveDefaultFilter(pixel::FilterMode filter, std::uint32_t srcFormat) {
   if (filter != pixel::FilterDefault) return filter;
   return pixel::LookupFormat(srcFormat).formatClass == pixel::kClassBump ? (pixel::FilterSelPoint | pixel::FilterDither)
-                                                           : (pixel::FilterSelTent | pixel::FilterDither);
+                                                                         : (pixel::FilterSelTent | pixel::FilterDither);
 }
 
 bool IsInsideSurface(const RECT& r, const D3DSURFACE_DESC& desc) {
-  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom &&
-         std::uint32_t(r.right) <= desc.Width && std::uint32_t(r.bottom) <= desc.Height;
+  return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom && std::uint32_t(r.right) <= desc.Width &&
+         std::uint32_t(r.bottom) <= desc.Height;
 }
 
 // The caller promises a source rectangle inside its memory; an inverted or negative one would

@@ -1,8 +1,8 @@
 // FillMipLevels: makes every level of a texture below a source level from the levels above.
 #pragma once
 
-#include "pixel/filter_mode.h"
 #include "api/d3d8.h"
+#include "pixel/filter_mode.h"
 
 namespace texload {
 

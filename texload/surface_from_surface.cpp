@@ -16,10 +16,9 @@ bool LiesInside(const RECT& r, const D3DSURFACE_DESC& desc) {
 
 }  // namespace
 
-HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPalette,
-                                  const RECT* dstRect, IDirect3DSurface8* srcSurface,
-                                  const PALETTEENTRY* srcPalette, const RECT* srcRect, pixel::FilterMode filter,
-                                  D3DCOLOR colorKey) {
+HRESULT ConvertSurfaceFromSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPalette, const RECT* dstRect,
+                                  IDirect3DSurface8* srcSurface, const PALETTEENTRY* srcPalette, const RECT* srcRect,
+                                  pixel::FilterMode filter, D3DCOLOR colorKey) {
   if (dstSurface == nullptr || srcSurface == nullptr) return D3DERR_INVALIDCALL;
   D3DSURFACE_DESC desc{};
   HRESULT hr = srcSurface->GetDesc(&desc);

@@ -39,6 +39,8 @@ pixel::FilterMode DefaultImageFilter(D3DFORMAT format) {
   return (IsBump(format) ? pixel::FilterSelPoint : pixel::FilterSelTent) | pixel::FilterDither;
 }
 
-pixel::FilterMode DefaultMipFilter(D3DFORMAT format) { return IsBump(format) ? pixel::FilterSelPoint : pixel::FilterSelBox; }
+pixel::FilterMode DefaultMipFilter(D3DFORMAT format) {
+  return IsBump(format) ? pixel::FilterSelPoint : pixel::FilterSelBox;
+}
 
 }  // namespace texload

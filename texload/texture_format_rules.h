@@ -2,8 +2,8 @@
 // and without a colour key, and the default filters by the image format's class.
 #pragma once
 
-#include "pixel/filter_mode.h"
 #include "api/d3d8.h"
+#include "pixel/filter_mode.h"
 
 namespace texload {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdint>
 
+#include "base/com_ptr.h"
 #include "base/failure.h"
 #include "pixel/format_table.h"
 #include "texload/convert_surface.h"
-#include "base/com_ptr.h"
 #include "texload/fill_mip_levels.h"
 #include "texload/mapped_file.h"
 #include "texload/texture_format_rules.h"
@@ -86,7 +86,7 @@ struct TextureShape {
 HRESULT RefuseCreation(HRESULT result, const TextureShape& shape, const char* what) {
   const NameArgument format = NameOf(shape.format);
   return base::Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u level(s)", what,
-              shape.width, shape.height, format.length, format.text, shape.levels);
+                    shape.width, shape.height, format.length, format.text, shape.levels);
 }
 
 UINT ChainLength(const imageio::LoadedImage& image) {
@@ -119,13 +119,14 @@ struct FillPlan {
 HRESULT RefuseImageLevel(HRESULT result, const TextureShape& shape, UINT level) {
   const NameArgument format = NameOf(shape.format), image = NameOf(shape.imageFormat);
   return base::Fail(result, KindOfResult(result), "level %u of the %.*s texture cannot be made from %.*s pixels", level,
-              format.length, format.text, image.length, image.text);
+                    format.length, format.text, image.length, image.text);
 }
 
 HRESULT RefuseMipLevels(HRESULT result, const TextureShape& shape, UINT sourceLevel) {
   const NameArgument format = NameOf(shape.format);
-  return base::Fail(result, KindOfResult(result), "the levels below level %u of the %.*s texture cannot be made from it",
-              sourceLevel, format.length, format.text);
+  return base::Fail(result, KindOfResult(result),
+                    "the levels below level %u of the %.*s texture cannot be made from it", sourceLevel, format.length,
+                    format.text);
 }
 
 // Levels the image supplies first; the rest from texture levels already filled, or each
@@ -156,9 +157,9 @@ HRESULT FillLevels(IDirect3DTexture8* target, const TextureShape& shape, const i
 }  // namespace
 
 HRESULT LoadTextureFromFile(IDirect3DDevice8* device, LPCSTR fileName, UINT width, UINT height, UINT levels,
-                            DWORD usage, D3DFORMAT format, D3DPOOL pool, pixel::FilterMode filter, pixel::FilterMode mipFilter,
-                            D3DCOLOR colorKey, imageio::ImageInfo* info, PALETTEENTRY* palette,
-                            IDirect3DTexture8** texture) {
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, pixel::FilterMode filter,
+                            pixel::FilterMode mipFilter, D3DCOLOR colorKey, imageio::ImageInfo* info,
+                            PALETTEENTRY* palette, IDirect3DTexture8** texture) {
   MappedFile file;
   HRESULT hr = file.MapFileToMemory(fileName, false);
   if (SUCCEEDED(hr)) {
@@ -169,10 +170,10 @@ HRESULT LoadTextureFromFile(IDirect3DDevice8* device, LPCSTR fileName, UINT widt
   return hr;
 }
 
-HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size, UINT width, UINT height,
-                              UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, pixel::FilterMode filter,
-                              pixel::FilterMode mipFilter, D3DCOLOR colorKey, imageio::ImageInfo* info, PALETTEENTRY* palette,
-                              IDirect3DTexture8** texture) {
+HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size, UINT width, UINT height, UINT levels,
+                              DWORD usage, D3DFORMAT format, D3DPOOL pool, pixel::FilterMode filter,
+                              pixel::FilterMode mipFilter, D3DCOLOR colorKey, imageio::ImageInfo* info,
+                              PALETTEENTRY* palette, IDirect3DTexture8** texture) {
   base::ClearFailure();
   if (device == nullptr || data == nullptr || size == 0 || texture == nullptr) return D3DERR_INVALIDCALL;
   imageio::LoadedImage image;
@@ -202,7 +203,7 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
     if (hr != D3DERR_NOTAVAILABLE) return hr;
     const NameArgument name = NameOf(wanted);
     return base::Fail(hr, base::FailureKind::Unsupported, "the device has no texture format that can stand in for %.*s",
-                name.length, name.text);
+                      name.length, name.text);
   }
   const TextureShape shape{width, height, levels, format, imageFormat};
   base::ComPtr<IDirect3DTexture8> created;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "pixel/format_table.h"
 #include "base/com_ptr.h"
+#include "pixel/format_table.h"
 
 namespace texload {
 
@@ -147,8 +147,7 @@ HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* heigh
 
 HRESULT ResolveTextureRequest(IDirect3DDevice8* device, UINT* width, UINT* height, UINT* levels, DWORD usage,
                               D3DFORMAT* format, D3DPOOL pool) {
-  return ResolveTextureRequest(device, width, height, nullptr, levels, usage, format, pool,
-                               TextureKind::Texture);
+  return ResolveTextureRequest(device, width, height, nullptr, levels, usage, format, pool, TextureKind::Texture);
 }
 
 }  // namespace texload

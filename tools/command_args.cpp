@@ -72,10 +72,10 @@ ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const Int
 }
 
 int UsageError(const TexCommand& command, std::string_view problem) {
-  std::fprintf(stderr, "plenvora-tex %.*s: %.*s\nusage: plenvora-tex %.*s %.*s\n", static_cast<int>(command.name.size()),
-               command.name.data(), static_cast<int>(problem.size()), problem.data(),
-               static_cast<int>(command.name.size()), command.name.data(), static_cast<int>(command.synopsis.size()),
-               command.synopsis.data());
+  std::fprintf(stderr, "plenvora-tex %.*s: %.*s\nusage: plenvora-tex %.*s %.*s\n",
+               static_cast<int>(command.name.size()), command.name.data(), static_cast<int>(problem.size()),
+               problem.data(), static_cast<int>(command.name.size()), command.name.data(),
+               static_cast<int>(command.synopsis.size()), command.synopsis.data());
   return kExitUsage;
 }
 

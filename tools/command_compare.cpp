@@ -42,9 +42,11 @@ std::string PsnrJson(std::uint64_t squaredError, std::uint64_t samples) {
 
 std::string DifferenceJson(const std::string& a, const std::string& b, const imageio::PngPixels& size,
                            const ImageDifference& d) {
-  std::string json = "{\"a\":" + JsonString(a) + ",\"b\":" + JsonString(b) + ",\"width\":" +
-                     std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) + ",\"psnr\":{";
-  for (int c = 0; c < 4; ++c) json += std::string("\"") + kChannelNames[c] + "\":" + PsnrJson(d.squaredError[c], d.pixels) + ",";
+  std::string json = "{\"a\":" + JsonString(a) + ",\"b\":" + JsonString(b) +
+                     ",\"width\":" + std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) +
+                     ",\"psnr\":{";
+  for (int c = 0; c < 4; ++c)
+    json += std::string("\"") + kChannelNames[c] + "\":" + PsnrJson(d.squaredError[c], d.pixels) + ",";
   json += "\"rgb\":" + PsnrJson(d.squaredError[0] + d.squaredError[1] + d.squaredError[2], 3 * d.pixels) +
           "},\"maxDiff\":{";
   for (int c = 0; c < 4; ++c)
@@ -79,7 +81,8 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
   }
   const SurfaceReadLock lockA(images[0].surface.Surface()), lockB(images[1].surface.Surface());
   if (FAILED(lockA.Result()) || FAILED(lockB.Result())) {
-    std::fprintf(stderr, "plenvora-tex compare: %s\n", ResultMessage(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result()).c_str());
+    std::fprintf(stderr, "plenvora-tex compare: %s\n",
+                 ResultMessage(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result()).c_str());
     return kExitFailed;
   }
   const imageio::PngPixels &a = lockA.Pixels(), &b = lockB.Pixels();

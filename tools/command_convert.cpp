@@ -50,8 +50,8 @@ std::string FormatNames() {
 // The loader's arguments from the options; an empty string or the usage problem.
 std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings) {
   LoaderArguments& loader = settings->loader;
-  for (const auto& [value, name, target] : {std::tuple{request.width, "--width", &loader.width},
-                                            std::tuple{request.height, "--height", &loader.height}}) {
+  for (const auto& [value, name, target] :
+       {std::tuple{request.width, "--width", &loader.width}, std::tuple{request.height, "--height", &loader.height}}) {
     if (!value) continue;
     // Beyond the largest side any device profile takes, a request is a mistake.
     const std::uint32_t largest = softdevice::LargestTextureSide();
@@ -95,8 +95,8 @@ std::string PlanFolder(std::span<const std::string_view> inputs, const fs::path&
   for (const std::string_view input : inputs) {
     const std::string output = (folder / fs::path(input).filename().replace_extension(".dds")).string();
     if (const auto [clash, fresh] = taken.emplace(output, input); !fresh)
-      return std::string(clash->second).insert(0, 1, '\'') + "' and '" + std::string(input) + "' would both be written to " +
-             output;
+      return std::string(clash->second).insert(0, 1, '\'') + "' and '" + std::string(input) +
+             "' would both be written to " + output;
     jobs->push_back({std::string(input), output});
   }
   return {};
@@ -106,13 +106,19 @@ std::string PlanFolder(std::span<const std::string_view> inputs, const fs::path&
 
 int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   ConvertRequest request;
-  const IntegerOption integers[] = {{"--width", &request.width}, {"--height", &request.height},
-                                    {"--levels", &request.levels}, {"--level", &request.level},
+  const IntegerOption integers[] = {{"--width", &request.width},
+                                    {"--height", &request.height},
+                                    {"--levels", &request.levels},
+                                    {"--level", &request.level},
                                     {"-j", &request.jobs}};
-  const TextOption texts[] = {{"-f", &request.format},          {"--format", &request.format},
-                              {"--filter", &request.filter},    {"--mip-filter", &request.mipFilter},
-                              {"--color-key", &request.colorKey}, {"--device", &request.device},
-                              {"--pool", &request.pool},        {"-o", &request.output}};
+  const TextOption texts[] = {{"-f", &request.format},
+                              {"--format", &request.format},
+                              {"--filter", &request.filter},
+                              {"--mip-filter", &request.mipFilter},
+                              {"--color-key", &request.colorKey},
+                              {"--device", &request.device},
+                              {"--pool", &request.pool},
+                              {"-o", &request.output}};
   const FlagOption flags[] = {{"-q", &request.quiet}};
   const ParsedArgs parsed = ParseArgs(args, integers, texts, flags);
   if (parsed.help) return PrintCommandHelp(self);

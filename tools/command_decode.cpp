@@ -13,7 +13,8 @@ namespace tools {
 namespace {
 
 // Record `index` steps along a chain (nextFace or nextLevel), or null past its end.
-const imageio::LoadedImage* Walk(const imageio::LoadedImage* record, std::uint32_t index, imageio::LoadedImage* imageio::LoadedImage::*link) {
+const imageio::LoadedImage* Walk(const imageio::LoadedImage* record, std::uint32_t index,
+                                 imageio::LoadedImage* imageio::LoadedImage::*link) {
   for (; record != nullptr && index > 0; --index) record = record->*link;
   return record;
 }
@@ -31,8 +32,9 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
   HRESULT hr = window.Create();
   if (SUCCEEDED(hr)) hr = device.Create(window.Handle());
   if (SUCCEEDED(hr))
-    hr = target.Decode(device.Get(), {level.pixels, static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
-                                      static_cast<std::uint32_t>(level.right), static_cast<std::uint32_t>(level.bottom)});
+    hr = target.Decode(device.Get(),
+                       {level.pixels, static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
+                        static_cast<std::uint32_t>(level.right), static_cast<std::uint32_t>(level.bottom)});
   if (FAILED(hr)) return Fail(input, ResultMessage(hr));
   const std::string error = WriteSurfacePng(target.Surface(), output, imageio::PngChannels::Rgba);
   return error.empty() ? kExitOk : Fail(output, error);

@@ -58,7 +58,7 @@ std::string WriteTextureDds(const LoadedTexture& loaded, const std::string& outp
   std::vector<imageio::DdsLevel> levels;
   for (const LevelPixels& level : loaded.levels) levels.push_back({level.bits, level.pitch});
   return imageio::WriteDds(output, {static_cast<std::uint32_t>(loaded.top.Format), loaded.top.Width, loaded.top.Height,
-                           levels, loaded.palette});
+                                    levels, loaded.palette});
 }
 
 std::string WriteLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, std::uint32_t level,
@@ -83,9 +83,9 @@ std::string ConvertFile(HWND window, const ConvertSettings& settings, const std:
   const LoaderArguments& a = settings.loader;
   LoadedTexture loaded;
   imageio::ImageInfo info;
-  if (const HRESULT hr = texload::LoadTextureFromFile(device.Get(), name->c_str(), a.width, a.height, a.levels, 0, a.format,
-                                             a.pool, a.filter, a.mipFilter, a.colorKey, &info, loaded.palette,
-                                             loaded.texture.Out());
+  if (const HRESULT hr =
+          texload::LoadTextureFromFile(device.Get(), name->c_str(), a.width, a.height, a.levels, 0, a.format, a.pool,
+                                       a.filter, a.mipFilter, a.colorKey, &info, loaded.palette, loaded.texture.Out());
       FAILED(hr))
     return LoadFailure(hr, a);
   if (const HRESULT hr = ReadLevels(loaded); FAILED(hr)) return ResultMessage(hr);

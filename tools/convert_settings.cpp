@@ -19,10 +19,15 @@ constexpr Named<pixel::FilterMode> kSelectors[] = {
     {"tent", pixel::FilterSelTent}, {"box", pixel::FilterSelBox},
 };
 constexpr Named<pixel::FilterMode> kFilterFlags[] = {
-    {"dither", pixel::FilterDither}, {"clamp-u", pixel::FilterClampU}, {"clamp-v", pixel::FilterClampV}, {"clamp-w", pixel::FilterClampW},
+    {"dither", pixel::FilterDither},
+    {"clamp-u", pixel::FilterClampU},
+    {"clamp-v", pixel::FilterClampV},
+    {"clamp-w", pixel::FilterClampW},
 };
 constexpr Named<D3DPOOL> kPools[] = {
-    {"default", D3DPOOL_DEFAULT}, {"managed", D3DPOOL_MANAGED}, {"systemmem", D3DPOOL_SYSTEMMEM},
+    {"default", D3DPOOL_DEFAULT},
+    {"managed", D3DPOOL_MANAGED},
+    {"systemmem", D3DPOOL_SYSTEMMEM},
 };
 constexpr Named<OutputKind> kOutputKinds[] = {{".dds", OutputKind::Dds}, {".png", OutputKind::Png}};
 

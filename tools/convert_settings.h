@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "pixel/filter_mode.h"
 #include "api/d3d8.h"
+#include "pixel/filter_mode.h"
 
 namespace tools {
 
 // The loader's arguments; the initial values are the loader's own "default" values.
 struct LoaderArguments {
-  UINT width = 0xFFFFFFFFu;   // the image's width
-  UINT height = 0xFFFFFFFFu;  // the image's height
-  UINT levels = 0xFFFFFFFFu;  // the full chain
+  UINT width = 0xFFFFFFFFu;           // the image's width
+  UINT height = 0xFFFFFFFFu;          // the image's height
+  UINT levels = 0xFFFFFFFFu;          // the full chain
   D3DFORMAT format = D3DFMT_UNKNOWN;  // derived from the image
   D3DPOOL pool = D3DPOOL_DEFAULT;
   pixel::FilterMode filter = pixel::FilterDefault;

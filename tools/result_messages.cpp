@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "imageio/loaded_image.h"
 #include "api/d3d8.h"
+#include "imageio/loaded_image.h"
 
 namespace tools {
 

@@ -6,14 +6,14 @@
 namespace tools {
 
 HRESULT SoftwareSurface::Decode(IDirect3DDevice8* device, const LevelPixels& level) {
-  if (const HRESULT hr = device->CreateTexture(level.width, level.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                               texture_.Out());
+  if (const HRESULT hr =
+          device->CreateTexture(level.width, level.height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH, texture_.Out());
       FAILED(hr))
     return hr;
   if (const HRESULT hr = texture_->GetSurfaceLevel(0, surface_.Out()); FAILED(hr)) return hr;
   const RECT sourceRect{0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
   return texload::ConvertSurface(surface_.Get(), nullptr, nullptr, level.bits, level.format, level.pitch, level.palette,
-                        &sourceRect, pixel::FilterSelNone, 0);
+                                 &sourceRect, pixel::FilterSelNone, 0);
 }
 
 SurfaceReadLock::SurfaceReadLock(IDirect3DSurface8* surface) : surface_(surface) {

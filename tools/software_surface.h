@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "imageio/png_writer.h"
 #include "api/d3d8.h"
 #include "base/com_ptr.h"
+#include "imageio/png_writer.h"
 
 namespace tools {
 

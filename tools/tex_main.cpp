@@ -13,7 +13,8 @@ namespace {
 
 constexpr TexCommand kCommands[] = {
     {"info", "FILE...", "Print what the image readers make of each file, one JSON object per line.",
-     "\nEach line reads {\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
+     "\nEach line reads "
+     "{\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
      "A file no reader accepts gives \"FILE: The data is invalid. (REASON) [KIND]\" on stderr;\n"
      "REASON names the check that failed, KIND is bad data, unsupported, over a limit,\n"

@@ -21,8 +21,8 @@ HRESULT ToolWindow::Create() {
   windowClass.lpszClassName = kWindowClass;
   if (RegisterClassA(&windowClass) == 0) return HRESULT_FROM_WIN32(GetLastError());
   registered_ = true;
-  window_ = CreateWindowExA(0, kWindowClass, kWindowClass, WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                            nullptr, nullptr);
+  window_ = CreateWindowExA(0, kWindowClass, kWindowClass, WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                            nullptr);
   return window_ != nullptr ? S_OK : HRESULT_FROM_WIN32(GetLastError());
 }
 

@@ -12,9 +12,8 @@ namespace {
 // The images in bench/images, in name order. Every benchmark that reads images reads these; a
 // missing or unreadable one ends the run with its name rather than leaving a benchmark empty.
 constexpr const char* kImageNames[] = {
-    "astronaut",      "hubble_1024",           "hubble_2048_rgba", "kodim01",       "kodim03",
-    "kodim13",        "kodim23",               "kodim23_vignette_rgba",            "logo_512_rgba",
-    "retina_2048",
+    "astronaut", "hubble_1024", "hubble_2048_rgba",      "kodim01",       "kodim03",
+    "kodim13",   "kodim23",     "kodim23_vignette_rgba", "logo_512_rgba", "retina_2048",
 };
 
 [[noreturn]] void Fail(const std::string& path, const char* what) {

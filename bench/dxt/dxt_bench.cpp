@@ -12,10 +12,10 @@
 #define STB_DXT_IMPLEMENTATION
 #include <stb/stb_dxt.h>
 
+#include "api/d3d8.h"
 #include "bench/common/bench_images.h"
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
-#include "api/d3d8.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ struct Entry {
   Compressor compress;
 };
 constexpr Entry kCompressors[] = {
-    {"ours_block", &OursBlockCodec}, {"ours_convertbox", &OursConvertBox}, {"stb_dxt", &StbDxt},
+    {"ours_block", &OursBlockCodec},       {"ours_convertbox", &OursConvertBox}, {"stb_dxt", &StbDxt},
     {"squish_cluster", &SquishClusterFit}, {"squish_range", &SquishRangeFit},
 };
 

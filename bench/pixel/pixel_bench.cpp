@@ -21,7 +21,10 @@ struct Image {
   std::uint32_t format, width, height, pitch;
   std::vector<std::uint8_t> bytes;
   Image(std::uint32_t f, std::uint32_t w, std::uint32_t h)
-      : format(f), width(w), height(h), pitch(w * (pixel::LookupFormat(f).bitsPerPixel / 8)),
+      : format(f),
+        width(w),
+        height(h),
+        pitch(w * (pixel::LookupFormat(f).bitsPerPixel / 8)),
         bytes(std::size_t(pitch) * h) {
     std::mt19937 rng(f);
     for (auto& b : bytes) b = std::uint8_t(rng());
@@ -65,8 +68,7 @@ double MemcpyMPixPerSecond(std::size_t bytes, std::size_t bytesPerPixel) {
 
 // Rates for `pixels` pixels per iteration, against memcpy over the source image's bytes.
 void Report(benchmark::State& state, double pixels, const Image& src) {
-  state.counters["MPix"] =
-      benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["MPix"] = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
   const double peer = MemcpyMPixPerSecond(src.bytes.size(), src.bytes.size() / (std::size_t(src.width) * src.height));
   state.counters["memcpy_MPix/s"] = peer;
 }
@@ -102,8 +104,8 @@ void BM_CopyRaw(benchmark::State& s) { RunConvertBox(s, 21, 21, kSide, pixel::Fi
 // Halving rates count source pixels, like memcpy's.
 void BM_HalveRaw(benchmark::State& s) {
   RunConvertBox(s, 21, 21, kSide / 2, pixel::FilterSelBox);
-  s.counters["MPix"] = benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6,
-                                            benchmark::Counter::kIsRate);
+  s.counters["MPix"] =
+      benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 void BM_HalveFloat(benchmark::State& state) {
   Image src(21, kSide, kSide), dst(21, kSide / 2, kSide / 2);

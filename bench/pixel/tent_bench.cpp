@@ -10,9 +10,9 @@
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #include <stb/stb_image_resize.h>
 
+#include "api/d3d8.h"
 #include "bench/common/bench_images.h"
 #include "pixel/box_converter.h"
-#include "api/d3d8.h"
 
 namespace {
 
@@ -20,10 +20,12 @@ struct Resize {
   const char* image;
   std::uint32_t sourceSize, destinationSize;  // square crops from the image's top-left corner
 };
+// clang-format off
 constexpr Resize kResizes[] = {
     {"hubble_2048_rgba", 2048, 1024}, {"hubble_2048_rgba", 2048, 700}, {"retina_2048", 2048, 1024},
     {"retina_2048", 2048, 700},       {"hubble_1024", 1000, 1333},
 };
+// clang-format on
 
 using Resampler = void (*)(const BenchImage& im, std::uint32_t s, std::uint32_t d, std::vector<std::uint32_t>& out);
 
@@ -57,7 +59,8 @@ struct Entry {
   const char* name;
   Resampler resample;
 };
-constexpr Entry kResamplers[] = {{"ours_tent", &OursTent}, {"stbir_triangle", &StbTriangle}, {"stbir_default", &StbDefault}};
+constexpr Entry kResamplers[] = {
+    {"ours_tent", &OursTent}, {"stbir_triangle", &StbTriangle}, {"stbir_default", &StbDefault}};
 
 void Run(benchmark::State& state, const BenchImage* im, Resize r, Resampler resample) {
   std::vector<std::uint32_t> out(std::size_t(r.destinationSize) * r.destinationSize);

@@ -67,9 +67,9 @@ void SoftwareFrame(benchmark::State& state) {
 
   const sprite::Mat4 m = SpriteTransform();
   sprite::SpriteVertex quad[4] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0},
-                          {0, kTextureSize, 0, 1, 0xFFFFFFFF, 0, 1},
-                          {kTextureSize, kTextureSize, 0, 1, 0xFFFFFFFF, 1, 1},
-                          {kTextureSize, 0, 0, 1, 0xFFFFFFFF, 1, 0}};
+                                  {0, kTextureSize, 0, 1, 0xFFFFFFFF, 0, 1},
+                                  {kTextureSize, kTextureSize, 0, 1, 0xFFFFFFFF, 1, 1},
+                                  {kTextureSize, 0, 0, 1, 0xFFFFFFFF, 1, 0}};
   for (sprite::SpriteVertex& v : quad) {
     sprite::Vec4 p{v.x, v.y, v.z, v.rhw};
     sprite::TransformVec4(&p, &p, &m);
@@ -80,14 +80,15 @@ void SoftwareFrame(benchmark::State& state) {
   SoftRasterizer rasterizer;
   for (auto _ : state) {
     std::fill(pixels.begin(), pixels.end(), kClearColor);
-    if (rasterizer.DrawPrimitiveUP(target, states, &texture, D3DPT_TRIANGLEFAN, 2, quad, sizeof(sprite::SpriteVertex)) != S_OK) {
+    if (rasterizer.DrawPrimitiveUP(target, states, &texture, D3DPT_TRIANGLEFAN, 2, quad,
+                                   sizeof(sprite::SpriteVertex)) != S_OK) {
       state.SkipWithError("draw refused");
     }
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
-  state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["MPix/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(SoftwareFrame)->Unit(benchmark::kMillisecond);
 
@@ -131,8 +132,8 @@ void PixmanFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }
-  state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["MPix/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
   pixman_image_unref(source);
   pixman_image_unref(dest);
 }

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/com_ptr.h"
 #include "bench/common/test_photo.h"
 #include "imageio/loaded_image.h"
 #include "texload/convert_surface.h"
-#include "base/com_ptr.h"
 #include "texload/fill_mip_levels.h"
 #include "texload/texture_from_file.h"
 
@@ -30,8 +30,8 @@ IDirect3DDevice8* Device() {
     wc.lpfnWndProc = DefWindowProcA;
     wc.lpszClassName = "PlenvoraBench";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "PlenvoraBench", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, "PlenvoraBench", "", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DDISPLAYMODE mode{};
     d3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
@@ -82,7 +82,8 @@ void BM_LoadTextureFromFile(benchmark::State& state, std::string (*file)()) {
   for (auto _ : state) {
     IDirect3DTexture8* texture = nullptr;
     if (FAILED(texload::LoadTextureFromFile(Device(), path.c_str(), kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
-                                   D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, &info, nullptr, &texture))) {
+                                            D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, &info,
+                                            nullptr, &texture))) {
       state.SkipWithError("load failed");
       break;
     }
@@ -123,7 +124,7 @@ struct Prepared {
     twin->GetSurfaceLevel(0, top.Out());
     const RECT rect{image.left, image.top, image.right, image.bottom};
     return texload::ConvertSurface(top.Get(), nullptr, nullptr, image.pixels, static_cast<std::uint32_t>(image.format),
-                          image.pitch, nullptr, &rect, pixel::FilterSelNone, 0);
+                                   image.pitch, nullptr, &rect, pixel::FilterSelNone, 0);
   }
 };
 

@@ -59,12 +59,14 @@ struct ErrnoRow {
   int error;
   DWORD win32;
 };
+// clang-format off
 constexpr ErrnoRow kErrnoRows[] = {
     {ENOENT, ERROR_FILE_NOT_FOUND},     {ENOTDIR, ERROR_PATH_NOT_FOUND},       {EACCES, ERROR_ACCESS_DENIED},
     {EPERM, ERROR_ACCESS_DENIED},       {EISDIR, ERROR_ACCESS_DENIED},         {EROFS, ERROR_ACCESS_DENIED},
     {EMFILE, ERROR_TOO_MANY_OPEN_FILES}, {ENFILE, ERROR_TOO_MANY_OPEN_FILES}, {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
     {ENOMEM, ERROR_NOT_ENOUGH_MEMORY},  {ELOOP, ERROR_PATH_NOT_FOUND},         {ETXTBSY, ERROR_SHARING_VIOLATION},
 };
+// clang-format on
 
 DWORD Win32Error(int error) {
   for (const ErrnoRow& row : kErrnoRows)

@@ -13,7 +13,7 @@ struct ReportedVersion {
   DWORD platformId, major, minor, build;
 };
 constexpr ReportedVersion kVersions[] = {
-    {VER_PLATFORM_WIN32_NT, 5, 1, 2600},       // Windows XP
+    {VER_PLATFORM_WIN32_NT, 5, 1, 2600},        // Windows XP
     {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 2222},  // Windows 98 Second Edition
 };
 
@@ -70,7 +70,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const std::size_t units = wideCount == -1 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(wideCount);
+  const std::size_t units =
+      wideCount == -1 ? std::char_traits<char16_t>::length(wide) + 1 : static_cast<std::size_t>(wideCount);
   std::string bytes;
   bool defaulted = false;
   if (!Encode(codePage, std::u16string_view(wide, units), defaultChar, &bytes, &defaulted)) {

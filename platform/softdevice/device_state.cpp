@@ -23,12 +23,14 @@ constexpr Default kRenderDefaults[] = {
 };
 
 // Stage states whose default is not zero, for every stage (stage 0's operations follow).
+// clang-format off
 constexpr Default kStageDefaults[] = {
     {D3DTSS_COLOROP, D3DTOP_DISABLE},     {D3DTSS_COLORARG1, D3DTA_TEXTURE}, {D3DTSS_COLORARG2, D3DTA_CURRENT},
     {D3DTSS_ALPHAOP, D3DTOP_DISABLE},     {D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {D3DTSS_ALPHAARG2, D3DTA_CURRENT},
     {D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},  {D3DTSS_ADDRESSV, D3DTADDRESS_WRAP},
     {D3DTSS_MAGFILTER, D3DTEXF_POINT},    {D3DTSS_MINFILTER, D3DTEXF_POINT},
 };
+// clang-format on
 
 }  // namespace
 

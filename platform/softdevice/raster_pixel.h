@@ -44,8 +44,7 @@ inline std::int64_t AddressTexel(std::int64_t i, std::int64_t size, Addressing m
       if (m < 0) m += 2 * size;
       return m < size ? m : 2 * size - 1 - m;
     }
-    case Addressing::Clamp:
-      break;
+    case Addressing::Clamp: break;
   }
   return std::clamp<std::int64_t>(i, 0, size - 1);
 }
@@ -71,8 +70,7 @@ inline std::uint32_t LerpChannels(Argb t00, Argb t10, Argb t01, Argb t11, std::u
                                   int shift) {
   const std::uint32_t top = Channel(t00, shift) * (kLinearWeightOne - fx) + Channel(t10, shift) * fx;
   const std::uint32_t bottom = Channel(t01, shift) * (kLinearWeightOne - fx) + Channel(t11, shift) * fx;
-  return (top * (kLinearWeightOne - fy) + bottom * fy + (1u << (2 * kLinearWeightBits - 1))) >>
-         (2 * kLinearWeightBits);
+  return (top * (kLinearWeightOne - fy) + bottom * fy + (1u << (2 * kLinearWeightBits - 1))) >> (2 * kLinearWeightBits);
 }
 
 inline Argb BilinearBlend(Argb t00, Argb t10, Argb t01, Argb t11, std::uint32_t fx, std::uint32_t fy) {
@@ -212,9 +210,7 @@ inline Argb Blend(const BlendState& b, Argb src, Argb dest) {
 // ---- back buffer --------------------------------------------------------------------------
 // 16-bit channels are scaled with exact rounding both ways (v * 31 / 255 rounded, and back).
 inline std::uint32_t ToBits(std::uint32_t v8, std::uint32_t maxValue) { return (v8 * maxValue + 127u) / 255u; }
-inline std::uint32_t FromBits(std::uint32_t v, std::uint32_t maxValue) {
-  return (v * 255u + maxValue / 2u) / maxValue;
-}
+inline std::uint32_t FromBits(std::uint32_t v, std::uint32_t maxValue) { return (v * 255u + maxValue / 2u) / maxValue; }
 
 enum class TargetKind : std::uint8_t { A8R8G8B8, X8R8G8B8, R5G6B5, X1R5G5B5 };
 
@@ -244,15 +240,13 @@ inline void WriteTarget(TargetKind kind, std::uint8_t* p, Argb c) {
     v = static_cast<std::uint16_t>((ToBits(Channel(c, 16), 31) << 11) | (ToBits(Channel(c, 8), 63) << 5) |
                                    ToBits(Channel(c, 0), 31));
   } else {
-    v = static_cast<std::uint16_t>(0x8000u | (ToBits(Channel(c, 16), 31) << 10) |
-                                   (ToBits(Channel(c, 8), 31) << 5) | ToBits(Channel(c, 0), 31));
+    v = static_cast<std::uint16_t>(0x8000u | (ToBits(Channel(c, 16), 31) << 10) | (ToBits(Channel(c, 8), 31) << 5) |
+                                   ToBits(Channel(c, 0), 31));
   }
   std::memcpy(p, &v, 2);
 }
 
-inline int TargetBytes(TargetKind kind) {
-  return kind == TargetKind::A8R8G8B8 || kind == TargetKind::X8R8G8B8 ? 4 : 2;
-}
+inline int TargetBytes(TargetKind kind) { return kind == TargetKind::A8R8G8B8 || kind == TargetKind::X8R8G8B8 ? 4 : 2; }
 
 // Everything a pixel needs besides its coordinates and interpolated values.
 struct PixelPipeline {

@@ -94,8 +94,8 @@ double ValueAt(const SnappedTriangle& tri, double a0, Gradient g, int ox, int oy
   return a0 + g.dx * (ox - tri.x[0]) + g.dy * (oy - tri.y[0]);
 }
 
-FixedPlane MakeFixedPlane(const SnappedTriangle& tri, double a0, double a1, double a2, int ox, int oy,
-                          int fractionBits, double bias) {
+FixedPlane MakeFixedPlane(const SnappedTriangle& tri, double a0, double a1, double a2, int ox, int oy, int fractionBits,
+                          double bias) {
   const Gradient g = GradientOf(tri, a0, a1, a2);
   return {static_cast<std::uint64_t>(ToFixed(ValueAt(tri, a0, g, ox, oy) + bias, fractionBits)),
           static_cast<std::uint64_t>(ToFixed(g.dx, fractionBits)),

@@ -48,13 +48,13 @@ struct DoublePlane {
 
 struct TriangleSetup {
   EdgeFunction edges[3];
-  int minX, maxX, minY, maxY;  // inclusive pixel bounds inside the target; planes are relative to (minX, minY)
-  bool affine;                 // every rhw equal: values are linear on screen
-  bool constantColor;          // every vertex has the same colour
-  Argb color;                  // that colour
-  bool minifies;               // more than one texel per pixel
-  FixedPlane s, t;             // affine: 32.32 texel coordinates
-  FixedPlane channel[4];       // affine: 16.16 colour channels A, R, G, B, rounded
+  int minX, maxX, minY, maxY;    // inclusive pixel bounds inside the target; planes are relative to (minX, minY)
+  bool affine;                   // every rhw equal: values are linear on screen
+  bool constantColor;            // every vertex has the same colour
+  Argb color;                    // that colour
+  bool minifies;                 // more than one texel per pixel
+  FixedPlane s, t;               // affine: 32.32 texel coordinates
+  FixedPlane channel[4];         // affine: 16.16 colour channels A, R, G, B, rounded
   DoublePlane q, sq, tq, cq[4];  // perspective: rhw and values times rhw
 };
 

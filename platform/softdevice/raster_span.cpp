@@ -40,10 +40,9 @@ bool KernelApplies(const TriangleSetup& tri, const PixelPipeline& p) {
 constexpr BlendState kSourceOver{true, {FactorSource::SrcAlpha, false}, {FactorSource::SrcAlpha, true}};
 
 Argb ModulateBy(Argb texel, Argb diffuse) {
-  return PackArgb(Div255Round(Channel(texel, 24) * Channel(diffuse, 24)),
-                  Div255Round(Channel(texel, 16) * Channel(diffuse, 16)),
-                  Div255Round(Channel(texel, 8) * Channel(diffuse, 8)),
-                  Div255Round(Channel(texel, 0) * Channel(diffuse, 0)));
+  return PackArgb(
+      Div255Round(Channel(texel, 24) * Channel(diffuse, 24)), Div255Round(Channel(texel, 16) * Channel(diffuse, 16)),
+      Div255Round(Channel(texel, 8) * Channel(diffuse, 8)), Div255Round(Channel(texel, 0) * Channel(diffuse, 0)));
 }
 
 // The four texels and weights of one bilinear sample, clamped into the level.
@@ -82,12 +81,10 @@ struct TexelWalk {
 // Four channels of one bilinear sample, as 32-bit lanes.
 __m128i BilinearLanes(const Footprint& f) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i upper = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(f.t00)),
-                                                             _mm_cvtsi32_si128(static_cast<int>(f.t10))),
-                                          zero);
-  const __m128i lower = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(f.t01)),
-                                                             _mm_cvtsi32_si128(static_cast<int>(f.t11))),
-                                          zero);
+  const __m128i upper = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(f.t00)), _mm_cvtsi32_si128(static_cast<int>(f.t10))), zero);
+  const __m128i lower = _mm_unpacklo_epi8(
+      _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(f.t01)), _mm_cvtsi32_si128(static_cast<int>(f.t11))), zero);
   const __m128i wx = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(kLinearWeightOne - f.fx)),
                                         _mm_set1_epi16(static_cast<short>(f.fx)));
   const __m128i a = _mm_mullo_epi16(upper, wx), b = _mm_mullo_epi16(lower, wx);
@@ -112,10 +109,10 @@ std::uint64_t ShadePair(const Footprint& first, const Footprint& second, __m128i
   if (!kWhiteDiffuse) color = Div255RoundLanes(_mm_mullo_epi16(color, diffuse));
   if (kBlend) {
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(color, 0xFF), 0xFF);
-    const __m128i dest = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)),
-                                           _mm_setzero_si128());
-    color = Div255RoundLanes(_mm_add_epi16(_mm_mullo_epi16(color, alpha),
-                                           _mm_mullo_epi16(dest, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+    const __m128i dest =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(below)), _mm_setzero_si128());
+    color = Div255RoundLanes(
+        _mm_add_epi16(_mm_mullo_epi16(color, alpha), _mm_mullo_epi16(dest, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
   }
   std::uint64_t packed;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&packed), _mm_packus_epi16(color, color));
@@ -167,8 +164,8 @@ void KernelSpan(const PixelPipeline& p, Argb diffuse, std::uint64_t s, std::uint
   }
 }
 
-using KernelFn = void (*)(const PixelPipeline&, Argb, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                          int, std::uint8_t*);
+using KernelFn = void (*)(const PixelPipeline&, Argb, std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t, int,
+                          std::uint8_t*);
 
 // Indexed by [blend][white diffuse][opaque target].
 constexpr KernelFn kKernels[2][2][2] = {
@@ -191,10 +188,10 @@ void FillTriangleReference(const TriangleSetup& tri, const PixelPipeline& pipeli
 }
 
 void FillTriangleFast(const TriangleSetup& tri, const PixelPipeline& pipeline, const TargetView& target) {
-  const KernelFn kernel = KernelApplies(tri, pipeline)
-                              ? kKernels[pipeline.blend.enabled][tri.color == 0xFFFFFFFFu]
-                                        [pipeline.target == TargetKind::X8R8G8B8]
-                              : nullptr;
+  const KernelFn kernel =
+      KernelApplies(tri, pipeline)
+          ? kKernels[pipeline.blend.enabled][tri.color == 0xFFFFFFFFu][pipeline.target == TargetKind::X8R8G8B8]
+          : nullptr;
   const int bytes = TargetBytes(pipeline.target);
   for (int py = tri.minY; py <= tri.maxY; ++py) {
     int first, last;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-
 namespace raster {
 namespace {
 
@@ -54,6 +53,7 @@ constexpr Choice<Addressing> kAddressing[] = {
     {D3DTADDRESS_MIRROR, Addressing::Mirror},
 };
 
+// clang-format off
 constexpr Choice<BlendFactor> kBlendFactors[] = {
     {D3DBLEND_ZERO, {FactorSource::Zero, false}},      {D3DBLEND_ONE, {FactorSource::Zero, true}},
     {3, {FactorSource::SrcColor, false}},              {4, {FactorSource::SrcColor, true}},
@@ -61,6 +61,7 @@ constexpr Choice<BlendFactor> kBlendFactors[] = {
     {7, {FactorSource::DestAlpha, false}},             {8, {FactorSource::DestAlpha, true}},
     {9, {FactorSource::DestColor, false}},             {10, {FactorSource::DestColor, true}},
 };
+// clang-format on
 
 StageArg TranslateArg(DWORD value) {
   return {Choose(kArgSources, value & kArgSelectorMask, ArgSource::Zero), (value & kArgComplement) != 0,

@@ -50,8 +50,8 @@ HRESULT TextureCache::Lookup(const RasterTexture& texture, DecodedTexture* out) 
     return D3DERR_INVALIDCALL;
   }
   auto found = entries_.find(texture.identity);
-  if (found == entries_.end() || found->second.generation != texture.generation ||
-      found->second.width != level.width || found->second.height != level.height) {
+  if (found == entries_.end() || found->second.generation != texture.generation || found->second.width != level.width ||
+      found->second.height != level.height) {
     try {
       Entry fresh;
       fresh.generation = texture.generation;

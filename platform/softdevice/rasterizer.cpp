@@ -80,8 +80,8 @@ struct SoftRasterizer::Impl {
   void FillTriangle(const SetupVertex& a, const SetupVertex& b, const SetupVertex& c, const TargetView& target,
                     const RasterSurface& surface, TranslatedStates& states) {
     TriangleSetup tri;
-    if (!SetupTriangle(a, b, c, static_cast<int>(surface.width), static_cast<int>(surface.height),
-                       states.cullMode, &tri)) {
+    if (!SetupTriangle(a, b, c, static_cast<int>(surface.width), static_cast<int>(surface.height), states.cullMode,
+                       &tri)) {
       return;
     }
     states.pipeline.sampler.filter = tri.minifies ? states.minFilter : states.magFilter;
@@ -121,8 +121,7 @@ HRESULT SoftRasterizer::DrawPrimitiveUP(const RasterSurface& target, const Raste
   }
   TargetKind kind;
   if (target.bits == nullptr || !FindTargetKind(target.format, &kind) || target.width > kMaxTargetSize ||
-      target.height > kMaxTargetSize ||
-      target.pitch < static_cast<std::int64_t>(target.width) * TargetBytes(kind)) {
+      target.height > kMaxTargetSize || target.pitch < static_cast<std::int64_t>(target.width) * TargetBytes(kind)) {
     return D3DERR_INVALIDCALL;
   }
 

@@ -23,17 +23,17 @@ struct RasterSurface {
 };
 
 struct RasterTexture {
-  const void* identity = nullptr;    // stable while the texture lives
-  std::uint64_t generation = 0;      // changes whenever any level's contents may have changed
+  const void* identity = nullptr;  // stable while the texture lives
+  std::uint64_t generation = 0;    // changes whenever any level's contents may have changed
   const RasterSurface* levels = nullptr;
   std::uint32_t levelCount = 0;
   const PALETTEENTRY* palette = nullptr;  // for palettized formats; may be null
 };
 
 struct RasterStates {
-  const DWORD* render = nullptr;                            // D3D_RENDERSTATE_COUNT entries
+  const DWORD* render = nullptr;                                // D3D_RENDERSTATE_COUNT entries
   const DWORD (*stage)[D3D_TEXTURESTAGESTATE_COUNT] = nullptr;  // D3D_TEXTURE_STAGE_COUNT rows
-  DWORD vertexShader = 0;                                   // the flexible vertex format
+  DWORD vertexShader = 0;                                       // the flexible vertex format
 };
 
 class SoftRasterizer {

@@ -2,9 +2,9 @@
 // texture tool's batch jobs) share it, so it is kept under one lock.
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/softdevice/soft_config.h"
 #include "platform/softdevice/soft_hooks.h"

@@ -16,15 +16,15 @@ struct DeviceProfile {
   std::string_view name;
   std::string_view summary;
   DWORD textureCaps;
-  DWORD maxTextureSize;   // width and height limit
-  DWORD maxAspectRatio;   // 0: no limit
+  DWORD maxTextureSize;  // width and height limit
+  DWORD maxAspectRatio;  // 0: no limit
   DWORD maxVolumeExtent;
   DWORD srcBlendCaps;
   DWORD destBlendCaps;
-  D3DFORMAT desktopFormat;                        // the display mode's format (windowed back buffer)
-  bool everyTextureFormat;                        // accepts all formats of the format table
-  std::span<const D3DFORMAT> textureFormats;      // otherwise exactly these
-  std::span<const D3DFORMAT> fullScreenFormats;   // display formats CheckDeviceType accepts full screen
+  D3DFORMAT desktopFormat;                       // the display mode's format (windowed back buffer)
+  bool everyTextureFormat;                       // accepts all formats of the format table
+  std::span<const D3DFORMAT> textureFormats;     // otherwise exactly these
+  std::span<const D3DFORMAT> fullScreenFormats;  // display formats CheckDeviceType accepts full screen
 };
 
 // The profile table in order; the first one is the default.

@@ -6,10 +6,10 @@
 #include <new>
 
 #include "pixel/format_table.h"
-#include "platform/window/back_buffer_formats.h"
 #include "platform/softdevice/soft_direct3d.h"
 #include "platform/softdevice/soft_texture.h"
 #include "platform/softdevice/surface_layout.h"
+#include "platform/window/back_buffer_formats.h"
 #include "platform/window/presentation.h"
 
 namespace softdevice {
@@ -23,7 +23,8 @@ SoftDevice::SoftDevice(SoftDirect3D& d3d, const DeviceProfile& profile, const D3
     : d3d_(&d3d), profile_(profile), params_(params) {
   const auto layout = LayoutSurface(params.BackBufferFormat, params.BackBufferWidth, params.BackBufferHeight);
   for (UINT i = 0; i < params.BackBufferCount; ++i)
-    backBuffers_.push_back(std::make_unique<SoftSurface>(static_cast<SurfaceOwner&>(*this), *layout, params.BackBufferFormat, D3DRTYPE_SURFACE,
+    backBuffers_.push_back(std::make_unique<SoftSurface>(static_cast<SurfaceOwner&>(*this), *layout,
+                                                         params.BackBufferFormat, D3DRTYPE_SURFACE,
                                                          D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true));
   d3d_->AddRef();  // last, so a failed allocation above leaves nothing held
 }
@@ -76,8 +77,8 @@ HRESULT SoftDevice::GetDeviceCaps(D3DCAPS8* caps) {
 HRESULT SoftDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
   if (!mode) return D3DERR_INVALIDCALL;
   *mode = d3d_->DisplayMode();
-  if (!params_.Windowed) *mode = {params_.BackBufferWidth, params_.BackBufferHeight, mode->RefreshRate,
-                                  params_.BackBufferFormat};
+  if (!params_.Windowed)
+    *mode = {params_.BackBufferWidth, params_.BackBufferHeight, mode->RefreshRate, params_.BackBufferFormat};
   return S_OK;
 }
 
@@ -101,8 +102,8 @@ HRESULT SoftDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3D
   return S_OK;
 }
 
-HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                                  D3DPOOL pool, IDirect3DTexture8** texture) {
+HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture8** texture) {
   CountCall(Call::CreateTexture);
   if (!texture) return D3DERR_INVALIDCALL;
   *texture = nullptr;
@@ -117,7 +118,8 @@ HRESULT SoftDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
   const UINT fullChain = FullChainLength(width, height);
   if (pool != D3DPOOL_SCRATCH) {  // scratch textures ignore what the adapter can do
     const D3DDISPLAYMODE mode = d3d_->DisplayMode();
-    if (FAILED(d3d_->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, usage, D3DRTYPE_TEXTURE, format)))
+    if (FAILED(
+            d3d_->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, usage, D3DRTYPE_TEXTURE, format)))
       return D3DERR_INVALIDCALL;
     const DWORD caps = profile_.textureCaps;
     const bool nonPow2 = !IsPowerOfTwo(width) || !IsPowerOfTwo(height);
@@ -307,8 +309,8 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
   const RasterSurface target = backBuffers_.front()->AsRasterSurface();
   const RasterStates states{state_.render.data(), state_.stage, state_.vertexShader};
   const auto* texture = static_cast<SoftTexture*>(state_.texture[0].Get());  // SetTexture admits only ours
-  const HRESULT hr = rasterizer_.DrawPrimitiveUP(target, states, texture ? &texture->AsRasterTexture() : nullptr,
-                                                 type, primitiveCount, vertices, stride);
+  const HRESULT hr = rasterizer_.DrawPrimitiveUP(target, states, texture ? &texture->AsRasterTexture() : nullptr, type,
+                                                 primitiveCount, vertices, stride);
   // As on the real platform, drawing from user memory leaves stream 0 unset.
   state_.stream[0] = {};
   state_.streamStride[0] = 0;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/window/back_buffer_formats.h"
+#include "api/win32.h"
 #include "platform/softdevice/soft_device.h"
 #include "platform/softdevice/surface_layout.h"
-#include "api/win32.h"
+#include "platform/window/back_buffer_formats.h"
 
 namespace softdevice {
 namespace {
@@ -77,11 +77,11 @@ HRESULT SoftDirect3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT d
   if (const HRESULT hr = CheckAdapter(adapter, type); FAILED(hr)) return hr;
   HRESULT injected;
   if (ShouldFail(Fault::CheckDeviceType, &injected, backBufferFormat)) return injected;
-  const bool displayOk = windowed ? displayFormat == profile_.desktopFormat
-                                  : Contains(profile_.fullScreenFormats, displayFormat);
+  const bool displayOk =
+      windowed ? displayFormat == profile_.desktopFormat : Contains(profile_.fullScreenFormats, displayFormat);
   // A back buffer matches the display, or adds alpha to a 32-bit display.
-  const bool backOk = backBufferFormat == displayFormat ||
-                      (displayFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_A8R8G8B8);
+  const bool backOk =
+      backBufferFormat == displayFormat || (displayFormat == D3DFMT_X8R8G8B8 && backBufferFormat == D3DFMT_A8R8G8B8);
   return displayOk && backOk ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -103,7 +103,8 @@ HRESULT SoftDirect3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT
                                         {D3DRTYPE_CUBETEXTURE, D3DPTEXTURECAPS_CUBEMAP},
                                         {D3DRTYPE_VOLUMETEXTURE, D3DPTEXTURECAPS_VOLUMEMAP}};
   for (const TypeRule& rule : kTypes)
-    if (rule.type == resourceType) return (profile_.textureCaps & rule.capability) == rule.capability ? S_OK : D3DERR_NOTAVAILABLE;
+    if (rule.type == resourceType)
+      return (profile_.textureCaps & rule.capability) == rule.capability ? S_OK : D3DERR_NOTAVAILABLE;
   return D3DERR_NOTAVAILABLE;
 }
 

@@ -15,8 +15,8 @@ std::uint8_t* ZeroedBits(std::size_t bytes) {
 }
 }  // namespace
 
-SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format,
-                         D3DRESOURCETYPE type, DWORD usage, D3DPOOL pool, bool lockable)
+SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type,
+                         DWORD usage, D3DPOOL pool, bool lockable)
     : ComObject(0),  // its owner holds the object; references only keep the owner alive
       owner_(owner),
       layout_(layout),
@@ -36,8 +36,9 @@ HRESULT SoftSurface::GetDevice(IDirect3DDevice8** device) {
 
 HRESULT SoftSurface::GetDesc(D3DSURFACE_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
-  *desc = D3DSURFACE_DESC{format_, type_, usage_, pool_, static_cast<UINT>(layout_.bytes),
-                          D3DMULTISAMPLE_NONE, layout_.width, layout_.height};
+  *desc = D3DSURFACE_DESC{
+      format_,       type_,         usage_, pool_, static_cast<UINT>(layout_.bytes), D3DMULTISAMPLE_NONE,
+      layout_.width, layout_.height};
   return S_OK;
 }
 
@@ -49,7 +50,8 @@ bool SoftSurface::RectFits(const RECT& rect) const {
   if (right > layout_.width || bottom > layout_.height) return false;
   const auto endsOnGrid = [](UINT value, UINT step, UINT edge) { return value % step == 0 || value == edge; };
   return static_cast<UINT>(rect.left) % layout_.blockWidth == 0 &&
-         static_cast<UINT>(rect.top) % layout_.blockHeight == 0 && endsOnGrid(right, layout_.blockWidth, layout_.width) &&
+         static_cast<UINT>(rect.top) % layout_.blockHeight == 0 &&
+         endsOnGrid(right, layout_.blockWidth, layout_.width) &&
          endsOnGrid(bottom, layout_.blockHeight, layout_.height);
 }
 

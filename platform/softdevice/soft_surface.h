@@ -16,9 +16,9 @@ namespace softdevice {
 // The object a surface belongs to. While a surface has references it keeps its owner alive.
 class SurfaceOwner {
  public:
-  virtual void SurfaceInUse() = 0;   // the surface's count went from 0 to 1
-  virtual void SurfaceIdle() = 0;    // the surface's count went back to 0 (may destroy the owner)
-  virtual void SurfaceWritten() = 0; // a writing lock ended
+  virtual void SurfaceInUse() = 0;    // the surface's count went from 0 to 1
+  virtual void SurfaceIdle() = 0;     // the surface's count went back to 0 (may destroy the owner)
+  virtual void SurfaceWritten() = 0;  // a writing lock ended
   // *device receives one reference, or the call fails once the device is gone.
   virtual HRESULT OwnerDevice(IDirect3DDevice8** device) = 0;
 
@@ -29,8 +29,8 @@ class SurfaceOwner {
 class SoftSurface final : public base::ComObject<SoftSurface, IDirect3DSurface8> {
  public:
   // Memory is zero-filled. Throws std::bad_alloc when it cannot be had.
-  SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type,
-              DWORD usage, D3DPOOL pool, bool lockable);
+  SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type, DWORD usage,
+              D3DPOOL pool, bool lockable);
   ~SoftSurface();
 
   HRESULT GetDevice(IDirect3DDevice8** device) override;

@@ -4,14 +4,15 @@
 
 namespace softdevice {
 
-SoftTexture::SoftTexture(SoftDevice& device, UINT width, UINT height, UINT levels, DWORD usage,
-                         D3DFORMAT format, D3DPOOL pool)
+SoftTexture::SoftTexture(SoftDevice& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                         D3DPOOL pool)
     : device_(device), format_(format), pool_(pool) {
   // Only default-pool textures sit where the processor cannot reach them.
   const bool lockable = pool != D3DPOOL_DEFAULT;
   for (UINT level = 0; level < levels; ++level) {
     const auto layout = LayoutSurface(format, LevelExtent(width, level), LevelExtent(height, level));
-    levels_.push_back(std::make_unique<SoftSurface>(static_cast<SurfaceOwner&>(*this), *layout, format, D3DRTYPE_SURFACE, usage, pool, lockable));
+    levels_.push_back(std::make_unique<SoftSurface>(static_cast<SurfaceOwner&>(*this), *layout, format,
+                                                    D3DRTYPE_SURFACE, usage, pool, lockable));
     rasterLevels_.push_back(levels_.back()->AsRasterSurface());
   }
   raster_.identity = this;

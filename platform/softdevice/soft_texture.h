@@ -17,8 +17,7 @@ class SoftTexture final : public base::ComObject<SoftTexture, IDirect3DTexture8>
  public:
   // Levels already resolved (at least 1, at most the full chain). Throws std::bad_alloc.
   // The texture keeps its device's object alive until it is destroyed.
-  SoftTexture(SoftDevice& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-              D3DPOOL pool);
+  SoftTexture(SoftDevice& device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
   ~SoftTexture();
 
   HRESULT GetDevice(IDirect3DDevice8** device) override;

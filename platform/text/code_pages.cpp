@@ -5,13 +5,12 @@ namespace {
 
 // Code points of the bytes 0x80 to 0x9F; the rest of Windows-1252 equals Latin-1.
 constexpr char16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char32_t From1252(unsigned char byte) {
-  return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte;
-}
+char32_t From1252(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : byte; }
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
@@ -62,16 +61,20 @@ std::string Windows1252ToUtf8(std::string_view text) {
 
 std::optional<std::string> Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  if (!WalkUtf16(text, [&](char32_t cp) { AppendUtf8(out, cp); }, [] { return false; })) return std::nullopt;
+  if (!WalkUtf16(
+          text, [&](char32_t cp) { AppendUtf8(out, cp); }, [] { return false; }))
+    return std::nullopt;
   return out;
 }
 
 std::u32string DecodeUtf16Lenient(std::u16string_view text) {
   std::u32string out;
-  WalkUtf16(text, [&](char32_t cp) { out += cp; }, [&] {
-    out += U'\uFFFD';
-    return true;
-  });
+  WalkUtf16(
+      text, [&](char32_t cp) { out += cp; },
+      [&] {
+        out += U'\uFFFD';
+        return true;
+      });
   return out;
 }
 

@@ -8,8 +8,8 @@ namespace platformwindow {
 struct BackBufferFormat {
   D3DFORMAT format;
   UINT bytesPerPixel;
-  DWORD (*pack)(D3DCOLOR color);     // truncates each channel to the format's bits
-  D3DCOLOR (*unpack)(DWORD pixel);   // widens by bit replication; opaque when the format has no alpha
+  DWORD (*pack)(D3DCOLOR color);    // truncates each channel to the format's bits
+  D3DCOLOR (*unpack)(DWORD pixel);  // widens by bit replication; opaque when the format has no alpha
 };
 
 // The row for a back-buffer format, or null when a back buffer cannot have it.

@@ -12,8 +12,8 @@ namespace platformwindow {
 struct IconImage {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t colorCount = 0;         // 16, 256…, as the picture was drawn
-  std::vector<std::uint32_t> argb;      // width * height pixels, 0xAARRGGBB, row by row
+  std::uint32_t colorCount = 0;     // 16, 256…, as the picture was drawn
+  std::vector<std::uint32_t> argb;  // width * height pixels, 0xAARRGGBB, row by row
 };
 
 struct IconGroup {

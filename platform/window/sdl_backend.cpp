@@ -35,11 +35,13 @@ struct KeyRow {
   SDL_Keycode key;
   WPARAM virtualKey;
 };
+// clang-format off
 constexpr KeyRow kKeys[] = {
     {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB},     {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},
     {SDLK_SPACE, VK_SPACE},    {SDLK_LEFT, VK_LEFT},   {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},
     {SDLK_DOWN, VK_DOWN},
 };
+// clang-format on
 
 WPARAM VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
@@ -169,15 +171,15 @@ class SdlBackend final : public VideoBackend {
     while (SDL_PollEvent(&event)) Translate(event);
   }
 
-  int ShowMessageBox(WindowObject* owner, const std::string& text, const std::string& caption,
-                     UINT type) override {
+  int ShowMessageBox(WindowObject* owner, const std::string& text, const std::string& caption, UINT type) override {
     const SdlButtons* set = nullptr;
     for (const SdlButtons& row : kBoxButtons)
       if (row.type == (type & 0xF)) set = &row;
     if (!set) return 0;
     SdlWindowData* parent = owner ? DataOf(*owner) : nullptr;
-    const SDL_MessageBoxData box{BoxFlags(type), parent ? parent->window : nullptr, caption.c_str(), text.c_str(),
-                                 set->count, set->buttons, nullptr};
+    const SDL_MessageBoxData box{
+        BoxFlags(type), parent ? parent->window : nullptr, caption.c_str(), text.c_str(), set->count, set->buttons,
+        nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) return 0;
     // Closing the box without a button is its Escape button, as on Windows.
@@ -223,8 +225,7 @@ class SdlBackend final : public VideoBackend {
         if (message != WM_NULL) PostMessageA(window, message, 0, MAKELPARAM(event.button.x, event.button.y));
         return;
       }
-      default:
-        return;  // SDL_QUIT follows a window's close request, which was already posted
+      default: return;  // SDL_QUIT follows a window's close request, which was already posted
     }
   }
 };
@@ -232,7 +233,7 @@ class SdlBackend final : public VideoBackend {
 }  // namespace
 
 std::unique_ptr<VideoBackend> MakeSdlBackend() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C ends the process as usual
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");         // Ctrl+C ends the process as usual
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // a full-screen back buffer is scaled smoothly
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return std::make_unique<SdlBackend>();

@@ -180,7 +180,8 @@ class GraphModeTest : public BaseAppTest, public ::testing::WithParamInterface<G
 TEST_P(GraphModeTest, PrefersR5G6B5AndAsksForX1R5G5B5OnlyWhenRefused) {
   const GraphModeCase& c = GetParam();
   softdevice::SelectProfile(c.profile);
-  if (c.failR5G6B5) softdevice::InjectFault(softdevice::Fault::CheckDeviceType, {D3DERR_NOTAVAILABLE, 0, D3DFMT_R5G6B5});
+  if (c.failR5G6B5)
+    softdevice::InjectFault(softdevice::Fault::CheckDeviceType, {D3DERR_NOTAVAILABLE, 0, D3DFMT_R5G6B5});
   app_.fullScreen = true;
   ASSERT_EQ(InitRaising(), nullptr);
   EXPECT_EQ(softdevice::DeviceTypeQueries(), c.asked);
@@ -197,11 +198,10 @@ TEST_P(GraphModeTest, PrefersR5G6B5AndAsksForX1R5G5B5OnlyWhenRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Adapters, GraphModeTest,
-    ::testing::Values(GraphModeCase{"R5G6B5Offered", "dx8-default", false, D3DFMT_R5G6B5, {D3DFMT_R5G6B5}},
-                      GraphModeCase{"OnlyX1R5G5B5", "x555-fullscreen", false, D3DFMT_X1R5G5B5,
-                                    {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}},
-                      GraphModeCase{"R5G6B5Refused", "dx8-default", true, D3DFMT_X1R5G5B5,
-                                    {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}}),
+    ::testing::Values(
+        GraphModeCase{"R5G6B5Offered", "dx8-default", false, D3DFMT_R5G6B5, {D3DFMT_R5G6B5}},
+        GraphModeCase{"OnlyX1R5G5B5", "x555-fullscreen", false, D3DFMT_X1R5G5B5, {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}},
+        GraphModeCase{"R5G6B5Refused", "dx8-default", true, D3DFMT_X1R5G5B5, {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BaseAppTest, NoSixteenBitModeMeansNoDeviceCreationIsAttempted) {
@@ -307,8 +307,8 @@ TEST_F(BaseAppTest, ActiveLoopUpdatesThenRendersOncePerPass) {
   for (int i = 0; i < 3; ++i) PostMessageA(app_.Window(), WM_NULL, 0, 0);
   PostMessageA(app_.Window(), WM_KEYDOWN, 'A', 0);
   app_.Run();
-  const std::vector<std::string> expected = {"InitScene", "Update", "Render", "Update", "Render", "Update",
-                                             "Render",    "Update", "Render", "ReleaseScene"};
+  const std::vector<std::string> expected = {"InitScene", "Update", "Render", "Update", "Render",
+                                             "Update",    "Render", "Update", "Render", "ReleaseScene"};
   EXPECT_EQ(app_.events, expected);
 }
 

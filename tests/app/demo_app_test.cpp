@@ -155,8 +155,8 @@ TEST_P(WindowProcTable, ActsAndAnswersAsTheTableSays) {
   plain.lpfnWndProc = DefWindowProcA;
   plain.lpszClassName = "DemoTestWindow";
   ASSERT_NE(RegisterClassA(&plain), 0);
-  HWND window = CreateWindowExA(0, "DemoTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "DemoTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   const int windows = platformwindow::LiveWindows();
 

@@ -142,7 +142,9 @@ ScreenPoint Place(double u, double v, int frames) {
 void ExpectLogoAfter(const Screenshot& shot, int frames) {
   ASSERT_GT(shot.width, 700u);
   ASSERT_GT(shot.height, 500u);
-  for (auto [x, y] : {std::pair{0, 0}, {int(shot.width) - 1, 0}, {0, int(shot.height) - 1},
+  for (auto [x, y] : {std::pair{0, 0},
+                      {int(shot.width) - 1, 0},
+                      {0, int(shot.height) - 1},
                       {int(shot.width) - 1, int(shot.height) - 1}}) {
     EXPECT_EQ(shot.at(x, y), kBackground) << "corner " << x << "," << y;
   }
@@ -151,8 +153,8 @@ void ExpectLogoAfter(const Screenshot& shot, int frames) {
     double u, v;
     std::uint32_t rgb;
   };
-  for (const Marker& m : {Marker{"red", 48, 48, 0xDC1E1E}, Marker{"yellow", 208, 208, 0xF0DC28},
-                          Marker{"tile", 30, 226, 0x1C3070}}) {
+  for (const Marker& m :
+       {Marker{"red", 48, 48, 0xDC1E1E}, Marker{"yellow", 208, 208, 0xF0DC28}, Marker{"tile", 30, 226, 0x1C3070}}) {
     const ScreenPoint p = Place(m.u, m.v, frames);
     ASSERT_TRUE(p.x >= 0 && p.y >= 0 && p.x < shot.width - 1 && p.y < shot.height - 1) << m.name << " off screen";
     const std::uint32_t got = shot.at(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
@@ -190,14 +192,14 @@ TEST_F(DemoProgram, SdlWindowUnderXvfbShowsTheSameFrame) {
   constexpr int kFrames = 30;
   const fs::path shot = Shot("demo_sdl.png");
   fs::remove(shot);
-  const Outcome run = RunDemo(kAssets, {{"PLENVORA_VIDEO", "sdl"},
-                                        {"DISPLAY", display},
-                                        {"PLENVORA_ANSWER", "no"},
-                                        {"PLENVORA_FRAMES", std::to_string(kFrames)},
-                                        {"PLENVORA_SCREENSHOT", shot.string()},
-                                        {"PLENVORA_DEVICE", ""},
-                                        {"LSAN_OPTIONS", "suppressions=" PLENVORA_SOURCE_DIR
-                                                         "/tests/app/third_party_leaks.supp"}});
+  const Outcome run =
+      RunDemo(kAssets, {{"PLENVORA_VIDEO", "sdl"},
+                        {"DISPLAY", display},
+                        {"PLENVORA_ANSWER", "no"},
+                        {"PLENVORA_FRAMES", std::to_string(kFrames)},
+                        {"PLENVORA_SCREENSHOT", shot.string()},
+                        {"PLENVORA_DEVICE", ""},
+                        {"LSAN_OPTIONS", "suppressions=" PLENVORA_SOURCE_DIR "/tests/app/third_party_leaks.supp"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectLogoAfter(ReadScreenshot(shot), kFrames);
 }
@@ -214,8 +216,10 @@ class DemoProgramExit : public DemoProgram, public testing::WithParamInterface<E
 
 TEST_P(DemoProgramExit, EndsWithTheCodeOfTheAnswer) {
   const ExitCase& c = GetParam();
-  const Outcome run = RunDemo(kAssets, {{"PLENVORA_VIDEO", "headless"}, {"PLENVORA_ANSWER", c.answer},
-                                        {"PLENVORA_FRAMES", "3"}, {"PLENVORA_SCREENSHOT", ""}});
+  const Outcome run = RunDemo(kAssets, {{"PLENVORA_VIDEO", "headless"},
+                                        {"PLENVORA_ANSWER", c.answer},
+                                        {"PLENVORA_FRAMES", "3"},
+                                        {"PLENVORA_SCREENSHOT", ""}});
   EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
   if (*c.echoed) {
     EXPECT_NE(run.errors.find(c.echoed), std::string::npos) << run.errors;
@@ -233,8 +237,10 @@ TEST_F(DemoProgram, MissingLogoShowsOnlyTheBackground) {
   fs::remove(folder / "logo.jpg");
   const fs::path shot = Shot("demo_no_logo.png");
   fs::remove(shot);
-  const Outcome run = RunDemo(folder, {{"PLENVORA_VIDEO", "headless"}, {"PLENVORA_ANSWER", "no"},
-                                       {"PLENVORA_FRAMES", "5"}, {"PLENVORA_SCREENSHOT", shot.string()},
+  const Outcome run = RunDemo(folder, {{"PLENVORA_VIDEO", "headless"},
+                                       {"PLENVORA_ANSWER", "no"},
+                                       {"PLENVORA_FRAMES", "5"},
+                                       {"PLENVORA_SCREENSHOT", shot.string()},
                                        {"PLENVORA_DEVICE", ""}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.errors.find("Exception"), std::string::npos) << "nothing is raised: " << run.errors;
@@ -266,8 +272,10 @@ TEST_P(DemoProgramErrorBox, ReportsTheErrorAndEndsNormally) {
     fs::create_directories(folder);
     std::ofstream(folder / "logo.jpg", std::ios::trunc) << c.logoContents;
   }
-  const Outcome run = RunDemo(folder, {{"PLENVORA_VIDEO", "headless"}, {"PLENVORA_ANSWER", c.answer},
-                                       {"PLENVORA_DEVICE", c.device}, {"PLENVORA_FRAMES", "3"},
+  const Outcome run = RunDemo(folder, {{"PLENVORA_VIDEO", "headless"},
+                                       {"PLENVORA_ANSWER", c.answer},
+                                       {"PLENVORA_DEVICE", c.device},
+                                       {"PLENVORA_FRAMES", "3"},
                                        {"PLENVORA_SCREENSHOT", ""}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find(std::string("[An Exception has Occurred!!!] ") + c.message), std::string::npos)

@@ -30,8 +30,8 @@ class RecordingRenderer final : public sprite::SpriteRenderer {
   ULONG Release() override { return --refs; }
   HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
   HRESULT Begin() override { return S_OK; }
-  HRESULT Draw(IDirect3DTexture8* texture, const RECT* rect, const sprite::Vec2* scaling, const sprite::Vec2* center, float rotation,
-               const sprite::Vec2* translation, D3DCOLOR color) override {
+  HRESULT Draw(IDirect3DTexture8* texture, const RECT* rect, const sprite::Vec2* scaling, const sprite::Vec2* center,
+               float rotation, const sprite::Vec2* translation, D3DCOLOR color) override {
     draws.push_back({texture, *rect, *scaling, *center, *translation, rotation, color});
     return texture ? S_OK : D3DERR_INVALIDCALL;
   }
@@ -204,8 +204,8 @@ TEST_F(SpriteTest, MissingFileRaisesNothingAndLeavesNoTexture) {
 
 struct LoadFailure {
   const char* name;
-  HRESULT code;          // what the texture creation fails with
-  const char* message;   // null: returned, not raised
+  HRESULT code;         // what the texture creation fails with
+  const char* message;  // null: returned, not raised
 };
 std::ostream& operator<<(std::ostream& out, const LoadFailure& c) { return out << c.name; }
 
@@ -237,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadFailure{"invalid_call", D3DERR_INVALIDCALL,
                     "<CD3DSprite::LoadFromImage Error>\nThe method call is invalid.\n For example, a method's "
                     "parameter may have an invalid value."},
-        LoadFailure{"invalid_data", imageio::LOADERR_INVALIDDATA, "<CD3DSprite::LoadFromImage Error>\nThe data is invalid."},
+        LoadFailure{"invalid_data", imageio::LOADERR_INVALIDDATA,
+                    "<CD3DSprite::LoadFromImage Error>\nThe data is invalid."},
         LoadFailure{"out_of_memory", E_OUTOFMEMORY,
                     "<CD3DSprite::LoadFromImage Error>\nDirect3D could not allocate sufficient memory to complete "
                     "the call"},

@@ -20,8 +20,12 @@ dxt::BlockPixels Filled(std::uint32_t argb) {
   return p;
 }
 
-std::uint16_t Color0(const std::uint8_t* colorBlock) { return static_cast<std::uint16_t>(colorBlock[0] | colorBlock[1] << 8); }
-std::uint16_t Color1(const std::uint8_t* colorBlock) { return static_cast<std::uint16_t>(colorBlock[2] | colorBlock[3] << 8); }
+std::uint16_t Color0(const std::uint8_t* colorBlock) {
+  return static_cast<std::uint16_t>(colorBlock[0] | colorBlock[1] << 8);
+}
+std::uint16_t Color1(const std::uint8_t* colorBlock) {
+  return static_cast<std::uint16_t>(colorBlock[2] | colorBlock[3] << 8);
+}
 std::uint32_t Indices(const std::uint8_t* colorBlock) {
   return colorBlock[4] | colorBlock[5] << 8 | colorBlock[6] << 16 | static_cast<std::uint32_t>(colorBlock[7]) << 24;
 }
@@ -129,8 +133,8 @@ TEST(ColorBlock, OneCountedColourBesideKeyedPixelsIsSolidWithTransparentKeys) {
 TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
   // Saturated ramps push the fitted line out of the colour box; clipping keeps the ends usable.
   // The index bins are quarters of the segment, so a pixel may sit a quarter span (64) away.
-  const std::uint32_t ramps[][2] = {{0xFF000000u, 0xFFFFFFFFu}, {0xFFFF0000u, 0xFF00FF00u},
-                                    {0xFF0000FFu, 0xFFFFFF00u}, {0xFF102030u, 0xFF405060u}};
+  const std::uint32_t ramps[][2] = {
+      {0xFF000000u, 0xFFFFFFFFu}, {0xFFFF0000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFF00u}, {0xFF102030u, 0xFF405060u}};
   for (const auto& ramp : ramps) {
     dxt::BlockPixels pixels;
     for (int i = 0; i < 16; ++i) {
@@ -206,8 +210,7 @@ TEST(Dxt1Block, ModeFollowsTransparencyOnRandomBlocks) {
     bool transparent = false;
     for (std::uint32_t& px : pixels.argb) {
       std::uint32_t rgb = 0;
-      for (int c = 0; c < 3; ++c)
-        rgb |= ((((base >> (8 * c)) & 255) + (rng.Next() & spread)) & 255) << (8 * c);
+      for (int c = 0; c < 3; ++c) rgb |= ((((base >> (8 * c)) & 255) + (rng.Next() & spread)) & 255) << (8 * c);
       const std::uint32_t alpha = (trial & 1) && (rng.Next() & 3) == 0 ? rng.Next() & 127 : 128 + (rng.Next() & 127);
       transparent = transparent || alpha < 128;
       px = alpha << 24 | rgb;

@@ -99,11 +99,15 @@ void MoveToLevel(Vec3& p, const Vec3& q, int c, float level) {
 // Keeps the segment inside the weighted box where it crosses a face, channel by channel.
 void ClipToWeightedBox(Vec3& a, Vec3& b) {
   for (int c = 0; c < 3; ++c) {
-    if (a.c[c] < 0.0f && b.c[c] > 0.0f) MoveToLevel(a, b, c, 0.0f);
-    else if (b.c[c] < 0.0f && a.c[c] > 0.0f) MoveToLevel(b, a, c, 0.0f);
+    if (a.c[c] < 0.0f && b.c[c] > 0.0f)
+      MoveToLevel(a, b, c, 0.0f);
+    else if (b.c[c] < 0.0f && a.c[c] > 0.0f)
+      MoveToLevel(b, a, c, 0.0f);
     const float w = kChannelWeight[c];
-    if (a.c[c] > w && b.c[c] < w) MoveToLevel(a, b, c, w);
-    else if (b.c[c] > w && a.c[c] < w) MoveToLevel(b, a, c, w);
+    if (a.c[c] > w && b.c[c] < w)
+      MoveToLevel(a, b, c, w);
+    else if (b.c[c] > w && a.c[c] < w)
+      MoveToLevel(b, a, c, w);
   }
 }
 
@@ -143,7 +147,7 @@ void ReferenceFillSolid(const dxt::BlockPixels& pixels, std::uint16_t countedMas
 }
 
 void ReferenceCompressColorBlock(const dxt::BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
-                        std::uint8_t* out) {
+                                 std::uint8_t* out) {
   std::uint16_t counted = 0;
   int n = 0;
   for (int i = 0; i < 16; ++i) {

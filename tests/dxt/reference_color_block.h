@@ -7,6 +7,7 @@
 
 namespace reference {
 
-void ReferenceCompressColorBlock(const dxt::BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh, std::uint8_t* out);
+void ReferenceCompressColorBlock(const dxt::BlockPixels& pixels, std::uint32_t keyLow, std::uint32_t keyHigh,
+                                 std::uint8_t* out);
 
 }  // namespace reference

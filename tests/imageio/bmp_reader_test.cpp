@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imageio/readers.h"
 #include "api/d3d8.h"
+#include "imageio/readers.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
@@ -108,8 +108,8 @@ TEST(BmpReader, OneBitRowsOfWidth33TakeEightBytesAndWidenToIndexBytes) {
 }
 
 TEST(BmpReader, FourBitRowsOfWidth9TakeEightBytes) {
-  const Bytes dib = MakeDib({9, 2, 4}, GreyTable(16),
-                            {0x01, 0x23, 0x45, 0x67, 0x80, 0, 0, 0, 0xFE, 0xDC, 0xBA, 0x98, 0x70, 0, 0, 0});
+  const Bytes dib =
+      MakeDib({9, 2, 4}, GreyTable(16), {0x01, 0x23, 0x45, 0x67, 0x80, 0, 0, 0, 0xFE, 0xDC, 0xBA, 0x98, 0x70, 0, 0, 0});
   imageio::LoadedImage image;
   ASSERT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), S_OK);
   EXPECT_EQ(image.pitch, 12u);
@@ -214,8 +214,8 @@ class BmpRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(BmpRefused, WithTheExpectedCodeAndReason) {
   const RefusedCase c = GetParam();
-  const Bytes dib = MakeDib(c.layout, c.layout.bitCount <= 8 ? GreyTable(1u << c.layout.bitCount) : Bytes{},
-                            Repeat(0, c.pixelBytes));
+  const Bytes dib =
+      MakeDib(c.layout, c.layout.bitCount <= 8 ? GreyTable(1u << c.layout.bitCount) : Bytes{}, Repeat(0, c.pixelBytes));
   imageio::LoadedImage image;
   base::ClearFailure();
   EXPECT_EQ(imageio::ReadDib(image, dib.data(), static_cast<std::uint32_t>(dib.size())), c.result);
@@ -322,33 +322,56 @@ TEST_P(BmpRunLength, DecodesToTheExpectedRows) {
   for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(RowOf(image, y, 6), c.rows[y]) << "row " << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, BmpRunLength,
-    testing::Values(
-        // Encoded runs, then end of line, from the bottom row up; unwritten pixels are index 0.
-        RleCase{"Rle8RunsAndEndOfLine", 1, {3, 9, 2, 7, 0, 0, 1, 5, 0, 1},
-                {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0}, {9, 9, 9, 7, 7, 0}}},
-        // Delta (2 right, 2 up) then end of line: three rows above where the delta began.
-        RleCase{"Rle8DeltaThenEndOfLine", 1, {1, 1, 0, 2, 2, 2, 1, 2, 0, 0, 1, 3, 0, 1},
-                {{3, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}}},
-        // Absolute run of 5 nibbles: 3 bytes and one filler byte, then a run continues.
-        RleCase{"Rle4AbsoluteRunIsPadded", 2, {0, 5, 0x12, 0x34, 0x50, 0xFF, 1, 0x60, 0, 1},
-                {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6}}},
-        RleCase{"Rle4RunAlternatesNibbles", 2, {5, 0xAB, 0, 1},
-                {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {10, 11, 10, 11, 10, 0}}},
-        // A run longer than the row is cut at the row's end; nothing spills into the next row.
-        RleCase{"Rle8RunPastTheRowIsCut", 1, {200, 4, 0, 0, 2, 8},
-                {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {8, 8, 0, 0, 0, 0}, {4, 4, 4, 4, 4, 4}}},
-        // A delta far to the right drops the pixels after it; one past the top ends the stream.
-        RleCase{"Rle8DeltaOutsideTheImage", 1, {0, 2, 250, 0, 3, 1, 0, 0, 0, 2, 0, 9, 2, 2},
-                {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
-        // Streams cut short (inside a unit, a delta, or a literal run) decode as far as they go.
-        RleCase{"Rle8CutInsideAUnit", 1, {2, 5, 3}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {5, 5, 0, 0, 0, 0}}},
-        RleCase{"Rle8CutInsideALiteral", 1, {1, 6, 0, 4, 1, 2}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {6, 0, 0, 0, 0, 0}}},
-        RleCase{"Rle8CutInsideADelta", 1, {1, 6, 0, 2, 1}, {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {6, 0, 0, 0, 0, 0}}},
-        // Ending lines past the top stops decoding without touching memory above the image.
-        RleCase{"Rle8EndOfLinePastTheTop", 1, {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 2},
-                {{1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}}),
-    [](const testing::TestParamInfo<RleCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, BmpRunLength,
+                         testing::Values(
+                             // Encoded runs, then end of line, from the bottom row up; unwritten pixels are index 0.
+                             RleCase{"Rle8RunsAndEndOfLine",
+                                     1,
+                                     {3, 9, 2, 7, 0, 0, 1, 5, 0, 1},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {5, 0, 0, 0, 0, 0}, {9, 9, 9, 7, 7, 0}}},
+                             // Delta (2 right, 2 up) then end of line: three rows above where the delta began.
+                             RleCase{"Rle8DeltaThenEndOfLine",
+                                     1,
+                                     {1, 1, 0, 2, 2, 2, 1, 2, 0, 0, 1, 3, 0, 1},
+                                     {{3, 0, 0, 0, 0, 0}, {0, 0, 0, 2, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}}},
+                             // Absolute run of 5 nibbles: 3 bytes and one filler byte, then a run continues.
+                             RleCase{"Rle4AbsoluteRunIsPadded",
+                                     2,
+                                     {0, 5, 0x12, 0x34, 0x50, 0xFF, 1, 0x60, 0, 1},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6}}},
+                             RleCase{
+                                 "Rle4RunAlternatesNibbles",
+                                 2,
+                                 {5, 0xAB, 0, 1},
+                                 {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {10, 11, 10, 11, 10, 0}}},
+                             // A run longer than the row is cut at the row's end; nothing spills into the next row.
+                             RleCase{"Rle8RunPastTheRowIsCut",
+                                     1,
+                                     {200, 4, 0, 0, 2, 8},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {8, 8, 0, 0, 0, 0}, {4, 4, 4, 4, 4, 4}}},
+                             // A delta far to the right drops the pixels after it; one past the top ends the stream.
+                             RleCase{"Rle8DeltaOutsideTheImage",
+                                     1,
+                                     {0, 2, 250, 0, 3, 1, 0, 0, 0, 2, 0, 9, 2, 2},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+                             // Streams cut short (inside a unit, a delta, or a literal run) decode as far as they go.
+                             RleCase{"Rle8CutInsideAUnit",
+                                     1,
+                                     {2, 5, 3},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {5, 5, 0, 0, 0, 0}}},
+                             RleCase{"Rle8CutInsideALiteral",
+                                     1,
+                                     {1, 6, 0, 4, 1, 2},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {6, 0, 0, 0, 0, 0}}},
+                             RleCase{"Rle8CutInsideADelta",
+                                     1,
+                                     {1, 6, 0, 2, 1},
+                                     {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {6, 0, 0, 0, 0, 0}}},
+                             // Ending lines past the top stops decoding without touching memory above the image.
+                             RleCase{"Rle8EndOfLinePastTheTop",
+                                     1,
+                                     {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 2},
+                                     {{1, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}}),
+                         [](const testing::TestParamInfo<RleCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imageio/readers.h"
 #include "api/d3d8.h"
+#include "imageio/readers.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {

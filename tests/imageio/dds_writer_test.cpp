@@ -2,8 +2,8 @@
 // formats carry the standard DDS descriptions; headers, palettes and refusals.
 #include <unistd.h>
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "api/d3d8.h"
 #include "imageio/dds_writer.h"
@@ -24,7 +24,8 @@ struct SourceLevel {
 
 SourceLevel MakeLevel(std::uint32_t rowBytes, std::uint32_t rows, std::uint32_t seed) {
   SourceLevel level{Bytes(std::size_t{rowBytes + 3} * rows), rowBytes + 3, rowBytes, rows};
-  for (std::size_t i = 0; i < level.bytes.size(); ++i) level.bytes[i] = static_cast<std::uint8_t>(i * 7 + seed * 31 + 1);
+  for (std::size_t i = 0; i < level.bytes.size(); ++i)
+    level.bytes[i] = static_cast<std::uint8_t>(i * 7 + seed * 31 + 1);
   return level;
 }
 
@@ -107,15 +108,14 @@ TEST_P(DdsWriterDescription, StandardPixelFormatAndPitch) {
   ASSERT_EQ(encoded.error, "");
   const std::uint8_t* header = encoded.file.data();
   EXPECT_EQ(imageio::ReadLE32(header + 76), 32u);  // pixel format size
-  EXPECT_EQ((Bytes{header + 80, header + 108}),
-            ([&] {
+  EXPECT_EQ((Bytes{header + 80, header + 108}), ([&] {
               Bytes expected;
               for (std::uint32_t v : {f.flags, f.fourCc, f.bitCount, f.r, f.g, f.b, f.a}) Put32(expected, v);
               return expected;
             }()));
-  EXPECT_EQ(imageio::ReadLE32(header + 8), 0x100Fu);            // caps, height, width, pitch, pixel format
+  EXPECT_EQ(imageio::ReadLE32(header + 8), 0x100Fu);               // caps, height, width, pitch, pixel format
   EXPECT_EQ(imageio::ReadLE32(header + 20), 6 * f.bytesPerPixel);  // pitch of a row (a YUV row is three pairs)
-  EXPECT_EQ(imageio::ReadLE32(header + 108), 0x1000u);          // texture, one level
+  EXPECT_EQ(imageio::ReadLE32(header + 108), 0x1000u);             // texture, one level
   // The reader knows none of these layouts: it refuses them rather than misreading them.
   imageio::LoadedImage image;
   EXPECT_EQ(image.ReadImage(encoded.file.data(), static_cast<std::uint32_t>(encoded.file.size()), nullptr),
@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DdsWriter, MipChainHeaderAndLinearSize) {
   // DXT1 8x8 with 4 levels: 2x2, 1x1, 1x1 and 1x1 blocks.
-  const Encoded encoded = Encode(D3DFMT_DXT1, 8, 8, {MakeLevel(16, 2, 0), MakeLevel(8, 1, 1), MakeLevel(8, 1, 2), MakeLevel(8, 1, 3)});
+  const Encoded encoded =
+      Encode(D3DFMT_DXT1, 8, 8, {MakeLevel(16, 2, 0), MakeLevel(8, 1, 1), MakeLevel(8, 1, 2), MakeLevel(8, 1, 3)});
   ASSERT_EQ(encoded.error, "");
   const std::uint8_t* h = encoded.file.data();
   EXPECT_EQ(imageio::ReadLE32(h), 0x20534444u);
@@ -168,14 +169,16 @@ TEST(DdsWriter, MipChainHeaderAndLinearSize) {
 TEST(DdsWriter, PaletteFollowsTheHeader) {
   PALETTEENTRY palette[256];
   for (int i = 0; i < 256; ++i)
-    palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), static_cast<BYTE>(i ^ 0x5A)};
+    palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2),
+                  static_cast<BYTE>(i ^ 0x5A)};
   const SourceLevel level = MakeLevel(3, 2, 0);
   const Encoded encoded = Encode(D3DFMT_P8, 3, 2, {level}, palette);
   ASSERT_EQ(encoded.error, "");
   ASSERT_EQ(encoded.file.size(), 128u + 1024 + 6);
   const auto* paletteBytes = reinterpret_cast<const std::uint8_t*>(palette);
   EXPECT_EQ(Bytes(encoded.file.begin() + 128, encoded.file.begin() + 1152), Bytes(paletteBytes, paletteBytes + 1024));
-  EXPECT_EQ(Bytes(encoded.file.begin() + 1152, encoded.file.begin() + 1155), Bytes(level.bytes.begin(), level.bytes.begin() + 3));
+  EXPECT_EQ(Bytes(encoded.file.begin() + 1152, encoded.file.begin() + 1155),
+            Bytes(level.bytes.begin(), level.bytes.begin() + 3));
   const Encoded white = Encode(D3DFMT_P8, 3, 2, {level});  // no palette: opaque white
   EXPECT_EQ(Bytes(white.file.begin() + 128, white.file.begin() + 1152), Repeat(0xFF, 1024));
 }

@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/loaded_image.h"
 #include "api/d3d8.h"
+#include "imageio/loaded_image.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
 
 using Rgba = std::array<std::uint8_t, 4>;
 
-std::uint8_t Widen(std::uint32_t v, std::uint32_t bits) { return static_cast<std::uint8_t>(v * 255 / ((1u << bits) - 1)); }
+std::uint8_t Widen(std::uint32_t v, std::uint32_t bits) {
+  return static_cast<std::uint8_t>(v * 255 / ((1u << bits) - 1));
+}
 
 // Pixel x of a row in the record's format as red, green, blue, alpha.
 using PixelToRgba = std::function<Rgba(const imageio::LoadedImage&, const std::uint8_t* row, std::uint32_t x)>;
@@ -28,15 +30,22 @@ const FormatExpander kExpanders[] = {
        const PALETTEENTRY e = im.palette[row[x]];
        return Rgba{e.peRed, e.peGreen, e.peBlue, e.peFlags};
      }},
-    {D3DFMT_L8, [](const imageio::LoadedImage&, const std::uint8_t* row, std::uint32_t x) { return Rgba{row[x], row[x], row[x], 255}; }},
+    {D3DFMT_L8,
+     [](const imageio::LoadedImage&, const std::uint8_t* row, std::uint32_t x) {
+       return Rgba{row[x], row[x], row[x], 255};
+     }},
     {D3DFMT_A8L8,
      [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        return Rgba{p[2 * x], p[2 * x], p[2 * x], p[2 * x + 1]};
      }},
     {D3DFMT_R8G8B8,
-     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) { return Rgba{p[3 * x + 2], p[3 * x + 1], p[3 * x], 255}; }},
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
+       return Rgba{p[3 * x + 2], p[3 * x + 1], p[3 * x], 255};
+     }},
     {D3DFMT_X8R8G8B8,
-     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) { return Rgba{p[4 * x + 2], p[4 * x + 1], p[4 * x], 255}; }},
+     [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
+       return Rgba{p[4 * x + 2], p[4 * x + 1], p[4 * x], 255};
+     }},
     {D3DFMT_A8R8G8B8,
      [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        return Rgba{p[4 * x + 2], p[4 * x + 1], p[4 * x], p[4 * x + 3]};
@@ -49,7 +58,8 @@ const FormatExpander kExpanders[] = {
     {D3DFMT_A1R5G5B5,
      [](const imageio::LoadedImage&, const std::uint8_t* p, std::uint32_t x) {
        const std::uint32_t v = p[2 * x] | (p[2 * x + 1] << 8);
-       return Rgba{Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5), Widen(v & 31, 5), (v & 0x8000) ? std::uint8_t{255} : std::uint8_t{0}};
+       return Rgba{Widen((v >> 10) & 31, 5), Widen((v >> 5) & 31, 5), Widen(v & 31, 5),
+                   (v & 0x8000) ? std::uint8_t{255} : std::uint8_t{0}};
      }},
 };
 
@@ -91,15 +101,15 @@ std::string CaseName(const testing::TestParamInfo<PillowCase>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bmp, DecodeAgainstPillow,
-    testing::Values(PillowCase{"bmp_1bit.bmp", D3DFMT_P8}, PillowCase{"bmp_4bit.bmp", D3DFMT_P8},
-                    PillowCase{"bmp_8bit.bmp", D3DFMT_P8}, PillowCase{"bmp_8bit_rle.bmp", D3DFMT_P8},
-                    PillowCase{"bmp_16bit_r5g6b5.bmp", D3DFMT_R5G6B5},
-                    PillowCase{"bmp_16bit_a1r5g5b5.bmp", D3DFMT_A1R5G5B5, false},
-                    PillowCase{"bmp_24bit.bmp", D3DFMT_R8G8B8},
-                    PillowCase{"bmp_32bit_bitfields_alpha.bmp", D3DFMT_A8R8G8B8}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Bmp, DecodeAgainstPillow,
+                         testing::Values(PillowCase{"bmp_1bit.bmp", D3DFMT_P8}, PillowCase{"bmp_4bit.bmp", D3DFMT_P8},
+                                         PillowCase{"bmp_8bit.bmp", D3DFMT_P8},
+                                         PillowCase{"bmp_8bit_rle.bmp", D3DFMT_P8},
+                                         PillowCase{"bmp_16bit_r5g6b5.bmp", D3DFMT_R5G6B5},
+                                         PillowCase{"bmp_16bit_a1r5g5b5.bmp", D3DFMT_A1R5G5B5, false},
+                                         PillowCase{"bmp_24bit.bmp", D3DFMT_R8G8B8},
+                                         PillowCase{"bmp_32bit_bitfields_alpha.bmp", D3DFMT_A8R8G8B8}),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Png, DecodeAgainstPillow,
@@ -108,14 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                     PillowCase{"png_grey_8bit_trns.png", D3DFMT_A8L8}, PillowCase{"png_grey_16bit.png", D3DFMT_L8},
                     PillowCase{"png_rgb_8bit.png", D3DFMT_X8R8G8B8},
                     PillowCase{"png_rgb_8bit_trns.png", D3DFMT_A8R8G8B8},
-                    PillowCase{"png_rgb_16bit.png", D3DFMT_X8R8G8B8},
-                    PillowCase{"png_palette_1bit.png", D3DFMT_P8}, PillowCase{"png_palette_2bit.png", D3DFMT_P8},
-                    PillowCase{"png_palette_4bit_trns.png", D3DFMT_P8},
-                    PillowCase{"png_palette_8bit.png", D3DFMT_P8},
-                    PillowCase{"png_grey_alpha_8bit.png", D3DFMT_A8L8},
+                    PillowCase{"png_rgb_16bit.png", D3DFMT_X8R8G8B8}, PillowCase{"png_palette_1bit.png", D3DFMT_P8},
+                    PillowCase{"png_palette_2bit.png", D3DFMT_P8}, PillowCase{"png_palette_4bit_trns.png", D3DFMT_P8},
+                    PillowCase{"png_palette_8bit.png", D3DFMT_P8}, PillowCase{"png_grey_alpha_8bit.png", D3DFMT_A8L8},
                     PillowCase{"png_grey_alpha_16bit.png", D3DFMT_A8L8},
-                    PillowCase{"png_rgba_8bit.png", D3DFMT_A8R8G8B8},
-                    PillowCase{"png_rgba_16bit.png", D3DFMT_A8R8G8B8},
+                    PillowCase{"png_rgba_8bit.png", D3DFMT_A8R8G8B8}, PillowCase{"png_rgba_16bit.png", D3DFMT_A8R8G8B8},
                     PillowCase{"png_rgba_interlaced.png", D3DFMT_A8R8G8B8}),
     CaseName);
 
@@ -132,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     PillowCase{"tga_mapped_bottom.tga", D3DFMT_P8}, PillowCase{"tga_mapped_top.tga", D3DFMT_P8},
                     PillowCase{"tga_mapped_bottom_rle.tga", D3DFMT_P8}, PillowCase{"tga_mapped_top_rle.tga", D3DFMT_P8},
                     PillowCase{"tga_rgb_bottom.tga", D3DFMT_R8G8B8}, PillowCase{"tga_rgb_top.tga", D3DFMT_R8G8B8},
-                    PillowCase{"tga_rgb_bottom_rle.tga", D3DFMT_R8G8B8}, PillowCase{"tga_rgb_top_rle.tga", D3DFMT_R8G8B8},
+                    PillowCase{"tga_rgb_bottom_rle.tga", D3DFMT_R8G8B8},
+                    PillowCase{"tga_rgb_top_rle.tga", D3DFMT_R8G8B8},
                     PillowCase{"tga_rgba_bottom.tga", D3DFMT_A8R8G8B8}, PillowCase{"tga_rgba_top.tga", D3DFMT_A8R8G8B8},
                     PillowCase{"tga_rgba_bottom_rle.tga", D3DFMT_A8R8G8B8},
                     PillowCase{"tga_rgba_top_rle.tga", D3DFMT_A8R8G8B8}),

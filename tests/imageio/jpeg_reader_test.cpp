@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imageio/readers.h"
 #include "api/d3d8.h"
+#include "imageio/readers.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
@@ -37,7 +37,8 @@ TEST(JpegReader, CmykIsRefusedAndTheChainGoesOn) {
   EXPECT_EQ(Read(direct, file), E_FAIL);
   EXPECT_EQ(LastReason(), Unsupported("JPEG: CMYK images of 4 components are not supported"));
   EXPECT_EQ(direct.pixels, nullptr);
-  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
+  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr),
+            imageio::LOADERR_INVALIDDATA);
   EXPECT_TRUE(OwnsNothing(chained));
 }
 
@@ -69,7 +70,8 @@ TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
   EXPECT_EQ(Read(image, file), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("JPEG: file ends early (Invalid JPEG file structure: two SOF markers)"));
   imageio::LoadedImage chained;
-  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
+  EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr),
+            imageio::LOADERR_INVALIDDATA);
   EXPECT_TRUE(OwnsNothing(chained));
 }
 

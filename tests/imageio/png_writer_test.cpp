@@ -1,11 +1,11 @@
 // PNG writer: RGBA and RGB files read back through our PNG reader; nothing left behind on failure.
 #include <unistd.h>
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
-#include "imageio/png_writer.h"
 #include "api/d3d8.h"
+#include "imageio/png_writer.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
@@ -22,7 +22,7 @@ class PngWriter : public testing::TestWithParam<ChannelsCase> {};
 TEST_P(PngWriter, RowsComeBackThroughTheReader) {
   const ChannelsCase& c = GetParam();
   // 3 x 2 pixels, bytes blue, green, red, alpha, rows 16 bytes apart (4 bytes of padding).
-  const Bytes bgra = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
+  const Bytes bgra = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
   const std::string path = testing::TempDir() + "png-writer-" + std::to_string(getpid()) + c.name + ".png";
   ASSERT_EQ(imageio::WritePng(path, {3, 2, bgra.data(), 16}, c.channels), "");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "imageio/readers.h"
 #include "api/d3d8.h"
+#include "imageio/readers.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
@@ -11,7 +11,9 @@ HRESULT Read(imageio::LoadedImage& image, const Bytes& data) {
 }
 
 // Pixel i as the bytes blue, green, red, X.
-Bytes PixelBytes(const imageio::LoadedImage& image, std::uint32_t i) { return Bytes(image.pixels + 4 * i, image.pixels + 4 * i + 4); }
+Bytes PixelBytes(const imageio::LoadedImage& image, std::uint32_t i) {
+  return Bytes(image.pixels + 4 * i, image.pixels + 4 * i + 4);
+}
 
 struct PpmCase {
   const char* name;
@@ -35,13 +37,15 @@ TEST_P(PpmAccepted, Decodes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, PpmAccepted,
     testing::Values(
-        PpmCase{"RawMax255Unchanged", std::string("P6 2 1 255\n") + "\x01\x02\x03\xFD\xFE\xFF",
+        PpmCase{"RawMax255Unchanged",
+                std::string("P6 2 1 255\n") + "\x01\x02\x03\xFD\xFE\xFF",
                 {{3, 2, 1, 0xFF}, {0xFF, 0xFE, 0xFD, 0xFF}}},
         PpmCase{"RawMax15Scaled", std::string("P6\n1 1\n15\n") + std::string("\x0F\x08\x00", 3), {{0, 136, 255, 0xFF}}},
         PpmCase{"RawCarriageReturnLineFeed", std::string("P6 1 1 255\r\n") + "\x0A\x0B\x0C", {{12, 11, 10, 0xFF}}},
         PpmCase{"TextMax1000", "P3 1 1 1000 1000 500 0", {{0, 127, 255, 0xFF}}},
         PpmCase{"TextTrailingGarbageIgnored", "P3 1 1 255 1 2 3 junk!", {{3, 2, 1, 0xFF}}},
-        PpmCase{"CommentsAfterMagicAndBetweenSizes", "P3# made by hand\n2 # width\n1\n255\n1 2 3 4 5 6",
+        PpmCase{"CommentsAfterMagicAndBetweenSizes",
+                "P3# made by hand\n2 # width\n1\n255\n1 2 3 4 5 6",
                 {{3, 2, 1, 0xFF}, {6, 5, 4, 0xFF}}},
         PpmCase{"TextSampleAboveMaximumIsClamped", "P3 1 1 255 0 300 0", {{0, 255, 0, 0xFF}}},
         PpmCase{"LargeMaximumScaledIn64Bits", "P3 1 1 4000000000 4000000000 2000000000 0", {{0, 127, 255, 0xFF}}}),

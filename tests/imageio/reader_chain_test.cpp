@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "api/d3d8.h"
 #include "imageio/image_limits.h"
 #include "imageio/readers.h"
-#include "api/d3d8.h"
 #include "tests/imageio/image_bytes.h"
 
 namespace {
 
 using Reader = HRESULT (*)(imageio::LoadedImage&, const std::uint8_t*, std::uint32_t);
-constexpr Reader kChain[] = {imageio::ReadBmpFile, imageio::ReadPpm, imageio::ReadDds, imageio::ReadJpeg, imageio::ReadPng, imageio::ReadTga, imageio::ReadDib};
+constexpr Reader kChain[] = {imageio::ReadBmpFile, imageio::ReadPpm, imageio::ReadDds, imageio::ReadJpeg,
+                             imageio::ReadPng,     imageio::ReadTga, imageio::ReadDib};
 
 // Index in the chain of the first reader that accepts the bytes, or -1.
 int FirstAccepting(const Bytes& file) {
@@ -76,7 +77,8 @@ TEST(ReadImage, TruncatedBmpFileIsNotLoadedThroughItsFileHeader) {
   Bytes file = ReadFileBytes(FixturePath("bmp_24bit.bmp"));
   file.pop_back();
   imageio::LoadedImage image;
-  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
+  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr),
+            imageio::LOADERR_INVALIDDATA);
 }
 
 TEST(ReadImage, ReaderFailingAfterItsAllocationLeavesNothingBehind) {
@@ -88,7 +90,8 @@ TEST(ReadImage, ReaderFailingAfterItsAllocationLeavesNothingBehind) {
   png.resize(png.size() - 20);
   for (const Bytes& file : {Text("P3 4 4 255 1 2 3 4 5 6 7 8 9 10 11 12"), dds, png}) {
     imageio::LoadedImage image;
-    EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
+    EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr),
+              imageio::LOADERR_INVALIDDATA);
     EXPECT_TRUE(OwnsNothing(image));
   }
 }
@@ -103,7 +106,8 @@ TEST(ReadImage, ImagesAboveTheByteLimitAreRefused) {
     imageio::SetMaxImageBytes(836);
     EXPECT_EQ(fits.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), S_OK);
     imageio::SetMaxImageBytes(835);
-    EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), imageio::LOADERR_INVALIDDATA);
+    EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr),
+              imageio::LOADERR_INVALIDDATA);
     EXPECT_EQ(LastReason(), OverLimit(std::string(data == &file ? "PNG" : "PPM") +
                                       ": 19 x 11 pixels take 836 bytes, above the limit of 835"));
     imageio::SetMaxImageBytes(imageio::kDefaultMaxImageBytes);

@@ -75,7 +75,8 @@ class ChainRefusal : public testing::TestWithParam<ChainCase> {};
 TEST_P(ChainRefusal, KeepsTheLegacyCodeAndNamesItsReason) {
   const Bytes file = GetParam().make();
   imageio::LoadedImage image;
-  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), imageio::LOADERR_INVALIDDATA);
+  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr),
+            imageio::LOADERR_INVALIDDATA);
   EXPECT_EQ(LastReason(), GetParam().reason);
 }
 
@@ -135,8 +136,9 @@ struct NamedReader {
   Reader read;
 };
 
-constexpr NamedReader kReaders[] = {{"Bmp", imageio::ReadBmpFile}, {"Ppm", imageio::ReadPpm}, {"Dds", imageio::ReadDds}, {"Jpeg", imageio::ReadJpeg},
-                                    {"Png", imageio::ReadPng},     {"Tga", imageio::ReadTga}, {"Dib", imageio::ReadDib}};
+constexpr NamedReader kReaders[] = {{"Bmp", imageio::ReadBmpFile}, {"Ppm", imageio::ReadPpm}, {"Dds", imageio::ReadDds},
+                                    {"Jpeg", imageio::ReadJpeg},   {"Png", imageio::ReadPng}, {"Tga", imageio::ReadTga},
+                                    {"Dib", imageio::ReadDib}};
 
 struct OtherFile {
   const char* name;

@@ -42,15 +42,15 @@ std::vector<std::uint8_t> DdsFile(std::uint32_t fourCC, std::uint32_t width, std
   PutU32(f, height);
   PutU32(f, width);
   PutU32(f, static_cast<std::uint32_t>(blocks.size()));
-  PutU32(f, 0);                                   // depth
-  PutU32(f, 0);                                   // mip count
-  for (int i = 0; i < 11; ++i) PutU32(f, 0);      // reserved
-  PutU32(f, 32);                                  // pixel format size
-  PutU32(f, 0x4);                                 // FourCC
+  PutU32(f, 0);                               // depth
+  PutU32(f, 0);                               // mip count
+  for (int i = 0; i < 11; ++i) PutU32(f, 0);  // reserved
+  PutU32(f, 32);                              // pixel format size
+  PutU32(f, 0x4);                             // FourCC
   PutU32(f, fourCC);
-  for (int i = 0; i < 5; ++i) PutU32(f, 0);       // bit count and masks
-  PutU32(f, 0x1000);                              // texture
-  for (int i = 0; i < 4; ++i) PutU32(f, 0);       // caps2-4, reserved
+  for (int i = 0; i < 5; ++i) PutU32(f, 0);  // bit count and masks
+  PutU32(f, 0x1000);                         // texture
+  for (int i = 0; i < 4; ++i) PutU32(f, 0);  // caps2-4, reserved
   f.insert(f.end(), blocks.begin(), blocks.end());
   return f;
 }
@@ -86,13 +86,16 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
 
   const std::string dir = testing::TempDir();
-  const std::string dds = dir + "plenvora_" + GetParam().name + ".dds", raw = dir + "plenvora_" + GetParam().name + ".rgba";
+  const std::string dds = dir + "plenvora_" + GetParam().name + ".dds",
+                    raw = dir + "plenvora_" + GetParam().name + ".rgba";
   {
     const std::vector<std::uint8_t> file = DdsFile(format, w, h, blocks);
-    std::ofstream(dds, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    std::ofstream(dds, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   }
-  const std::string script = "import sys; from PIL import Image; "
-                             "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
+  const std::string script =
+      "import sys; from PIL import Image; "
+      "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
   ASSERT_EQ(std::system((Python() + " -c \"" + script + "\" " + dds + " " + raw).c_str()), 0);
   std::ifstream in(raw, std::ios::binary);
   const std::vector<std::uint8_t> pillow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

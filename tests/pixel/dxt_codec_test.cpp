@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -67,12 +67,13 @@ std::uint32_t ToArgb(const pixel::ColorValue& c) {
 
 // A smooth image, opaque enough for every format to keep its colour.
 pixel::ColorValue Smooth(std::uint32_t x, std::uint32_t y) {
-  return pixel::ColorValue{float(x * 5) / 255.0f, float(y * 9) / 255.0f, float((x + 2 * y) * 3) / 255.0f, float(200 + x) / 255.0f};
+  return pixel::ColorValue{float(x * 5) / 255.0f, float(y * 9) / 255.0f, float((x + 2 * y) * 3) / 255.0f,
+                           float(200 + x) / 255.0f};
 }
 
 pixel::ColorValue Pattern(std::uint32_t x, std::uint32_t y) {
   return pixel::ColorValue{float((x * 37 + y * 11) & 255) / 255.0f, float((y * 23) & 255) / 255.0f,
-                    float((x * y + 90) & 255) / 255.0f, float((x * 9 + y * 5) & 255) / 255.0f};
+                           float((x * y + 90) & 255) / 255.0f, float((x * 9 + y * 5) & 255) / 255.0f};
 }
 
 // Tiny surfaces are padded by repeating their pixels: 1x1 fills the block with one pixel,
@@ -127,8 +128,8 @@ TEST(DxtCodec, Dxt1AlphaBelowHalfDecodesTransparentBlack) {
 TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
   // DXT2 block: alpha nibble 8 (136) everywhere except pixel 1 (0); colour indices pick white
   // (index 0), black (index 1) and a 565 grey below the alpha (color1 = 0x4208, 66).
-  const std::uint8_t block[16] = {0x08, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88,
-                                  0xFF, 0xFF, 0x08, 0x42, 0b00010100, 0, 0, 0};
+  const std::uint8_t block[16] = {0x08, 0x88, 0x88, 0x88, 0x88,       0x88, 0x88, 0x88,
+                                  0xFF, 0xFF, 0x08, 0x42, 0b00010100, 0,    0,    0};
   DxtSurface surface(D3DFMT_DXT2, 4, 4);
   std::memcpy(surface.bytes.data(), block, sizeof(block));
   const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
@@ -143,7 +144,8 @@ TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
 TEST(DxtCodec, PremultipliedFormatsMultiplyColourOnEncode) {
   for (std::uint32_t format : {D3DFMT_DXT2, D3DFMT_DXT4}) {
     DxtSurface surface(format, 4, 4);
-    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.5f, 0.0f, 0.5f}));
+    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
+              std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.5f, 0.0f, 0.5f}));
     dxt::BlockPixels out;
     if (format == D3DFMT_DXT2) {
       dxt::DecompressBlockExplicitAlpha(surface.Block(0, 0), out);
@@ -158,7 +160,8 @@ TEST(DxtCodec, PremultipliedFormatsMultiplyColourOnEncode) {
 TEST(DxtCodec, UnpremultipliedFormatsKeepColourOfTransparentPixels) {
   for (std::uint32_t format : {D3DFMT_DXT3, D3DFMT_DXT5}) {
     DxtSurface surface(format, 4, 4);
-    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.0f, 0.0f, 0.0f}));
+    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
+              std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.0f, 0.0f, 0.0f}));
     const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
     EXPECT_EQ(decoded[7].r, 1.0f);
     EXPECT_EQ(decoded[7].a, 0.0f);
@@ -176,11 +179,13 @@ TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
   const PartialCase k = GetParam();
   for (std::uint32_t format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
     DxtSurface surface(format, 12, 10);
-    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), std::vector<pixel::ColorValue>(120, pixel::ColorValue{0, 0, 0, 1}));
+    EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
+              std::vector<pixel::ColorValue>(120, pixel::ColorValue{0, 0, 0, 1}));
     const std::vector<std::uint8_t> before = surface.bytes;
     {
       std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Box(k.left, k.top, k.right, k.bottom));
-      EncodeAll(*codec, std::vector<pixel::ColorValue>(std::size_t(codec->width) * codec->height, pixel::ColorValue{1, 1, 1, 1}));
+      EncodeAll(*codec, std::vector<pixel::ColorValue>(std::size_t(codec->width) * codec->height,
+                                                       pixel::ColorValue{1, 1, 1, 1}));
     }
     const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
     for (std::uint32_t y = 0; y < 10; ++y) {
@@ -219,7 +224,8 @@ TEST(DxtCodec, EightRowsAreWrittenAsTwoBlockRowsTheSecondAtDestruction) {
   for (std::uint32_t y = 5; y < 8; ++y) codec->EncodeRow(y, 0, row.data());
   EXPECT_EQ(0, std::memcmp(surface.Block(0, 1), untouched.data() + surface.pitch, surface.pitch));
   codec.reset();
-  EXPECT_EQ(0, std::memcmp(surface.Block(0, 1), surface.Block(0, 0), surface.pitch)) << "destruction writes block row 1";
+  EXPECT_EQ(0, std::memcmp(surface.Block(0, 1), surface.Block(0, 0), surface.pitch))
+      << "destruction writes block row 1";
 }
 
 TEST(DxtCodec, DecodeOfAnUnwrittenBlockRowReturnsTheCachedValues) {
@@ -297,7 +303,8 @@ TEST_P(ConvertIntoDxt, MatchesGoldenHashAndDecodesClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ConvertIntoDxt,
-                         testing::Values(GoldenCase{D3DFMT_DXT1, 3040807360013688940ull}, GoldenCase{D3DFMT_DXT2, 9855295735735849699ull},
+                         testing::Values(GoldenCase{D3DFMT_DXT1, 3040807360013688940ull},
+                                         GoldenCase{D3DFMT_DXT2, 9855295735735849699ull},
                                          GoldenCase{D3DFMT_DXT3, 2095670321639160654ull},
                                          GoldenCase{D3DFMT_DXT4, 16123630514973018191ull},
                                          GoldenCase{D3DFMT_DXT5, 17671650281410388294ull}));
@@ -337,8 +344,8 @@ TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
   DxtSurface surface(D3DFMT_DXT5, 8, 6);
   BlockSurface target(surface);
   const RECT whole{0, 0, 8, 6};
-  ASSERT_EQ(texload::ConvertSurface(&target, nullptr, nullptr, image.pixels.data(), D3DFMT_A8R8G8B8, 8 * 4, nullptr, &whole,
-                           pixel::FilterDefault, 0),
+  ASSERT_EQ(texload::ConvertSurface(&target, nullptr, nullptr, image.pixels.data(), D3DFMT_A8R8G8B8, 8 * 4, nullptr,
+                                    &whole, pixel::FilterDefault, 0),
             S_OK);
   const std::vector<pixel::ColorValue> before = DecodeAll(surface);
   for (std::uint32_t i = 0; i < before.size(); ++i) {
@@ -359,7 +366,7 @@ TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
   const std::vector<std::uint32_t> white(4, 0xFFFFFFFFu);
   const RECT patch{3, 5, 5, 6}, source{0, 0, 2, 1};
   ASSERT_EQ(texload::ConvertSurface(&target, nullptr, &patch, white.data(), D3DFMT_A8R8G8B8, 16, nullptr, &source,
-                           pixel::FilterSelNone, 0),
+                                    pixel::FilterSelNone, 0),
             S_OK);
   EXPECT_EQ(surface.bytes, expected);
 }
@@ -384,8 +391,7 @@ TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs)
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dstShifted, src, pixel::FilterSelNone), S_OK);
   const std::vector<pixel::ColorValue> a = DecodeAll(source), b = DecodeAll(shifted);
   for (std::uint32_t y = 0; y < 4; ++y)
-    for (std::uint32_t x = 2; x < 6; ++x)
-      EXPECT_LE(std::fabs(a[y * 8 + x].g - b[y * 8 + x].g), 0.1f) << x << "," << y;
+    for (std::uint32_t x = 2; x < 6; ++x) EXPECT_LE(std::fabs(a[y * 8 + x].g - b[y * 8 + x].g), 0.1f) << x << "," << y;
 }
 
 TEST(DxtCodec, EmptyBoxAndUnknownFormat) {

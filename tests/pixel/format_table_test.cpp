@@ -25,9 +25,10 @@ std::uint32_t Distance(std::uint32_t wanted, std::uint32_t candidate) {
 }
 
 TEST(FormatTable, HasTheListedRowsInOrderWithTheEndRowAfterThem) {
-  const std::vector<std::uint32_t> order = {20, 21, 22, 23, 24, 40, 41, 25, 26, 27, 28, 29, 30, 50, 51,
-                                            52, 60, 61, 62, 63, 64, 65, D3DFMT_UYVY, D3DFMT_YUY2,
-                                            D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
+  const std::vector<std::uint32_t> order = {
+      20, 21, 22,          23,          24,          40,          41,          25,          26,         27,
+      28, 29, 30,          50,          51,          52,          60,          61,          62,         63,
+      64, 65, D3DFMT_UYVY, D3DFMT_YUY2, D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
   ASSERT_EQ(pixel::ListedFormatsEnd() - pixel::ListedFormatsBegin(), 29);
   for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(pixel::ListedFormatsBegin()[i].code, order[i]) << i;
   EXPECT_EQ(D3DFMT_DXT1, 0x31545844u);
@@ -107,14 +108,14 @@ TEST_P(EveryRow, UnitAgreesWithTheStorageKindAndTheBitsPerPixel) {
       EXPECT_EQ(unit.bytes, row.alphaBits > 1 ? dxt::kAlphaBlockBytes : dxt::kColorBlockBytes);
       EXPECT_LT(unit.bytes * 8 / (unit.width * unit.height), row.bitsPerPixel) << "the legacy bpp overstates DXT";
       break;
-    default:
-      ADD_FAILURE() << "storage kind " << int(row.storage);
+    default: ADD_FAILURE() << "storage kind " << int(row.storage);
   }
 }
 
 TEST_P(EveryRow, LocksTheWholeSurfaceExactlyWhenAUnitHoldsSeveralPixels) {
   const pixel::FormatDesc& row = GetParam();
-  EXPECT_EQ(row.locksWholeSurface, row.storage == pixel::FormatStorage::Pair || row.storage == pixel::FormatStorage::Block);
+  EXPECT_EQ(row.locksWholeSurface,
+            row.storage == pixel::FormatStorage::Pair || row.storage == pixel::FormatStorage::Block);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
   EXPECT_EQ(pixel::LocksWholeSurface(row.code), row.locksWholeSurface);
   EXPECT_EQ(pixel::IsBlockCompressed(row.code), row.storage == pixel::FormatStorage::Block);
@@ -172,8 +173,11 @@ TEST_P(EveryRow, PlainLayoutHasTheRowsChannelsWithinItsPixel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ListedRows, EveryRow, testing::ValuesIn(pixel::ListedFormatsBegin(), pixel::ListedFormatsEnd()),
-                         [](const testing::TestParamInfo<pixel::FormatDesc>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ListedRows, EveryRow,
+                         testing::ValuesIn(pixel::ListedFormatsBegin(), pixel::ListedFormatsEnd()),
+                         [](const testing::TestParamInfo<pixel::FormatDesc>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- storage sizes of a width x height surface ----
 
@@ -216,19 +220,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StorageCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(FormatDistance, FollowsThePenaltyOrder) {
-  EXPECT_EQ(Distance(21, 22), 0x1000000u);               // alpha lost
-  EXPECT_EQ(Distance(21, 26), 4u * 4 * 65536);           // four bits lost in four channels
-  EXPECT_EQ(Distance(23, 22), 3u + 2 + 3);               // bits added
-  EXPECT_EQ(Distance(23, 21), 256u + 3 + 2 + 3);         // a channel added
+  EXPECT_EQ(Distance(21, 22), 0x1000000u);        // alpha lost
+  EXPECT_EQ(Distance(21, 26), 4u * 4 * 65536);    // four bits lost in four channels
+  EXPECT_EQ(Distance(23, 22), 3u + 2 + 3);        // bits added
+  EXPECT_EQ(Distance(23, 21), 256u + 3 + 2 + 3);  // a channel added
   EXPECT_EQ(Distance(D3DFMT_DXT1, 21), 15u);
   EXPECT_EQ(Distance(D3DFMT_DXT1, 25), 65536u);
   EXPECT_EQ(Distance(D3DFMT_DXT1, 23), 0x1000000u);
-  EXPECT_EQ(Distance(21, 20), pixel::FORMATDIST_REJECT);        // R8G8B8 never substitutes
+  EXPECT_EQ(Distance(21, 20), pixel::FORMATDIST_REJECT);  // R8G8B8 never substitutes
   EXPECT_EQ(Distance(21, D3DFMT_DXT1), pixel::FORMATDIST_REJECT);
-  EXPECT_EQ(Distance(60, 21), pixel::FORMATDIST_REJECT);        // bump wanted, colour offered
-  EXPECT_EQ(Distance(21, 60), pixel::FORMATDIST_REJECT);        // colour wanted, bump offered
-  EXPECT_EQ(Distance(21, 50), pixel::FORMATDIST_REJECT);        // colour wanted, luminance offered
-  EXPECT_EQ(Distance(41, 21), 0u);                       // palette wanted, colour offered
+  EXPECT_EQ(Distance(60, 21), pixel::FORMATDIST_REJECT);  // bump wanted, colour offered
+  EXPECT_EQ(Distance(21, 60), pixel::FORMATDIST_REJECT);  // colour wanted, bump offered
+  EXPECT_EQ(Distance(21, 50), pixel::FORMATDIST_REJECT);  // colour wanted, luminance offered
+  EXPECT_EQ(Distance(41, 21), 0u);                        // palette wanted, colour offered
   EXPECT_EQ(Distance(50, 22), 0u);
 }
 
@@ -248,23 +252,22 @@ TEST_P(ChooseFormatCases, PicksTheExpectedFormat) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedChoicesAndEdges, ChooseFormatCases,
-    ::testing::Values(
-        ChoiceCase{"alpha kept at the cost of depth", 21, {22, 26, 23}, 26},
-        ChoiceCase{"fewest added bits", 23, {22, 21, 24}, 22},
-        ChoiceCase{"equal score, fewer bits per pixel wins although later", 41, {21, 40}, 40},
-        ChoiceCase{"luminance by colour", 50, {22, 51}, 22},
-        ChoiceCase{"unlisted request wants 8888", 0x1234, {22, 21, 23}, 21},
-        ChoiceCase{"request 0 wants 8888", 0, {23, 21}, 21},
-        ChoiceCase{"bump wanted, only colour accepted", 60, {21, 22, 23, 20}, std::nullopt},
-        ChoiceCase{"bump replaced by bump", 60, {21, 63}, 63},
-        ChoiceCase{"DXT1 not accepted: closest colour", D3DFMT_DXT1, {23, 25, 21}, 21},
-        ChoiceCase{"DXT never substitutes", 21, {D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_UYVY}, std::nullopt},
-        ChoiceCase{"exact DXT accepted", D3DFMT_DXT3, {21, D3DFMT_DXT3}, D3DFMT_DXT3},
-        ChoiceCase{"R8G8B8 only when asked", 22, {20}, std::nullopt},
-        ChoiceCase{"R8G8B8 asked and accepted", 20, {21, 20}, 20},
-        ChoiceCase{"late exact match beats earlier score 0", 52, {51, 52}, 52},
-        ChoiceCase{"late exact beats an earlier perfect stand-in", 41, {21, 40, 41}, 41},
-        ChoiceCase{"nothing accepted", 21, {}, std::nullopt}));
+    ::testing::Values(ChoiceCase{"alpha kept at the cost of depth", 21, {22, 26, 23}, 26},
+                      ChoiceCase{"fewest added bits", 23, {22, 21, 24}, 22},
+                      ChoiceCase{"equal score, fewer bits per pixel wins although later", 41, {21, 40}, 40},
+                      ChoiceCase{"luminance by colour", 50, {22, 51}, 22},
+                      ChoiceCase{"unlisted request wants 8888", 0x1234, {22, 21, 23}, 21},
+                      ChoiceCase{"request 0 wants 8888", 0, {23, 21}, 21},
+                      ChoiceCase{"bump wanted, only colour accepted", 60, {21, 22, 23, 20}, std::nullopt},
+                      ChoiceCase{"bump replaced by bump", 60, {21, 63}, 63},
+                      ChoiceCase{"DXT1 not accepted: closest colour", D3DFMT_DXT1, {23, 25, 21}, 21},
+                      ChoiceCase{"DXT never substitutes", 21, {D3DFMT_DXT1, D3DFMT_DXT5, D3DFMT_UYVY}, std::nullopt},
+                      ChoiceCase{"exact DXT accepted", D3DFMT_DXT3, {21, D3DFMT_DXT3}, D3DFMT_DXT3},
+                      ChoiceCase{"R8G8B8 only when asked", 22, {20}, std::nullopt},
+                      ChoiceCase{"R8G8B8 asked and accepted", 20, {21, 20}, 20},
+                      ChoiceCase{"late exact match beats earlier score 0", 52, {51, 52}, 52},
+                      ChoiceCase{"late exact beats an earlier perfect stand-in", 41, {21, 40, 41}, 41},
+                      ChoiceCase{"nothing accepted", 21, {}, std::nullopt}));
 
 TEST(ChooseFormat, NeverChoosesARowTheTestRefuses) {
   for (const pixel::FormatDesc* wanted = pixel::ListedFormatsBegin(); wanted != pixel::ListedFormatsEnd(); ++wanted) {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "api/d3d8.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_box.h"
-#include "api/d3d8.h"
 
 // Pixels of one plain format, rows packed with no padding unless a pitch is given.
 struct TestImage {
@@ -16,8 +16,12 @@ struct TestImage {
   std::vector<std::uint8_t> bytes;
 
   TestImage(std::uint32_t fmt, std::uint32_t w, std::uint32_t h, std::uint32_t d = 1, std::uint32_t extraPitch = 0)
-      : format(fmt), width(w), height(h), depth(d),
-        pitch(w * (pixel::LookupFormat(fmt).bitsPerPixel / 8) + extraPitch), slicePitch(pitch * h),
+      : format(fmt),
+        width(w),
+        height(h),
+        depth(d),
+        pitch(w * (pixel::LookupFormat(fmt).bitsPerPixel / 8) + extraPitch),
+        slicePitch(pitch * h),
         bytes(std::size_t(slicePitch) * d + 1, 0) {}
 
   std::uint32_t BytesPerPixel() const { return pixel::LookupFormat(format).bitsPerPixel / 8; }
@@ -49,7 +53,8 @@ struct TestImage {
 };
 
 // A BoxConverter with codecs over two images, for calling one path at a time.
-inline pixel::BoxConverter MakeConverter(TestImage& dst, TestImage& src, pixel::FilterMode filter, std::uint32_t srcKey = 0) {
+inline pixel::BoxConverter MakeConverter(TestImage& dst, TestImage& src, pixel::FilterMode filter,
+                                         std::uint32_t srcKey = 0) {
   pixel::BoxConverter c;
   pixel::PixelBox d = dst.Box();
   d.dither = filter & pixel::FilterDither;

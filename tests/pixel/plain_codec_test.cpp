@@ -13,7 +13,7 @@ namespace {
 
 // Decodes a single pixel value of the format.
 pixel::ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint32_t key = 0,
-                     const PALETTEENTRY* palette = nullptr) {
+                            const PALETTEENTRY* palette = nullptr) {
   TestImage img(format, 1, 1);
   img.Set(0, 0, value);
   auto codec = pixel::CreatePixelCodec(img.Box(key, palette));
@@ -45,7 +45,8 @@ TEST(CreatePixelCodec, CoversTheTwentyTwoPlainFormatsAndRefusesUnlistedOnes) {
       ++plain;
       EXPECT_TRUE(codec->plainLayout);
       EXPECT_EQ(codec->bytesPerPixel, d->bitsPerPixel / 8);
-      EXPECT_EQ(codec->valueKind, d->formatClass == pixel::kClassBump ? pixel::kValueKindSigned : pixel::kValueKindColor);
+      EXPECT_EQ(codec->valueKind,
+                d->formatClass == pixel::kClassBump ? pixel::kValueKindSigned : pixel::kValueKindColor);
       EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette);
     }
   }
@@ -184,8 +185,8 @@ TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlainFormats, PlainRoundTrip,
-                         ::testing::Values(20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 40, 41, 50, 51, 52, 60,
-                                           61, 62, 63, 64, 65),
+                         ::testing::Values(20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 40, 41, 50, 51, 52, 60, 61, 62,
+                                           63, 64, 65),
                          [](const auto& info) { return std::string(pixel::FormatName(info.param)); });
 
 // ---- encode and decode edge cases -------------------------------------------------------------
@@ -205,7 +206,8 @@ TEST_P(FullValue, OneAndZeroGiveTheFieldLimitsWithEitherDitherTable) {
     pixel::PixelBox box = img.Box();
     box.dither = dither;
     auto codec = pixel::CreatePixelCodec(box);
-    const std::vector<pixel::ColorValue> ones(4, pixel::ColorValue{1, 1, 1, 1}), zeros(4, pixel::ColorValue{0, 0, 0, 0});
+    const std::vector<pixel::ColorValue> ones(4, pixel::ColorValue{1, 1, 1, 1}),
+        zeros(4, pixel::ColorValue{0, 0, 0, 0});
     for (std::uint32_t y = 0; y < 4; ++y) {
       codec->EncodeRow(y, 0, (y & 1) ? zeros.data() : ones.data());
       for (std::uint32_t x = 0; x < 4; ++x)
@@ -221,14 +223,14 @@ TEST_P(FullValue, OneAndZeroGiveTheFieldLimitsWithEitherDitherTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UnsignedFormats, FullValue,
-    ::testing::Values(FullValueCase{20, 0xFFFFFF}, FullValueCase{21, 0xFFFFFFFF}, FullValueCase{22, 0x00FFFFFF},
-                      FullValueCase{23, 0xFFFF}, FullValueCase{24, 0x7FFF}, FullValueCase{25, 0xFFFF},
-                      FullValueCase{26, 0xFFFF}, FullValueCase{27, 0xFF}, FullValueCase{28, 0xFF},
-                      FullValueCase{29, 0xFFFF}, FullValueCase{30, 0x0FFF}, FullValueCase{50, 0xFF},
-                      FullValueCase{51, 0xFFFF}, FullValueCase{52, 0xFF}),
-    [](const auto& info) { return std::string(pixel::FormatName(info.param.format)); });
+INSTANTIATE_TEST_SUITE_P(UnsignedFormats, FullValue,
+                         ::testing::Values(FullValueCase{20, 0xFFFFFF}, FullValueCase{21, 0xFFFFFFFF},
+                                           FullValueCase{22, 0x00FFFFFF}, FullValueCase{23, 0xFFFF},
+                                           FullValueCase{24, 0x7FFF}, FullValueCase{25, 0xFFFF},
+                                           FullValueCase{26, 0xFFFF}, FullValueCase{27, 0xFF}, FullValueCase{28, 0xFF},
+                                           FullValueCase{29, 0xFFFF}, FullValueCase{30, 0x0FFF},
+                                           FullValueCase{50, 0xFF}, FullValueCase{51, 0xFFFF}, FullValueCase{52, 0xFF}),
+                         [](const auto& info) { return std::string(pixel::FormatName(info.param.format)); });
 
 struct BumpCase {
   const char* what;
@@ -258,8 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         BumpCase{"X8L8V8U8 ignores X", 62, 0xAB80FF01, {1.0f / 128, -1.0f / 128, 0.0f, 128 * base::kInv255}},
         BumpCase{"Q8W8V8U8 all signed", 63, 0x80FF7F01, {1.0f / 128, 127.0f / 128, -1.0f / 128, -1.0f}},
         BumpCase{"V16U16", 64, 0x7FFF8000, {-1.0f, 32767.0f / 32768, 0.0f, 1.0f}},
-        BumpCase{"W11V11U10", 65, (0x400u << 21) | (0x3FFu << 10) | 0x200u,
-                 {-1.0f, 1023.0f / 1024, -1.0f, 1.0f}}));
+        BumpCase{"W11V11U10", 65, (0x400u << 21) | (0x3FFu << 10) | 0x200u, {-1.0f, 1023.0f / 1024, -1.0f, 1.0f}}));
 
 TEST(PlainEncode, BumpValuesTruncateTowardZero) {
   EXPECT_EQ(EncodeOne(60, {-1.0f, 127.0f / 128, 0, 1}), 0x7F81u);

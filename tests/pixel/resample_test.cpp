@@ -79,12 +79,12 @@ TEST_P(ResamplePointColumns, TakeTheSourceColumnOfTheFixedPointPosition) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, ResamplePointColumns,
-    ::testing::Values(PointCase{3, 4, {0, 0, 1, 2}}, PointCase{4, 3, {0, 1, 2}}, PointCase{2, 5, {0, 0, 0, 1, 1}},
-                      PointCase{256, 100, {0, 2, 5, 7, 10, 12, 15, 17, 20, 23}},
-                      // Sizes past 65536 keep exact positions (a 32-bit step would overflow).
-                      PointCase{70000, 3, {0, 23333, 46666}}));
+INSTANTIATE_TEST_SUITE_P(Examples, ResamplePointColumns,
+                         ::testing::Values(PointCase{3, 4, {0, 0, 1, 2}}, PointCase{4, 3, {0, 1, 2}},
+                                           PointCase{2, 5, {0, 0, 0, 1, 1}},
+                                           PointCase{256, 100, {0, 2, 5, 7, 10, 12, 15, 17, 20, 23}},
+                                           // Sizes past 65536 keep exact positions (a 32-bit step would overflow).
+                                           PointCase{70000, 3, {0, 23333, 46666}}));
 
 TEST(ResamplePoint, EmptyDestinationWritesNothingAndEmptySourceIsRefused) {
   TestImage src(21, 4, 4), empty(21, 0, 3), dst(21, 2, 2);
@@ -285,10 +285,16 @@ INSTANTIATE_TEST_SUITE_P(
                       TapCase{2, 4, true, {{1, 0.5f, 0, 0.5f}, {0, 1, 1, 0}, {0, 0.5f, 1, 0.5f}, {1, 1, 0, 0}}},
                       TapCase{2, 4, false, {{0, 0.5f, 0, 0.5f}, {0, 1, 1, 0}, {0, 0.5f, 1, 0.5f}, {1, 1, 1, 0}}},
                       // Each operation is cut toward zero, which differs from nearest rounding here.
-                      TapCase{3, 7, false, {{0, 0.5f, 0, 0.5f}, {0, 0.071428597f, 0, 0.928571403f},
-                                            {0, 0.642857194f, 1, 0.357142806f}, {0, 0.214285851f, 1, 0.785714149f},
-                                            {1, 0.785714388f, 2, 0.214285612f}, {1, 0.357143164f, 2, 0.642856836f},
-                                            {2, 0.928571701f, 2, 0.071428299f}}}));
+                      TapCase{3,
+                              7,
+                              false,
+                              {{0, 0.5f, 0, 0.5f},
+                               {0, 0.071428597f, 0, 0.928571403f},
+                               {0, 0.642857194f, 1, 0.357142806f},
+                               {0, 0.214285851f, 1, 0.785714149f},
+                               {1, 0.785714388f, 2, 0.214285612f},
+                               {1, 0.357143164f, 2, 0.642856836f},
+                               {2, 0.928571701f, 2, 0.071428299f}}}));
 
 TEST(ResampleLinear, FourToTwoWrapsOrClampsAndTwoToFourEndsOnTheLastPixel) {
   TestImage src = AlphaRow({0, 40, 80, 120});
@@ -325,7 +331,9 @@ TEST(ResampleLinear, RowsReusedFromTheUpperSlotGiveTheSameImageAsFreshDecodes) {
   // the blend its taps give, whatever slot the rows came from.
   TestImage src(D3DFMT_L8, 3, 2), dst(D3DFMT_L8, 3, 7);
   for (std::uint32_t x = 0; x < 3; ++x) src.Set(x, 0, 0), src.Set(x, 1, 200);
-  ASSERT_EQ(MakeConverter(dst, src, pixel::FilterSelLinear | pixel::FilterClampU | pixel::FilterClampV).ResampleLinear2D(), S_OK);
+  ASSERT_EQ(
+      MakeConverter(dst, src, pixel::FilterSelLinear | pixel::FilterClampU | pixel::FilterClampV).ResampleLinear2D(),
+      S_OK);
   auto taps = pixel::BuildLinearTaps(7, 2, false);
   for (std::uint32_t y = 0; y < 7; ++y) {
     const float expected = taps[y].firstWeight * (taps[y].firstIndex ? 200.0f : 0.0f) +

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "api/d3d8.h"
 #include "pixel/box_converter.h"
 #include "pixel/tent_filter.h"
-#include "api/d3d8.h"
 
 namespace {
 
@@ -50,20 +50,23 @@ TEST_P(TentTableExamples, MatchTheWorkedWeights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Worked, TentTableExamples,
-    testing::Values(TableCase{4, 2, false, {{{0, 0.5f}}, {{0, 0.4375f}, {1, 0.0625f}}, {{0, 0.0625f}, {1, 0.4375f}}, {{1, 0.5f}}}},
-                    TableCase{4, 2, true,
-                              {{{1, 0.0625f}, {0, 0.4375f}},
-                               {{0, 0.4375f}, {1, 0.0625f}},
-                               {{0, 0.0625f}, {1, 0.4375f}},
-                               {{1, 0.4375f}, {0, 0.0625f}}}},
-                    TableCase{2, 4, false, {{{0, 1.0f}, {1, 0.75f}, {2, 0.25f}}, {{1, 0.25f}, {2, 0.75f}, {3, 1.0f}}}},
-                    TableCase{1, 2, false, {{{0, 1.0f}, {1, 1.0f}}}}));
+    testing::Values(
+        TableCase{4, 2, false, {{{0, 0.5f}}, {{0, 0.4375f}, {1, 0.0625f}}, {{0, 0.0625f}, {1, 0.4375f}}, {{1, 0.5f}}}},
+        TableCase{4,
+                  2,
+                  true,
+                  {{{1, 0.0625f}, {0, 0.4375f}},
+                   {{0, 0.4375f}, {1, 0.0625f}},
+                   {{0, 0.0625f}, {1, 0.4375f}},
+                   {{1, 0.4375f}, {0, 0.0625f}}}},
+        TableCase{2, 4, false, {{{0, 1.0f}, {1, 0.75f}, {2, 0.25f}}, {{1, 0.25f}, {2, 0.75f}, {3, 1.0f}}}},
+        TableCase{1, 2, false, {{{0, 1.0f}, {1, 1.0f}}}}));
 
 // Every destination index gathers weights summing to 1 (to single-precision error), and no entry
 // is 1e-5 or less.
 TEST(TentTable, WeightsIntoEachDestinationSumToOne) {
-  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{5, 3}, {3, 5}, {1, 1}, {1, 7}, {7, 1}, {2, 2},
-                                                           {13, 4}, {640, 512}, {480, 512}, {1000, 1333}, {2048, 700}};
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {
+      {5, 3}, {3, 5}, {1, 1}, {1, 7}, {7, 1}, {2, 2}, {13, 4}, {640, 512}, {480, 512}, {1000, 1333}, {2048, 700}};
   for (const auto& [s, d] : sizes) {
     for (bool wrap : {false, true}) {
       const std::unique_ptr<pixel::TentTable> table = pixel::BuildTentTable(s, d, wrap);
@@ -79,7 +82,8 @@ TEST(TentTable, WeightsIntoEachDestinationSumToOne) {
       }
       // Coordinates are single precision, so the error grows with the larger size.
       const double tolerance = 1e-5 + 2.5e-7 * double(s > d ? s : d);
-      for (std::uint32_t j = 0; j < d; ++j) EXPECT_NEAR(sum[j], 1.0, tolerance) << s << "->" << d << " wrap " << wrap << " at " << j;
+      for (std::uint32_t j = 0; j < d; ++j)
+        EXPECT_NEAR(sum[j], 1.0, tolerance) << s << "->" << d << " wrap " << wrap << " at " << j;
     }
   }
 }
@@ -134,7 +138,7 @@ pixel::ColorValue Value(float v) { return pixel::ColorValue{v, 1.0f - v, v * 0.5
 
 struct RowCase {
   std::uint32_t source, destination;
-  pixel::FilterMode clamp;  // FilterClampU, or 0 to wrap
+  pixel::FilterMode clamp;                  // FilterClampU, or 0 to wrap
   std::vector<std::vector<float>> weights;  // per destination: weight of each source
 };
 class TentRows : public testing::TestWithParam<RowCase> {};
@@ -144,9 +148,11 @@ TEST_P(TentRows, DestinationsAreTheWorkedSums) {
   const RowCase& k = GetParam();
   const float values[] = {0.1f, 0.7f, 0.3f, 0.9f};
   for (bool vertical : {false, true}) {
-    Pass p = vertical ? Pass(1, k.source, 1, 1, k.destination, 1, pixel::FilterSelTent | (k.clamp ? pixel::FilterClampV : 0))
-                      : Pass(k.source, 1, 1, k.destination, 1, 1, pixel::FilterSelTent | k.clamp);
-    for (std::uint32_t i = 0; i < k.source; ++i) (vertical ? p.src->At(0, i, 0) : p.src->At(i, 0, 0)) = Value(values[i]);
+    Pass p = vertical
+                 ? Pass(1, k.source, 1, 1, k.destination, 1, pixel::FilterSelTent | (k.clamp ? pixel::FilterClampV : 0))
+                 : Pass(k.source, 1, 1, k.destination, 1, 1, pixel::FilterSelTent | k.clamp);
+    for (std::uint32_t i = 0; i < k.source; ++i)
+      (vertical ? p.src->At(0, i, 0) : p.src->At(i, 0, 0)) = Value(values[i]);
     ASSERT_EQ(p.converter.ResampleTent2D(), S_OK);
     for (std::uint32_t j = 0; j < k.destination; ++j) {
       float want = 0.0f;
@@ -169,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A uniform image stays uniform at any size, wrapping or clamping, and every destination row
 // is written exactly once (late entries never rewrite a finished row).
 TEST(TentResample, UniformStaysUniformAndRowsAreWrittenOnce) {
-  const std::uint32_t sizes[][4] = {{7, 5, 3, 11}, {16, 16, 5, 5}, {3, 3, 8, 8}, {1, 9, 4, 2}, {40, 2, 17, 39}, {5, 3, 3, 5}};
+  const std::uint32_t sizes[][4] = {{7, 5, 3, 11}, {16, 16, 5, 5},  {3, 3, 8, 8},
+                                    {1, 9, 4, 2},  {40, 2, 17, 39}, {5, 3, 3, 5}};
   const pixel::ColorValue grey{0.3f, 0.6f, 0.9f, 0.5f};
   for (const auto& s : sizes) {
     for (pixel::FilterMode clamp : {pixel::FilterMode(0), pixel::FilterClampU | pixel::FilterClampV}) {
@@ -221,12 +228,15 @@ TEST(TentResample, VolumesFilterAcrossSlices) {
 
 // The 3D path on a one-slice box gives the 2D path's result bit for bit (wz is exactly 1).
 TEST(TentResample, VolumePathOnOneSliceMatchesThe2DPath) {
-  for (pixel::FilterMode clamp : {pixel::FilterMode(0), pixel::FilterClampU | pixel::FilterClampV | pixel::FilterClampW}) {
+  for (pixel::FilterMode clamp :
+       {pixel::FilterMode(0), pixel::FilterClampU | pixel::FilterClampV | pixel::FilterClampW}) {
     Pass a(9, 7, 1, 4, 11, 1, pixel::FilterSelTent | clamp), b(9, 7, 1, 4, 11, 1, pixel::FilterSelTent | clamp);
-    for (std::size_t i = 0; i < a.src->pixels.size(); ++i) a.src->pixels[i] = b.src->pixels[i] = Value(float(i % 13) / 13.0f);
+    for (std::size_t i = 0; i < a.src->pixels.size(); ++i)
+      a.src->pixels[i] = b.src->pixels[i] = Value(float(i % 13) / 13.0f);
     ASSERT_EQ(a.converter.ResampleTent2D(), S_OK);
     ASSERT_EQ(b.converter.ResampleTent3D(), S_OK);
-    EXPECT_EQ(0, std::memcmp(a.dst->pixels.data(), b.dst->pixels.data(), a.dst->pixels.size() * sizeof(pixel::ColorValue)));
+    EXPECT_EQ(
+        0, std::memcmp(a.dst->pixels.data(), b.dst->pixels.data(), a.dst->pixels.size() * sizeof(pixel::ColorValue)));
   }
 }
 

@@ -53,8 +53,10 @@ Records PlainTable(std::uint32_t sourceSize, std::uint32_t destinationSize, bool
         const float a = std::max(float(j), lo);
         const float b = std::min(float(j + 1), hi);
         float u = (a + b) * h - t;
-        if (!wrap && t < 0.0f) u = 1.0f;
-        else if (!wrap && t + 1.0f >= sizeS) u = 0.0f;
+        if (!wrap && t < 0.0f)
+          u = 1.0f;
+        else if (!wrap && t + 1.0f >= sizeS)
+          u = 0.0f;
         const float height = k == 0 ? u : 1.0f - u;
         if (index != runningIndex) {
           flush();
@@ -89,10 +91,12 @@ struct SizePair {
 };
 
 // Resizes of the conversion tests and the tool's golden files, halvings, odd ratios both ways.
+// clang-format off
 constexpr SizePair kPairs[] = {
     {37, 80}, {23, 50}, {64, 40}, {64, 24}, {37, 16}, {23, 8},  {37, 64}, {23, 32}, {4, 2},
     {2, 4},   {5, 3},   {3, 5},   {640, 512}, {480, 512}, {1000, 1333}, {2048, 700}, {7, 1}, {1, 7},
 };
+// clang-format on
 
 TEST(TentRounding, TablesEqualThePlainDefinitionRunTowardZeroOnTheHardware) {
   int pairsWhereNearestDiffers = 0;

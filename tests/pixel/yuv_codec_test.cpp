@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "api/d3d8.h"
 #include "pixel/box_converter.h"
 #include "pixel/pixel_codec.h"
-#include "api/d3d8.h"
 
 namespace {
 

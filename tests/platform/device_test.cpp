@@ -81,8 +81,7 @@ TEST_F(PlatformTest, CheckDeviceTypeCountsQueriesAndFailsOnlyTheInjectedFormat) 
   EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, 0), D3DERR_NOTAVAILABLE);
   EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, 0), S_OK);
   EXPECT_EQ(d3d->CheckDeviceType(1, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, 0), D3DERR_INVALIDCALL);
-  EXPECT_EQ(softdevice::DeviceTypeQueries(),
-            (std::vector<D3DFORMAT>{D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5}));
+  EXPECT_EQ(softdevice::DeviceTypeQueries(), (std::vector<D3DFORMAT>{D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5}));
   d3d->Release();
 }
 
@@ -107,21 +106,20 @@ TEST_P(DeviceFormatTest, AnswersByProfileTypeAndUsage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, DeviceFormatTest,
-    ::testing::Values(FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, S_OK},
-                      FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_L8, S_OK},
-                      FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_P8, D3DERR_NOTAVAILABLE},
-                      FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_V8U8, D3DERR_NOTAVAILABLE},
-                      FormatCase{"dx8-default", 0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, S_OK},
-                      FormatCase{"dx8-default", 0, D3DRTYPE_VOLUMETEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
-                      FormatCase{"dx8-default", D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8L8,
-                                 D3DERR_NOTAVAILABLE},
-                      FormatCase{"dx8-default", D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_X8R8G8B8,
-                                 D3DERR_NOTAVAILABLE},
-                      FormatCase{"dx8-default", 4, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
-                      FormatCase{"modern", 0, D3DRTYPE_VOLUMETEXTURE, D3DFMT_Q8W8V8U8, S_OK},
-                      FormatCase{"modern", 0, D3DRTYPE_TEXTURE, D3DFMT_W11V11U10, S_OK},
-                      FormatCase{"modern", 0, D3DRTYPE_VERTEXBUFFER, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
-                      FormatCase{"no-16bit-textures", 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE}));
+    ::testing::Values(
+        FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, S_OK},
+        FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_L8, S_OK},
+        FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_P8, D3DERR_NOTAVAILABLE},
+        FormatCase{"dx8-default", 0, D3DRTYPE_TEXTURE, D3DFMT_V8U8, D3DERR_NOTAVAILABLE},
+        FormatCase{"dx8-default", 0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, S_OK},
+        FormatCase{"dx8-default", 0, D3DRTYPE_VOLUMETEXTURE, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        FormatCase{"dx8-default", D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8L8, D3DERR_NOTAVAILABLE},
+        FormatCase{"dx8-default", D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_X8R8G8B8, D3DERR_NOTAVAILABLE},
+        FormatCase{"dx8-default", 4, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+        FormatCase{"modern", 0, D3DRTYPE_VOLUMETEXTURE, D3DFMT_Q8W8V8U8, S_OK},
+        FormatCase{"modern", 0, D3DRTYPE_TEXTURE, D3DFMT_W11V11U10, S_OK},
+        FormatCase{"modern", 0, D3DRTYPE_VERTEXBUFFER, D3DFMT_A8R8G8B8, D3DERR_NOTAVAILABLE},
+        FormatCase{"no-16bit-textures", 0, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE}));
 
 TEST_F(PlatformTest, ModernProfileAcceptsEveryTableFormat) {
   softdevice::SelectProfile("modern");
@@ -243,24 +241,28 @@ TEST_P(BadParamsTest, CreationFailsWithoutADevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Params, BadParamsTest,
-    ::testing::Values(
-        BadParams{"WindowedFormatOtherThanDesktop", [](auto& p) { p.BackBufferFormat = D3DFMT_R5G6B5; },
-                  D3DERR_INVALIDCALL},
-        BadParams{"NoWindow", [](auto& p) { p.hDeviceWindow = nullptr; }, D3DERR_INVALIDCALL},
-        BadParams{"FullScreenWithoutSize", [](auto& p) { p.Windowed = 0; p.BackBufferFormat = D3DFMT_R5G6B5; },
-                  D3DERR_INVALIDCALL},
-        BadParams{"FullScreenFormatNotOffered",
-                  [](auto& p) {
-                    p.Windowed = 0;
-                    p.BackBufferWidth = 640;
-                    p.BackBufferHeight = 480;
-                    p.BackBufferFormat = D3DFMT_A4R4G4B4;
-                  },
-                  D3DERR_INVALIDCALL},
-        BadParams{"TooManyBackBuffers", [](auto& p) { p.BackBufferCount = 4; }, D3DERR_INVALIDCALL},
-        BadParams{"DepthBuffer", [](auto& p) { p.EnableAutoDepthStencil = 1; }, D3DERR_NOTAVAILABLE},
-        BadParams{"Multisampling", [](auto& p) { p.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(2); },
-                  D3DERR_NOTAVAILABLE}),
+    ::testing::Values(BadParams{"WindowedFormatOtherThanDesktop", [](auto& p) { p.BackBufferFormat = D3DFMT_R5G6B5; },
+                                D3DERR_INVALIDCALL},
+                      BadParams{"NoWindow", [](auto& p) { p.hDeviceWindow = nullptr; }, D3DERR_INVALIDCALL},
+                      BadParams{"FullScreenWithoutSize",
+                                [](auto& p) {
+                                  p.Windowed = 0;
+                                  p.BackBufferFormat = D3DFMT_R5G6B5;
+                                },
+                                D3DERR_INVALIDCALL},
+                      BadParams{"FullScreenFormatNotOffered",
+                                [](auto& p) {
+                                  p.Windowed = 0;
+                                  p.BackBufferWidth = 640;
+                                  p.BackBufferHeight = 480;
+                                  p.BackBufferFormat = D3DFMT_A4R4G4B4;
+                                },
+                                D3DERR_INVALIDCALL},
+                      BadParams{"TooManyBackBuffers", [](auto& p) { p.BackBufferCount = 4; }, D3DERR_INVALIDCALL},
+                      BadParams{"DepthBuffer", [](auto& p) { p.EnableAutoDepthStencil = 1; }, D3DERR_NOTAVAILABLE},
+                      BadParams{"Multisampling",
+                                [](auto& p) { p.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(2); },
+                                D3DERR_NOTAVAILABLE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CreateDeviceTest, InjectedCreationFailureCreatesNothing) {

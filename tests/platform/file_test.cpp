@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/file/file_control.h"
 #include "api/win32.h"
+#include "platform/file/file_control.h"
 
 namespace {
 
@@ -75,12 +75,12 @@ TEST_P(OpenFailureTest, GivesTheWin32Error) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, OpenFailureTest,
-    ::testing::Values(
-        OpenFailure{"MissingFile", [](const fs::path& f) { return (f / "missing.jpg").string(); }, ERROR_FILE_NOT_FOUND},
-        OpenFailure{"MissingFolder", [](const fs::path& f) { return (f / "nowhere" / "a.jpg").string(); },
-                    ERROR_PATH_NOT_FOUND},
-        OpenFailure{"Folder", [](const fs::path& f) { return f.string(); }, ERROR_ACCESS_DENIED},
-        OpenFailure{"Empty", [](const fs::path&) { return std::string(); }, ERROR_PATH_NOT_FOUND}),
+    ::testing::Values(OpenFailure{"MissingFile", [](const fs::path& f) { return (f / "missing.jpg").string(); },
+                                  ERROR_FILE_NOT_FOUND},
+                      OpenFailure{"MissingFolder", [](const fs::path& f) { return (f / "nowhere" / "a.jpg").string(); },
+                                  ERROR_PATH_NOT_FOUND},
+                      OpenFailure{"Folder", [](const fs::path& f) { return f.string(); }, ERROR_ACCESS_DENIED},
+                      OpenFailure{"Empty", [](const fs::path&) { return std::string(); }, ERROR_PATH_NOT_FOUND}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileTest, UnreadableFileIsAccessDenied) {
@@ -121,8 +121,13 @@ TEST_F(FileTest, BadHandlesAndRequestsAreRefused) {
 }
 
 TEST_F(FileTest, AnsiAndWideNamesReachTheSameFile) {
-  Write("se\xC3\xB1" "al.bin", "ok");  // "señal" in UTF-8 on disk
-  const std::string ansi = (folder_ / "se").string() + "\xF1" "al.bin";  // Windows-1252 ñ
+  Write(
+      "se\xC3\xB1"
+      "al.bin",
+      "ok");  // "señal" in UTF-8 on disk
+  const std::string ansi = (folder_ / "se").string() +
+                           "\xF1"
+                           "al.bin";  // Windows-1252 ñ
   HANDLE a = Open(ansi);
   EXPECT_NE(a, INVALID_HANDLE_VALUE);
   CloseHandle(a);
@@ -157,12 +162,16 @@ TEST(SystemInfo, WideToAnsiIsWindows1252WithLengthQueryAndDefaultChar) {
   char out[8] = {};
   BOOL defaulted = 0;
   ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, &defaulted), 5);
-  EXPECT_STREQ(out, "\x80" "a\xF3?");
+  EXPECT_STREQ(out,
+               "\x80"
+               "a\xF3?");
   EXPECT_TRUE(defaulted);
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, out, 3, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
   ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, text, 3, out, sizeof out, nullptr, nullptr), 6);
-  EXPECT_EQ(std::string(out, 6), "\xE2\x82\xAC" "a\xC3\xB3");
+  EXPECT_EQ(std::string(out, 6),
+            "\xE2\x82\xAC"
+            "a\xC3\xB3");
   EXPECT_EQ(WideCharToMultiByte(1251, 0, text, -1, out, sizeof out, nullptr, nullptr), 0);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }

@@ -61,8 +61,8 @@ class PlatformTest : public ::testing::Test {
     windowClass.lpfnWndProc = proc;
     windowClass.lpszClassName = "PlatformTest";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "PlatformTest", "test", style, 0, 0, width, height, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, "PlatformTest", "test", style, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
     ShowWindow(window, SW_SHOW);
     return window;
   }

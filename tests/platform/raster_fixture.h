@@ -30,7 +30,9 @@ struct Canvas {
       for (std::uint32_t x = 0; x < width; ++x) Set(x, y, fill);
     }
   }
-  std::uint32_t BytesPerPixel() const { return surface.format == D3DFMT_A8R8G8B8 || surface.format == D3DFMT_X8R8G8B8 ? 4 : 2; }
+  std::uint32_t BytesPerPixel() const {
+    return surface.format == D3DFMT_A8R8G8B8 || surface.format == D3DFMT_X8R8G8B8 ? 4 : 2;
+  }
   std::uint8_t* At(std::uint32_t x, std::uint32_t y) { return bytes.data() + y * surface.pitch + x * BytesPerPixel(); }
   // The raw pixel value (32 or 16 bits).
   std::uint32_t Get(std::uint32_t x, std::uint32_t y) {
@@ -110,8 +112,8 @@ struct Quad {
 };
 
 // The corners of the screen rectangle [x0, x1) x [y0, y1) in the sprite renderer's fan order.
-inline Quad ScreenQuad(float x0, float y0, float x1, float y1, D3DCOLOR color, float u0 = 0, float v0 = 0,
-                       float u1 = 1, float v1 = 1) {
+inline Quad ScreenQuad(float x0, float y0, float x1, float y1, D3DCOLOR color, float u0 = 0, float v0 = 0, float u1 = 1,
+                       float v1 = 1) {
   return Quad{{{x0, y0, 0, 1, color, u0, v0},
                {x0, y1, 0, 1, color, u0, v1},
                {x1, y1, 0, 1, color, u1, v1},
@@ -126,8 +128,8 @@ inline Quad PixelQuad(int x, int y, int w, int h, D3DCOLOR color) {
 
 inline HRESULT DrawFan(SoftRasterizer& r, Canvas& canvas, const States& states, const Texture* texture,
                        const Quad& quad) {
-  return r.DrawPrimitiveUP(canvas.surface, states.View(), texture ? &texture->texture : nullptr, D3DPT_TRIANGLEFAN,
-                           2, quad.corners, sizeof(Vertex));
+  return r.DrawPrimitiveUP(canvas.surface, states.View(), texture ? &texture->texture : nullptr, D3DPT_TRIANGLEFAN, 2,
+                           quad.corners, sizeof(Vertex));
 }
 
 }  // namespace rastertest

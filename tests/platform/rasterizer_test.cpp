@@ -61,18 +61,17 @@ TEST_P(RasterRefusal, IsInvalidCallAndLeavesTheTargetAlone) {
 constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 INSTANTIATE_TEST_SUITE_P(
     Cases, RasterRefusal,
-    ::testing::Values(RefusalCase{"OtherVertexFormat", D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLEFAN, 2, false,
-                                  28, D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"TriangleStrip", kFvf, D3DPT_TRIANGLESTRIP, 2, false, 28, D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"PointList", kFvf, D3DPT_POINTLIST, 2, false, 28, D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"NoPrimitives", kFvf, D3DPT_TRIANGLEFAN, 0, false, 28, D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"AbsurdPrimitiveCount", kFvf, D3DPT_TRIANGLELIST, 0xFFFFFFFFu, false, 28,
-                                  D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"NullVertices", kFvf, D3DPT_TRIANGLEFAN, 2, true, 28, D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"StrideTooSmall", kFvf, D3DPT_TRIANGLEFAN, 2, false, 24, D3DFMT_X8R8G8B8, 4},
-                      RefusalCase{"TargetFormatWithoutWriter", kFvf, D3DPT_TRIANGLEFAN, 2, false, 28,
-                                  D3DFMT_A4R4G4B4, 4},
-                      RefusalCase{"TargetTooWide", kFvf, D3DPT_TRIANGLEFAN, 2, false, 28, D3DFMT_X8R8G8B8, 9000}),
+    ::testing::Values(
+        RefusalCase{"OtherVertexFormat", D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPT_TRIANGLEFAN, 2, false, 28,
+                    D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"TriangleStrip", kFvf, D3DPT_TRIANGLESTRIP, 2, false, 28, D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"PointList", kFvf, D3DPT_POINTLIST, 2, false, 28, D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"NoPrimitives", kFvf, D3DPT_TRIANGLEFAN, 0, false, 28, D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"AbsurdPrimitiveCount", kFvf, D3DPT_TRIANGLELIST, 0xFFFFFFFFu, false, 28, D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"NullVertices", kFvf, D3DPT_TRIANGLEFAN, 2, true, 28, D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"StrideTooSmall", kFvf, D3DPT_TRIANGLEFAN, 2, false, 24, D3DFMT_X8R8G8B8, 4},
+        RefusalCase{"TargetFormatWithoutWriter", kFvf, D3DPT_TRIANGLEFAN, 2, false, 28, D3DFMT_A4R4G4B4, 4},
+        RefusalCase{"TargetTooWide", kFvf, D3DPT_TRIANGLEFAN, 2, false, 28, D3DFMT_X8R8G8B8, 9000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rasterizer, RefusesATextureItCannotDecode) {
@@ -119,7 +118,8 @@ TEST(Rasterizer, TopLeftRuleTouchesEveryPixelOnce) {
   states.SourceOver();
   SoftRasterizer r;
   for (int y = 0; y < 16; y += 4) {
-    for (int x = 0; x < 16; x += 4) ASSERT_EQ(S_OK, DrawFan(r, canvas, states, nullptr, PixelQuad(x, y, 4, 4, 0x80FFFFFF)));
+    for (int x = 0; x < 16; x += 4)
+      ASSERT_EQ(S_OK, DrawFan(r, canvas, states, nullptr, PixelQuad(x, y, 4, 4, 0x80FFFFFF)));
   }
   // A square whose diagonal runs through pixel centres, off the grid.
   const Quad square = ScreenQuad(2, 2, 14, 14, 0x80FFFFFF);
@@ -189,11 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
         ColorCase{"SelectDiffuse", 0xFF123456, 0xFF654321, D3DTOP_SELECTARG2, D3DTOP_SELECTARG2, false, 0xFF654321},
         ColorCase{"DisableGivesDiffuse", 0xFF123456, 0xFFABCDEF, D3DTOP_DISABLE, D3DTOP_DISABLE, false, 0xFFABCDEF},
         // Alpha 0x80 from the diffuse colour: (0xFF * 128 + 0x20 * 127) / 255 = 0x90 (red).
-        ColorCase{"BlendHalfDiffuseAlpha", 0xFFFFFFFF, 0x80FFFFFF, D3DTOP_MODULATE, D3DTOP_MODULATE, true,
-                  0xFF90A0B0},
+        ColorCase{"BlendHalfDiffuseAlpha", 0xFFFFFFFF, 0x80FFFFFF, D3DTOP_MODULATE, D3DTOP_MODULATE, true, 0xFF90A0B0},
         // Texel alpha 0x40 times diffuse alpha 0x80 = 0x20: (0xFF * 32 + 0x60 * 223) / 255 = 0x74 for blue.
-        ColorCase{"BlendModulatedAlpha", 0x40FFFFFF, 0x80FFFFFF, D3DTOP_MODULATE, D3DTOP_MODULATE, true,
-                  0xFF3C5874},
+        ColorCase{"BlendModulatedAlpha", 0x40FFFFFF, 0x80FFFFFF, D3DTOP_MODULATE, D3DTOP_MODULATE, true, 0xFF3C5874},
         ColorCase{"BlendTransparentKeepsBackground", 0x00FFFFFF, 0xFFFFFFFF, D3DTOP_MODULATE, D3DTOP_MODULATE, true,
                   kBackground}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -219,17 +217,13 @@ TEST_P(AlphaTest, ComparesTheStageAlphaWithTheReference) {
   EXPECT_EQ(c.drawn ? 0xFFFF0000u : kBackground, canvas.Get(1, 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, AlphaTest,
-                         ::testing::Values(AlphaTestCase{D3DCMP_GREATEREQUAL, 0x7F, true},
-                                           AlphaTestCase{D3DCMP_GREATEREQUAL, 0x7E, false},
-                                           AlphaTestCase{D3DCMP_GREATER, 0x7F, false},
-                                           AlphaTestCase{D3DCMP_GREATER, 0x80, true},
-                                           AlphaTestCase{D3DCMP_LESS, 0x7E, true},
-                                           AlphaTestCase{D3DCMP_LESSEQUAL, 0x80, false},
-                                           AlphaTestCase{D3DCMP_EQUAL, 0x7F, true},
-                                           AlphaTestCase{D3DCMP_NOTEQUAL, 0x7F, false},
-                                           AlphaTestCase{D3DCMP_NEVER, 0xFF, false},
-                                           AlphaTestCase{D3DCMP_ALWAYS, 0x00, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Functions, AlphaTest,
+    ::testing::Values(AlphaTestCase{D3DCMP_GREATEREQUAL, 0x7F, true}, AlphaTestCase{D3DCMP_GREATEREQUAL, 0x7E, false},
+                      AlphaTestCase{D3DCMP_GREATER, 0x7F, false}, AlphaTestCase{D3DCMP_GREATER, 0x80, true},
+                      AlphaTestCase{D3DCMP_LESS, 0x7E, true}, AlphaTestCase{D3DCMP_LESSEQUAL, 0x80, false},
+                      AlphaTestCase{D3DCMP_EQUAL, 0x7F, true}, AlphaTestCase{D3DCMP_NOTEQUAL, 0x7F, false},
+                      AlphaTestCase{D3DCMP_NEVER, 0xFF, false}, AlphaTestCase{D3DCMP_ALWAYS, 0x00, true}));
 
 // ---- 16-bit back buffers --------------------------------------------------------------------
 struct SixteenBitCase {
@@ -495,8 +489,12 @@ TEST(Rasterizer, FastPathMatchesTheReferenceBitForBit) {
     Vertex vertices[6];
     const D3DCOLOR shared = Pick(seed, 2) ? 0xFFFFFFFFu : (Pick(seed, 1u << 16) | (Pick(seed, 1u << 16) << 16));
     for (Vertex& v : vertices) {
-      v = {Coordinate(seed, 48), Coordinate(seed, 40), 0, sameRhw ? 1.0f : 0.1f + Coordinate(seed, 2) + 0.5f,
-           sameColor ? shared : (Pick(seed, 1u << 16) | (Pick(seed, 1u << 16) << 16)), Coordinate(seed, 3),
+      v = {Coordinate(seed, 48),
+           Coordinate(seed, 40),
+           0,
+           sameRhw ? 1.0f : 0.1f + Coordinate(seed, 2) + 0.5f,
+           sameColor ? shared : (Pick(seed, 1u << 16) | (Pick(seed, 1u << 16) << 16)),
+           Coordinate(seed, 3),
            Coordinate(seed, 3)};
     }
     Canvas fast(37, 29, format, 0xFF808080), reference(37, 29, format, 0xFF808080);
@@ -504,10 +502,10 @@ TEST(Rasterizer, FastPathMatchesTheReferenceBitForBit) {
     referenceRasterizer.UseReferencePath(true);
     const D3DPRIMITIVETYPE type = Pick(seed, 2) ? D3DPT_TRIANGLEFAN : D3DPT_TRIANGLELIST;
     const UINT count = type == D3DPT_TRIANGLEFAN ? 4 : 2;
-    ASSERT_EQ(S_OK, fastRasterizer.DrawPrimitiveUP(fast.surface, states.View(), &texture.texture, type, count,
-                                                   vertices, sizeof(Vertex)));
-    ASSERT_EQ(S_OK, referenceRasterizer.DrawPrimitiveUP(reference.surface, states.View(), &texture.texture, type,
-                                                        count, vertices, sizeof(Vertex)));
+    ASSERT_EQ(S_OK, fastRasterizer.DrawPrimitiveUP(fast.surface, states.View(), &texture.texture, type, count, vertices,
+                                                   sizeof(Vertex)));
+    ASSERT_EQ(S_OK, referenceRasterizer.DrawPrimitiveUP(reference.surface, states.View(), &texture.texture, type, count,
+                                                        vertices, sizeof(Vertex)));
     ASSERT_EQ(reference.bytes, fast.bytes) << "scene " << scene;
   }
 }

@@ -11,7 +11,9 @@
 #include "tests/platform/platform_test_support.h"
 
 // Under the sanitizers: the X, SDL and D-Bus libraries keep allocations until the process ends.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\n";
+}
 
 namespace {
 

@@ -43,17 +43,15 @@ TEST_P(TextureLayoutTest, LockedPitchAndSizeFollowTheFormat) {
   texture->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, TextureLayoutTest,
-    ::testing::Values(LayoutCase{D3DFMT_A8R8G8B8, 3, 2, 12, 24},   // 4 bytes a pixel
-                      LayoutCase{D3DFMT_R8G8B8, 3, 1, 12, 12},     // rows start on 4-byte boundaries
-                      LayoutCase{D3DFMT_L8, 5, 2, 8, 16},
-                      LayoutCase{D3DFMT_R5G6B5, 1, 1, 4, 4},
-                      LayoutCase{D3DFMT_DXT1, 8, 8, 16, 32},       // 8 bytes a 4x4 block
-                      LayoutCase{D3DFMT_DXT3, 8, 4, 32, 32},       // 16 bytes a block
-                      LayoutCase{D3DFMT_DXT5, 12, 8, 48, 96},
-                      LayoutCase{D3DFMT_YUY2, 3, 1, 8, 8},         // pixel pairs of 4 bytes
-                      LayoutCase{D3DFMT_UYVY, 4, 2, 8, 16}));
+INSTANTIATE_TEST_SUITE_P(Formats, TextureLayoutTest,
+                         ::testing::Values(LayoutCase{D3DFMT_A8R8G8B8, 3, 2, 12, 24},  // 4 bytes a pixel
+                                           LayoutCase{D3DFMT_R8G8B8, 3, 1, 12, 12},  // rows start on 4-byte boundaries
+                                           LayoutCase{D3DFMT_L8, 5, 2, 8, 16}, LayoutCase{D3DFMT_R5G6B5, 1, 1, 4, 4},
+                                           LayoutCase{D3DFMT_DXT1, 8, 8, 16, 32},  // 8 bytes a 4x4 block
+                                           LayoutCase{D3DFMT_DXT3, 8, 4, 32, 32},  // 16 bytes a block
+                                           LayoutCase{D3DFMT_DXT5, 12, 8, 48, 96},
+                                           LayoutCase{D3DFMT_YUY2, 3, 1, 8, 8},  // pixel pairs of 4 bytes
+                                           LayoutCase{D3DFMT_UYVY, 4, 2, 8, 16}));
 
 // ---- every format in every pool ------------------------------------------------------------
 struct FormatPool {
@@ -97,11 +95,9 @@ TEST_P(EveryFormatTest, FullChainWithExactLevelSizesAndPoolLockRule) {
   texture->Release();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, EveryFormatTest, ::testing::ValuesIn(EveryFormatAndPool()),
-                         [](const auto& info) {
-                           return std::string(pixel::FormatName(info.param.format)) + "_pool" +
-                                  std::to_string(info.param.pool);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllFormats, EveryFormatTest, ::testing::ValuesIn(EveryFormatAndPool()), [](const auto& info) {
+  return std::string(pixel::FormatName(info.param.format)) + "_pool" + std::to_string(info.param.pool);
+});
 
 // ---- refused creations ---------------------------------------------------------------------
 struct RefusedCase {
@@ -141,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DxtTopNotWholeBlocks", "modern", 6, 6, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED},
         RefusedCase{"RenderTargetOutsideDefaultPool", "modern", 64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                     D3DPOOL_MANAGED},
-        RefusedCase{"DepthStencilUsage", "modern", 64, 64, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_A8R8G8B8,
-                    D3DPOOL_DEFAULT},
+        RefusedCase{"DepthStencilUsage", "modern", 64, 64, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT},
         RefusedCase{"UnknownPool", "modern", 64, 64, 1, 0, D3DFMT_A8R8G8B8, static_cast<D3DPOOL>(7)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -254,8 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{0u, RectCase{{0, 0, 20, 4}, D3DERR_INVALIDCALL}},  // past the edge
                       std::pair{0u, RectCase{{8, 4, 4, 8}, D3DERR_INVALIDCALL}},   // inverted
                       std::pair{0u, RectCase{{-4, 0, 4, 4}, D3DERR_INVALIDCALL}},
-                      std::pair{3u, RectCase{{0, 0, 2, 2}, S_OK}},                 // 2x2 level: the edge counts
-                      std::pair{0u, RectCase{{4, 4, 4, 4}, S_OK}}));               // empty but on the grid
+                      std::pair{3u, RectCase{{0, 0, 2, 2}, S_OK}},    // 2x2 level: the edge counts
+                      std::pair{0u, RectCase{{4, 4, 4, 4}, S_OK}}));  // empty but on the grid
 
 TEST_F(LockTest, DxtRectangleLockStartsAtItsBlock) {
   IDirect3DSurface8* surface = Level(dxt_, 0);

@@ -150,8 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxTest,
                          ::testing::Values(AnswerCase{"yes", MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
                                            AnswerCase{"no", MB_YESNOCANCEL | MB_ICONQUESTION, IDNO},
                                            AnswerCase{"cancel", MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL},
-                                           AnswerCase{"cancel", MB_YESNO, IDNO},
-                                           AnswerCase{"no", MB_OK, IDOK},
+                                           AnswerCase{"cancel", MB_YESNO, IDNO}, AnswerCase{"no", MB_OK, IDOK},
                                            AnswerCase{"yes", MB_OKCANCEL, IDOK},
                                            AnswerCase{"no", MB_OKCANCEL, IDCANCEL},
                                            AnswerCase{nullptr, MB_YESNOCANCEL, 0},  // headless: no box
@@ -206,8 +205,7 @@ class FrameTest : public WindowTest {
     std::uint32_t pixels[8];
     for (unsigned i = 1; i <= count; ++i) {
       std::fill(std::begin(pixels), std::end(pixels), 0xFF000000u + i);
-      const platformwindow::PresentedFrame frame{reinterpret_cast<std::uint8_t*>(pixels), 16, 4, 2,
-                                                 D3DFMT_X8R8G8B8};
+      const platformwindow::PresentedFrame frame{reinterpret_cast<std::uint8_t*>(pixels), 16, 4, 2, D3DFMT_X8R8G8B8};
       ASSERT_TRUE(platformwindow::PresentToWindow(window, frame));
     }
   }

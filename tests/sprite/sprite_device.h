@@ -27,8 +27,8 @@ class SpriteDeviceTest : public ::testing::Test {
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = "SpriteTest";
     RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "SpriteTest", "sprite", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
-                              nullptr, nullptr);
+    window_ = CreateWindowExA(0, "SpriteTest", "sprite", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                              nullptr);
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d_, nullptr);
     D3DPRESENT_PARAMETERS params{};
@@ -39,8 +39,8 @@ class SpriteDeviceTest : public ::testing::Test {
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.hDeviceWindow = window_;
     params.Windowed = 1;
-    ASSERT_EQ(S_OK, d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
-                                       &device_));
+    ASSERT_EQ(S_OK,
+              d3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device_));
   }
   void TearDown() override {
     for (IDirect3DTexture8* t : textures_) t->Release();

@@ -97,21 +97,24 @@ TEST_F(SpriteRendererTest, BeginAndEndPairUp) {
 
 // ---- state handling ------------------------------------------------------------------------
 constexpr D3DRENDERSTATETYPE kRecordedRenderStates[] = {
-    D3DRS_WRAP0,          D3DRS_FILLMODE,         D3DRS_CULLMODE,        D3DRS_CLIPPING,
-    D3DRS_VERTEXBLEND,    D3DRS_INDEXEDVERTEXBLENDENABLE, D3DRS_PATCHSEGMENTS, D3DRS_ALPHABLENDENABLE,
-    D3DRS_SRCBLEND,       D3DRS_DESTBLEND,        D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
+    D3DRS_WRAP0,         D3DRS_FILLMODE,         D3DRS_CULLMODE,
+    D3DRS_CLIPPING,      D3DRS_VERTEXBLEND,      D3DRS_INDEXEDVERTEXBLENDENABLE,
+    D3DRS_PATCHSEGMENTS, D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
+    D3DRS_DESTBLEND,     D3DRS_ALPHATESTENABLE,  D3DRS_ALPHAFUNC,
     D3DRS_ALPHAREF,
 };
 struct StageState {
   DWORD stage;
   D3DTEXTURESTAGESTATETYPE type;
 };
+// clang-format off
 constexpr StageState kRecordedStageStates[] = {
     {0, D3DTSS_COLOROP},   {0, D3DTSS_COLORARG1},     {0, D3DTSS_COLORARG2}, {0, D3DTSS_ALPHAOP},
     {0, D3DTSS_ALPHAARG1}, {0, D3DTSS_ALPHAARG2},     {1, D3DTSS_COLOROP},   {1, D3DTSS_ALPHAOP},
     {0, D3DTSS_MAGFILTER}, {0, D3DTSS_MINFILTER},     {0, D3DTSS_MIPFILTER}, {0, D3DTSS_TEXCOORDINDEX},
     {0, D3DTSS_ADDRESSU},  {0, D3DTSS_ADDRESSV},      {0, D3DTSS_TEXTURETRANSFORMFLAGS},
 };
+// clang-format on
 
 // Every state the renderer records, read back through the device's Get calls.
 struct DeviceSnapshot {
@@ -180,15 +183,25 @@ TEST_P(SpriteStateTest, BeginAppliesTheSpriteStatesForTheDeviceCaps) {
   ASSERT_EQ(S_OK, renderer->Begin());
   const DeviceSnapshot inside = Snapshot(device_);
   EXPECT_EQ(0x144u, inside.vertexShader);
-  const std::vector<DWORD> expectedRender = {
-      0, D3DFILL_SOLID, D3DCULL_NONE, 1, D3DVBF_DISABLE, 0, 1,
-      blends ? 1u : 2u, blends ? D3DBLEND_SRCALPHA : 2u, blends ? D3DBLEND_INVSRCALPHA : 2u,  // caller's 2 stays
-      blends ? 2u : 1u, blends ? 2u : D3DCMP_GREATEREQUAL, blends ? 2u : 0x7Fu};
+  const std::vector<DWORD> expectedRender = {0,
+                                             D3DFILL_SOLID,
+                                             D3DCULL_NONE,
+                                             1,
+                                             D3DVBF_DISABLE,
+                                             0,
+                                             1,
+                                             blends ? 1u : 2u,
+                                             blends ? D3DBLEND_SRCALPHA : 2u,
+                                             blends ? D3DBLEND_INVSRCALPHA : 2u,  // caller's 2 stays
+                                             blends ? 2u : 1u,
+                                             blends ? 2u : D3DCMP_GREATEREQUAL,
+                                             blends ? 2u : 0x7Fu};
   EXPECT_EQ(expectedRender, inside.render);
-  const std::vector<DWORD> expectedStage = {
-      D3DTOP_MODULATE, D3DTA_TEXTURE,   D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
-      D3DTA_DIFFUSE,   D3DTOP_DISABLE,  D3DTOP_DISABLE, D3DTEXF_LINEAR, D3DTEXF_LINEAR,
-      D3DTEXF_NONE,    0,               D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, 0};
+  const std::vector<DWORD> expectedStage = {D3DTOP_MODULATE,   D3DTA_TEXTURE,     D3DTA_DIFFUSE,
+                                            D3DTOP_MODULATE,   D3DTA_TEXTURE,     D3DTA_DIFFUSE,
+                                            D3DTOP_DISABLE,    D3DTOP_DISABLE,    D3DTEXF_LINEAR,
+                                            D3DTEXF_LINEAR,    D3DTEXF_NONE,      0,
+                                            D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, 0};
   EXPECT_EQ(expectedStage, inside.stage);
   ASSERT_EQ(S_OK, renderer->End());
   renderer->Release();

@@ -4,9 +4,9 @@
 
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "tests/pixel/pixel_test_support.h"
@@ -23,15 +23,15 @@ void Scribble(TestImage& img, std::uint8_t seed) {
 struct Conversion {
   TestImage dst, src;
   MemorySurface surface{dst};
-  Conversion(std::uint32_t dstFormat, std::uint32_t dw, std::uint32_t dh, std::uint32_t srcFormat,
-             std::uint32_t sw, std::uint32_t sh)
+  Conversion(std::uint32_t dstFormat, std::uint32_t dw, std::uint32_t dh, std::uint32_t srcFormat, std::uint32_t sw,
+             std::uint32_t sh)
       : dst(dstFormat, dw, dh), src(srcFormat, sw, sh) {}
 
   HRESULT Run(pixel::FilterMode filter, D3DCOLOR key = 0, const RECT* dstRect = nullptr, const RECT* srcRect = nullptr,
               const PALETTEENTRY* dstPal = nullptr, const PALETTEENTRY* srcPal = nullptr) {
     const RECT whole = Rect(0, 0, LONG(src.width), LONG(src.height));
     return texload::ConvertSurface(&surface, dstPal, dstRect, src.bytes.data(), src.format, src.pitch, srcPal,
-                          srcRect ? srcRect : &whole, filter, key);
+                                   srcRect ? srcRect : &whole, filter, key);
   }
 };
 
@@ -48,8 +48,8 @@ TEST(ConvertSurface, MissingArgumentsAndBadRectanglesFailBeforeAnyLock) {
             D3DERR_INVALIDCALL);
   EXPECT_EQ(texload::ConvertSurface(&c.surface, nullptr, nullptr, c.src.bytes.data(), 21, 16, nullptr, nullptr, 1, 0),
             D3DERR_INVALIDCALL);
-  for (const RECT& bad : {Rect(0, 0, 5, 4), Rect(-1, 0, 2, 2), Rect(0, -1, 2, 2), Rect(3, 0, 2, 2),
-                          Rect(0, 3, 2, 2), Rect(0, 0, 4, 5)}) {
+  for (const RECT& bad :
+       {Rect(0, 0, 5, 4), Rect(-1, 0, 2, 2), Rect(0, -1, 2, 2), Rect(3, 0, 2, 2), Rect(0, 3, 2, 2), Rect(0, 0, 4, 5)}) {
     EXPECT_EQ(c.Run(pixel::FilterSelPoint, 0, &bad), D3DERR_INVALIDCALL);
   }
   const RECT invertedSource = Rect(3, 0, 1, 4);
@@ -87,18 +87,18 @@ TEST_P(ConvertFailures, LeaveTheSurfaceUnlockedAndUnwritten) {
   EXPECT_EQ(c.dst.bytes, before) << f.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConvertFailures,
-    ::testing::Values(FailureCase{"selector 6", 21, 21, 4, 6, D3DERR_INVALIDCALL},
-                      FailureCase{"selector 0", 21, 21, 4, 0, D3DERR_INVALIDCALL},
-                      FailureCase{"bit 20", 21, 21, 4, 0x100002, D3DERR_INVALIDCALL},
-                      FailureCase{"bit 31", 21, 21, 4, 0x80000001u, D3DERR_INVALIDCALL},
-                      FailureCase{"no codec for the destination", 99, 21, 4, 1, E_FAIL},
-                      FailureCase{"no codec for the source", 21, 7, 4, 1, E_FAIL},
-                      FailureCase{"bump into colour", 21, 60, 4, 1, E_FAIL},
-                      FailureCase{"colour into bump, resized", 60, 21, 2, 2, E_FAIL},
-                      FailureCase{"bump resized by box", 60, 60, 2, pixel::FilterSelBox, E_FAIL},
-                      FailureCase{"bump resized by linear", 60, 60, 2, pixel::FilterSelLinear, E_FAIL}));
+INSTANTIATE_TEST_SUITE_P(Table, ConvertFailures,
+                         ::testing::Values(FailureCase{"selector 6", 21, 21, 4, 6, D3DERR_INVALIDCALL},
+                                           FailureCase{"selector 0", 21, 21, 4, 0, D3DERR_INVALIDCALL},
+                                           FailureCase{"bit 20", 21, 21, 4, 0x100002, D3DERR_INVALIDCALL},
+                                           FailureCase{"bit 31", 21, 21, 4, 0x80000001u, D3DERR_INVALIDCALL},
+                                           FailureCase{"no codec for the destination", 99, 21, 4, 1, E_FAIL},
+                                           FailureCase{"no codec for the source", 21, 7, 4, 1, E_FAIL},
+                                           FailureCase{"bump into colour", 21, 60, 4, 1, E_FAIL},
+                                           FailureCase{"colour into bump, resized", 60, 21, 2, 2, E_FAIL},
+                                           FailureCase{"bump resized by box", 60, 60, 2, pixel::FilterSelBox, E_FAIL},
+                                           FailureCase{"bump resized by linear", 60, 60, 2, pixel::FilterSelLinear,
+                                                       E_FAIL}));
 
 TEST(ConvertSurface, ClampAndDitherFlagsCombineWithEverySelector) {
   for (pixel::FilterMode selector = 1; selector <= 5; ++selector) {
@@ -226,7 +226,8 @@ TEST_P(SameSizeFusedLoops, GiveTheBitsOfTheCodecRows) {
       pixel::BoxConverter a = MakeConverter(fast, src, filter), b = MakeConverter(reference, src, filter);
       ASSERT_EQ(a.ConvertSameSize(), S_OK);
       ASSERT_EQ(b.ConvertSameSizeByRows(), S_OK);
-      EXPECT_EQ(fast.bytes, reference.bytes) << pixel::FormatName(srcFormat) << " -> " << pixel::FormatName(d->code) << " " << filter;
+      EXPECT_EQ(fast.bytes, reference.bytes)
+          << pixel::FormatName(srcFormat) << " -> " << pixel::FormatName(d->code) << " " << filter;
     }
   }
 }
@@ -239,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(ColourSources, SameSizeFusedLoops, ::testing::Values(20
 namespace {
 
 // A block-format side over raw bytes: the base codec is enough, CopyBlocks reads only its box.
-std::unique_ptr<pixel::PixelCodec> BlockSide(std::vector<std::uint8_t>& bytes, std::uint32_t format, std::uint32_t pitch,
-                                      RECT r) {
+std::unique_ptr<pixel::PixelCodec> BlockSide(std::vector<std::uint8_t>& bytes, std::uint32_t format,
+                                             std::uint32_t pitch, RECT r) {
   pixel::PixelBox box;
   box.bits = bytes.data();
   box.format = format;

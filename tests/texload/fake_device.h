@@ -83,9 +83,7 @@ class FakeDevice final : public IDirect3DDevice8 {
   }
   HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override { return E_NOTIMPL; }
   HRESULT GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8**) override { return E_NOTIMPL; }
-  HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override {
-    return E_NOTIMPL;
-  }
+  HRESULT CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override { return E_NOTIMPL; }
   HRESULT UpdateTexture(IDirect3DTexture8*, IDirect3DTexture8*) override { return E_NOTIMPL; }
   HRESULT BeginScene() override { return E_NOTIMPL; }
   HRESULT EndScene() override { return E_NOTIMPL; }

@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "base/com_ptr.h"
 #include "platform/softdevice/soft_config.h"
 #include "tests/texload/test_device.h"
-#include "base/com_ptr.h"
 #include "texload/surface_from_surface.h"
 
 namespace {
@@ -45,7 +45,7 @@ struct MipCase {
   const char* name;
   pixel::FilterMode filter;
   pixel::FilterMode meaning;  // the filter the levels are made with
-  bool chained;        // each level from the one above; otherwise each from the source level
+  bool chained;               // each level from the one above; otherwise each from the source level
 };
 std::ostream& operator<<(std::ostream& out, const MipCase& c) { return out << c.name; }
 
@@ -63,7 +63,7 @@ TEST_P(FillMipLevelsByFilter, MakesEachLevelFromTheRightSource) {
   for (UINT level = 1; level < kLevels; ++level) {
     const UINT from = c.chained ? level - 1 : 0;
     ASSERT_EQ(texload::ConvertSurfaceFromSurface(LevelOf(reference.Get(), level).Get(), nullptr, nullptr,
-                                        LevelOf(reference.Get(), from).Get(), nullptr, nullptr, c.meaning, 0),
+                                                 LevelOf(reference.Get(), from).Get(), nullptr, nullptr, c.meaning, 0),
               S_OK);
     EXPECT_EQ(ReadLevel32(texture.Get(), level).texels, ReadLevel32(reference.Get(), level).texels)
         << "level " << level;
@@ -95,9 +95,10 @@ TEST(ConvertSurfaceFromSurface, CopiesASubRectangleOfTheSource) {
   base::ComPtr<IDirect3DTexture8> target;
   ASSERT_EQ(device.get()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, target.Out()), S_OK);
   const RECT inner{2, 3, 6, 7};
-  ASSERT_EQ(texload::ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
-                                      LevelOf(source.Get(), 0).Get(), nullptr, &inner, pixel::FilterSelNone, 0),
-            S_OK);
+  ASSERT_EQ(
+      texload::ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
+                                         LevelOf(source.Get(), 0).Get(), nullptr, &inner, pixel::FilterSelNone, 0),
+      S_OK);
   const Level32 copied = ReadLevel32(target.Get(), 0);
   for (UINT y = 0; y < 4; ++y) {
     for (UINT x = 0; x < 4; ++x) ASSERT_EQ(copied.at(x, y), Noise(x + 2, y + 3)) << x << "," << y;
@@ -118,7 +119,7 @@ TEST_P(SourceRectangleOutside, IsAnInvalidCall) {
   auto target = NoiseTexture(device.get(), 8, 1);
   const RECT rect = GetParam().rect;
   EXPECT_EQ(texload::ConvertSurfaceFromSurface(LevelOf(target.Get(), 0).Get(), nullptr, nullptr,
-                                      LevelOf(source.Get(), 0).Get(), nullptr, &rect, pixel::FilterSelNone, 0),
+                                               LevelOf(source.Get(), 0).Get(), nullptr, &rect, pixel::FilterSelNone, 0),
             D3DERR_INVALIDCALL);
 }
 
@@ -126,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourceRectangleOutside,
                          testing::Values(RectCase{"negative_left", {-1, 0, 4, 4}},
                                          RectCase{"negative_top", {0, -1, 4, 4}},
                                          RectCase{"right_beyond", {0, 0, 9, 4}},
-                                         RectCase{"bottom_beyond", {0, 0, 4, 9}},
-                                         RectCase{"inverted_x", {5, 0, 4, 4}},
+                                         RectCase{"bottom_beyond", {0, 0, 4, 9}}, RectCase{"inverted_x", {5, 0, 4, 4}},
                                          RectCase{"inverted_y", {0, 5, 4, 4}}),
                          [](const testing::TestParamInfo<RectCase>& info) { return std::string(info.param.name); });
 
@@ -137,12 +137,15 @@ TEST(ConvertSurfaceFromSurface, MissingSurfaceOrFailedLockIsReturnedAndNothingSt
   auto target = NoiseTexture(device.get(), 4, 1);
   auto src = LevelOf(source.Get(), 0);
   auto dst = LevelOf(target.Get(), 0);
-  EXPECT_EQ(texload::ConvertSurfaceFromSurface(nullptr, nullptr, nullptr, src.Get(), nullptr, nullptr, pixel::FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(nullptr, nullptr, nullptr, src.Get(), nullptr, nullptr,
+                                               pixel::FilterSelNone, 0),
             D3DERR_INVALIDCALL);
-  EXPECT_EQ(texload::ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, pixel::FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                               pixel::FilterSelNone, 0),
             D3DERR_INVALIDCALL);
   softdevice::InjectFault(softdevice::Fault::LockRect, {E_OUTOFMEMORY, 1});  // the destination's lock
-  EXPECT_EQ(texload::ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, src.Get(), nullptr, nullptr, pixel::FilterSelNone, 0),
+  EXPECT_EQ(texload::ConvertSurfaceFromSurface(dst.Get(), nullptr, nullptr, src.Get(), nullptr, nullptr,
+                                               pixel::FilterSelNone, 0),
             E_OUTOFMEMORY);
   softdevice::Reset();
   D3DLOCKED_RECT locked{};

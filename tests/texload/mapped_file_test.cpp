@@ -62,18 +62,17 @@ TEST_P(WideName, OpensThroughTheWayThePlatformHas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Platforms, WideName,
-    testing::Values(WideNameCase{"nt_ansi_letter", VER_PLATFORM_WIN32_NT, u'\u00F1', S_OK},
-                    WideNameCase{"nt_other_letter", VER_PLATFORM_WIN32_NT, u'\u0416', S_OK},
-                    WideNameCase{"win98_ansi_letter", VER_PLATFORM_WIN32_WINDOWS, u'\u00F1', S_OK},
-                    WideNameCase{"win98_other_letter", VER_PLATFORM_WIN32_WINDOWS, u'\u0416', MakeResult(0x80070002u)}),
-    [](const testing::TestParamInfo<WideNameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Platforms, WideName,
+                         testing::Values(WideNameCase{"nt_ansi_letter", VER_PLATFORM_WIN32_NT, u'\u00F1', S_OK},
+                                         WideNameCase{"nt_other_letter", VER_PLATFORM_WIN32_NT, u'\u0416', S_OK},
+                                         WideNameCase{"win98_ansi_letter", VER_PLATFORM_WIN32_WINDOWS, u'\u00F1', S_OK},
+                                         WideNameCase{"win98_other_letter", VER_PLATFORM_WIN32_WINDOWS, u'\u0416',
+                                                      MakeResult(0x80070002u)}),
+                         [](const testing::TestParamInfo<WideNameCase>& info) { return std::string(info.param.name); });
 
 TEST(MappedFile, MissingFileGivesFileNotFoundAndLeavesNothingOpen) {
   texload::MappedFile file;
-  EXPECT_EQ(file.MapFileToMemory(TempPath("no_such_file.jpg").c_str(), false),
-            MakeResult(0x80070002u));
+  EXPECT_EQ(file.MapFileToMemory(TempPath("no_such_file.jpg").c_str(), false), MakeResult(0x80070002u));
   EXPECT_EQ(LastReason(), Io("cannot open the file for reading"));
   EXPECT_FALSE(file.IsFileOpen());
   EXPECT_EQ(file.view, nullptr);

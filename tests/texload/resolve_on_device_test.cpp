@@ -40,13 +40,12 @@ constexpr UINT kDefault = 0xFFFFFFFFu;
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ResolveOnSoftDevice,
-    testing::Values(
-        ProfileCase{"dx8-default", 300, kDefault, kDefault, D3DFMT_X8R8G8B8, 512, 512, 10, D3DFMT_X8R8G8B8},
-        ProfileCase{"square-only", 512, 256, 0, D3DFMT_A8R8G8B8, 256, 256, 9, D3DFMT_A8R8G8B8},
-        ProfileCase{"no-mip", 256, 256, 0, D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_A8R8G8B8},
-        ProfileCase{"modern", 300, 200, 0, D3DFMT_A8R8G8B8, 300, 200, 1, D3DFMT_A8R8G8B8},
-        ProfileCase{"no-16bit-textures", 64, 64, 1, D3DFMT_R5G6B5, 64, 64, 1, D3DFMT_X8R8G8B8},
-        ProfileCase{"dx8-default", 4096, 16, 0, D3DFMT_P8, 128, 16, 8, D3DFMT_A8R8G8B8}),
+    testing::Values(ProfileCase{"dx8-default", 300, kDefault, kDefault, D3DFMT_X8R8G8B8, 512, 512, 10, D3DFMT_X8R8G8B8},
+                    ProfileCase{"square-only", 512, 256, 0, D3DFMT_A8R8G8B8, 256, 256, 9, D3DFMT_A8R8G8B8},
+                    ProfileCase{"no-mip", 256, 256, 0, D3DFMT_A8R8G8B8, 256, 256, 1, D3DFMT_A8R8G8B8},
+                    ProfileCase{"modern", 300, 200, 0, D3DFMT_A8R8G8B8, 300, 200, 1, D3DFMT_A8R8G8B8},
+                    ProfileCase{"no-16bit-textures", 64, 64, 1, D3DFMT_R5G6B5, 64, 64, 1, D3DFMT_X8R8G8B8},
+                    ProfileCase{"dx8-default", 4096, 16, 0, D3DFMT_P8, 128, 16, 8, D3DFMT_A8R8G8B8}),
     [](const testing::TestParamInfo<ProfileCase>& info) {
       std::string name = std::string(info.param.profile) + "_" + std::to_string(info.index);
       for (char& ch : name) {

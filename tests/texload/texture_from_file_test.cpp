@@ -9,12 +9,12 @@
 #include <ostream>
 #include <string>
 
+#include "base/com_ptr.h"
 #include "platform/file/file_control.h"
 #include "platform/softdevice/soft_config.h"
 #include "tests/imageio/refusal_reason.h"
 #include "tests/texload/image_files.h"
 #include "tests/texload/test_device.h"
-#include "base/com_ptr.h"
 #include "texload/convert_surface.h"
 
 namespace {
@@ -36,9 +36,9 @@ struct LoadArgs {
 
 HRESULT Load(IDirect3DDevice8* device, const Bytes& file, const LoadArgs& a, base::ComPtr<IDirect3DTexture8>& texture,
              imageio::ImageInfo* info = nullptr) {
-  return texload::LoadTextureFromMemory(device, file.data(), static_cast<UINT>(file.size()), a.width, a.height, a.levels,
-                               a.usage, a.format, a.pool, a.filter, a.mipFilter, a.colorKey, info, a.palette,
-                               texture.Out());
+  return texload::LoadTextureFromMemory(device, file.data(), static_cast<UINT>(file.size()), a.width, a.height,
+                                        a.levels, a.usage, a.format, a.pool, a.filter, a.mipFilter, a.colorKey, info,
+                                        a.palette, texture.Out());
 }
 
 std::uint32_t Rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
@@ -180,13 +180,12 @@ TEST_P(PalettizedImage, KeyClearsPaletteEntriesAndTheFormatFollowsThePalette) {
 }
 
 // The test device takes no palettized textures, so a P8 request settles on A8R8G8B8.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PalettizedImage,
-    testing::Values(PaletteCase{"opaque_no_palette_place", 0, false, D3DFMT_X8R8G8B8},
-                    PaletteCase{"key_with_palette_place", kGreenKey, true, D3DFMT_A8R8G8B8},
-                    PaletteCase{"key_no_palette_place", kGreenKey, false, D3DFMT_A8R8G8B8},
-                    PaletteCase{"key_matching_no_entry", 0xFF123456u, false, D3DFMT_X8R8G8B8}),
-    [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PalettizedImage,
+                         testing::Values(PaletteCase{"opaque_no_palette_place", 0, false, D3DFMT_X8R8G8B8},
+                                         PaletteCase{"key_with_palette_place", kGreenKey, true, D3DFMT_A8R8G8B8},
+                                         PaletteCase{"key_no_palette_place", kGreenKey, false, D3DFMT_A8R8G8B8},
+                                         PaletteCase{"key_matching_no_entry", 0xFF123456u, false, D3DFMT_X8R8G8B8}),
+                         [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextureFromFile, ExplicitP8ForAnImageWithoutPaletteBecomesX8R8G8B8) {
   LoadArgs args;
@@ -231,12 +230,15 @@ TEST_P(DdsWithMips, FileLevelsComeFirstAndOnlyTheRestAreMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DdsWithMips,
-    testing::Values(
-        DdsCase{"full_chain", kDefault, pixel::FilterDefault,
-                {kLevelColours[0], kLevelColours[1], kLevelColours[2], kLevelColours[2], kLevelColours[2]}},
-        DdsCase{"fewer_texture_levels", 2, pixel::FilterDefault, {kLevelColours[0], kLevelColours[1]}},
-        DdsCase{"point_mips", 4, pixel::FilterSelPoint,
-                {kLevelColours[0], kLevelColours[1], kLevelColours[2], kLevelColours[2]}}),
+    testing::Values(DdsCase{"full_chain",
+                            kDefault,
+                            pixel::FilterDefault,
+                            {kLevelColours[0], kLevelColours[1], kLevelColours[2], kLevelColours[2], kLevelColours[2]}},
+                    DdsCase{"fewer_texture_levels", 2, pixel::FilterDefault, {kLevelColours[0], kLevelColours[1]}},
+                    DdsCase{"point_mips",
+                            4,
+                            pixel::FilterSelPoint,
+                            {kLevelColours[0], kLevelColours[1], kLevelColours[2], kLevelColours[2]}}),
     [](const testing::TestParamInfo<DdsCase>& info) { return std::string(info.param.name); });
 
 // Linear image filter with a tent mip filter: every further level is resampled straight
@@ -255,13 +257,12 @@ TEST_F(TextureFromFile, LinearAndTentResampleEachLevelFromTheImage) {
   const std::uint8_t* pixels = file.data() + 54;  // the BMP's top-down X8R8G8B8 rows
   const RECT whole{0, 0, kSize, kSize};
   base::ComPtr<IDirect3DTexture8> reference;
-  ASSERT_EQ(device_.get()->CreateTexture(kSize, kSize, 6, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, reference.Out()),
-            S_OK);
+  ASSERT_EQ(device_.get()->CreateTexture(kSize, kSize, 6, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, reference.Out()), S_OK);
   for (UINT level = 1; level < 6; ++level) {
     base::ComPtr<IDirect3DSurface8> surface;
     ASSERT_EQ(reference->GetSurfaceLevel(level, surface.Out()), S_OK);
-    ASSERT_EQ(texload::ConvertSurface(surface.Get(), nullptr, nullptr, pixels, D3DFMT_X8R8G8B8, kSize * 4, nullptr, &whole,
-                             pixel::FilterSelTent, 0),
+    ASSERT_EQ(texload::ConvertSurface(surface.Get(), nullptr, nullptr, pixels, D3DFMT_X8R8G8B8, kSize * 4, nullptr,
+                                      &whole, pixel::FilterSelTent, 0),
               S_OK);
     EXPECT_EQ(ReadLevel32(texture.Get(), level).texels, ReadLevel32(reference.Get(), level).texels)
         << "level " << level;
@@ -298,16 +299,16 @@ TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
 TEST_F(TextureFromFile, LoadsTheDemoLogo) {
   imageio::ImageInfo info;
   base::ComPtr<IDirect3DTexture8> texture;
-  ASSERT_EQ(texload::LoadTextureFromFile(device_.get(), PLENVORA_SOURCE_DIR "/assets/logo.jpg", kDefault, kDefault, kDefault,
-                                0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, &info, nullptr,
-                                texture.Out()),
+  ASSERT_EQ(texload::LoadTextureFromFile(device_.get(), PLENVORA_SOURCE_DIR "/assets/logo.jpg", kDefault, kDefault,
+                                         kDefault, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone,
+                                         pixel::FilterDefault, 0, &info, nullptr, texture.Out()),
             S_OK);
   EXPECT_EQ(info.width, 256u);
   EXPECT_EQ(info.height, 256u);
   EXPECT_EQ(info.format, D3DFMT_X8R8G8B8);
   EXPECT_EQ(texture->GetLevelCount(), 9u);
   const Level32 top = ReadLevel32(texture.Get(), 0);
-  EXPECT_TRUE(Near(Rgb(top.at(48, 48)), 0xDC1E1Eu, 12)) << std::hex << top.at(48, 48);    // red marker
+  EXPECT_TRUE(Near(Rgb(top.at(48, 48)), 0xDC1E1Eu, 12)) << std::hex << top.at(48, 48);      // red marker
   EXPECT_TRUE(Near(Rgb(top.at(208, 208)), 0xF0DC28u, 12)) << std::hex << top.at(208, 208);  // yellow marker
 }
 
@@ -319,7 +320,8 @@ TEST_F(TextureFromFile, BadArgumentsAreRefusedBeforeAnythingIsRead) {
   const auto load = [&](IDirect3DDevice8* device, const void* data, UINT bytes, IDirect3DTexture8** out) {
     base::Fail(E_FAIL, base::FailureKind::BadData, "PNG: left over from an earlier call");
     return texload::LoadTextureFromMemory(device, data, bytes, kDefault, kDefault, kDefault, 0, D3DFMT_UNKNOWN,
-                                 D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, nullptr, nullptr, out);
+                                          D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, nullptr,
+                                          nullptr, out);
   };
   EXPECT_EQ(load(nullptr, file.data(), size, &texture), D3DERR_INVALIDCALL);
   EXPECT_EQ(LastReason(), kNoReason);
@@ -361,13 +363,13 @@ class ReleaseOnEveryWayOut : public TextureFromFile, public testing::WithParamIn
 
 TEST_P(ReleaseOnEveryWayOut, LeavesOnlyTheHandedOverTexture) {
   const ReleaseCase& c = GetParam();
-  const std::string path = c.file ? WriteTempFile("release_case.bin", c.file())
-                                  : TempPath("missing_logo.jpg");
+  const std::string path = c.file ? WriteTempFile("release_case.bin", c.file()) : TempPath("missing_logo.jpg");
   const long live = softdevice::LiveObjects();
   c.prepare();
   IDirect3DTexture8* texture = nullptr;
   EXPECT_EQ(texload::LoadTextureFromFile(device_.get(), path.c_str(), kDefault, kDefault, kDefault, 0, c.format,
-                                D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, nullptr, nullptr, &texture),
+                                         D3DPOOL_DEFAULT, pixel::FilterSelNone, pixel::FilterDefault, 0, nullptr,
+                                         nullptr, &texture),
             c.expected);
   EXPECT_EQ(LastReason(), c.reason);
   EXPECT_EQ(texture != nullptr, c.expected == S_OK);
@@ -384,7 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"missing_file", MakeResult(0x80070002u), Io("cannot open the file for reading"), NoFault, nullptr},
         ReleaseCase{"empty_file", HRESULT_FROM_WIN32(ERROR_FILE_INVALID), BadData("cannot map the file into memory"),
                     NoFault, EmptyFile},
-        ReleaseCase{"invalid_data", imageio::LOADERR_INVALIDDATA, BadData("not a recognised image format"), NoFault, TextFile},
+        ReleaseCase{"invalid_data", imageio::LOADERR_INVALIDDATA, BadData("not a recognised image format"), NoFault,
+                    TextFile},
         ReleaseCase{"no_format", D3DERR_NOTAVAILABLE,
                     Unsupported("the device has no texture format that can stand in for V8U8"), NoFault, GoodFile,
                     D3DFMT_V8U8},

@@ -47,8 +47,8 @@ TEST_P(ResolveTable, GivesSizeLevelsAndFormat) {
   const ResolveCase& c = GetParam();
   FakeDevice device(*c.profile);
   Size got = c.request;
-  ASSERT_EQ(texload::ResolveTextureRequest(&device, &got.w, &got.h, &got.d, &got.levels, 0, &got.format, D3DPOOL_MANAGED,
-                                  c.kind),
+  ASSERT_EQ(texload::ResolveTextureRequest(&device, &got.w, &got.h, &got.d, &got.levels, 0, &got.format,
+                                           D3DPOOL_MANAGED, c.kind),
             S_OK);
   EXPECT_EQ(got.w, c.expected.w);
   EXPECT_EQ(got.h, c.expected.h);
@@ -64,10 +64,13 @@ constexpr D3DFORMAT kArgb = D3DFMT_A8R8G8B8;
 INSTANTIATE_TEST_SUITE_P(
     Profiles, ResolveTable,
     testing::Values(
-        ResolveCase{"defaults", &kPow2, kTex, {kDefault, kDefault, kDefault, kDefault, D3DFMT_UNKNOWN},
+        ResolveCase{"defaults",
+                    &kPow2,
+                    kTex,
+                    {kDefault, kDefault, kDefault, kDefault, D3DFMT_UNKNOWN},
                     {256, 256, 1, 9, kArgb}},
-        ResolveCase{"width_300_height_default", &kPow2, kTex, {300, kDefault, 1, kDefault, kArgb},
-                    {512, 512, 1, 10, kArgb}},
+        ResolveCase{
+            "width_300_height_default", &kPow2, kTex, {300, kDefault, 1, kDefault, kArgb}, {512, 512, 1, 10, kArgb}},
         ResolveCase{"height_only", &kPow2, kTex, {kDefault, 64, 1, 0, kArgb}, {64, 64, 1, 7, kArgb}},
         ResolveCase{"no_power_of_two_300x200", &kAnySize, kTex, {300, 200, 1, 5, kArgb}, {300, 200, 1, 1, kArgb}},
         ResolveCase{"no_mip_bit", &kNoMips, kTex, {256, 256, 1, 0, kArgb}, {256, 256, 1, 1, kArgb}},
@@ -75,22 +78,37 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"aspect_4_tall", &kAspect4, kTex, {16, 256, 1, 0, kArgb}, {16, 64, 1, 7, kArgb}},
         ResolveCase{"square_only", &kSquareOnly, kTex, {512, 256, 1, 0, kArgb}, {256, 256, 1, 9, kArgb}},
         ResolveCase{"zero_becomes_one", &kPow2, kTex, {0, 0, 1, 0, kArgb}, {1, 1, 1, 1, kArgb}},
-        ResolveCase{"rounding_exceeds_odd_limit", &kOddLimit, kTex, {1000, 1000, 1, 0, kArgb},
-                    {512, 512, 1, 10, kArgb}},
+        ResolveCase{
+            "rounding_exceeds_odd_limit", &kOddLimit, kTex, {1000, 1000, 1, 0, kArgb}, {512, 512, 1, 10, kArgb}},
         ResolveCase{"dxt1_30x30", &kAnySize, kTex, {30, 30, 1, 0, D3DFMT_DXT1}, {32, 32, 1, 6, D3DFMT_DXT1}},
         ResolveCase{"levels_3", &kPow2, kTex, {256, 256, 1, 3, kArgb}, {256, 256, 1, 3, kArgb}},
         ResolveCase{"levels_20", &kPow2, kTex, {256, 256, 1, 20, kArgb}, {256, 256, 1, 9, kArgb}},
         ResolveCase{"levels_0", &kPow2, kTex, {256, 256, 1, 0, kArgb}, {256, 256, 1, 9, kArgb}},
-        ResolveCase{"cube_100x300", &kCubeAnySize, texload::TextureKind::CubeTexture, {100, 300, 1, 0, kArgb},
+        ResolveCase{"cube_100x300",
+                    &kCubeAnySize,
+                    texload::TextureKind::CubeTexture,
+                    {100, 300, 1, 0, kArgb},
                     {300, 300, 1, 1, kArgb}},
-        ResolveCase{"volume_depth_rounded", &kVolumePow2, texload::TextureKind::VolumeTexture, {8, 8, 3, 0, kArgb},
+        ResolveCase{"volume_depth_rounded",
+                    &kVolumePow2,
+                    texload::TextureKind::VolumeTexture,
+                    {8, 8, 3, 0, kArgb},
                     {8, 8, 4, 4, kArgb}},
-        ResolveCase{"volume_depth_rules_levels", &kVolumePow2, texload::TextureKind::VolumeTexture, {4, 4, 16, 0, kArgb},
+        ResolveCase{"volume_depth_rules_levels",
+                    &kVolumePow2,
+                    texload::TextureKind::VolumeTexture,
+                    {4, 4, 16, 0, kArgb},
                     {4, 4, 16, 5, kArgb}},
-        ResolveCase{"volume_clamped", &kVolumePow2, texload::TextureKind::VolumeTexture, {500, 8, kDefault, 0, kArgb},
+        ResolveCase{"volume_clamped",
+                    &kVolumePow2,
+                    texload::TextureKind::VolumeTexture,
+                    {500, 8, kDefault, 0, kArgb},
                     {64, 8, 1, 7, kArgb}},
         ResolveCase{"closest_accepted_format", &kFew, kTex, {64, 64, 1, 1, kArgb}, {64, 64, 1, 1, D3DFMT_A4R4G4B4}},
-        ResolveCase{"unlisted_format_wants_8888", &kPow2, kTex, {64, 64, 1, 1, static_cast<D3DFORMAT>(99)},
+        ResolveCase{"unlisted_format_wants_8888",
+                    &kPow2,
+                    kTex,
+                    {64, 64, 1, 1, static_cast<D3DFORMAT>(99)},
                     {64, 64, 1, 1, kArgb}}),
     [](const testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.name); });
 
@@ -98,7 +116,7 @@ TEST(ResolveTextureRequest, AbsentPlacesMeanDefaultsAndNoAnswer) {
   FakeDevice device(kPow2);
   UINT levels = kDefault;
   ASSERT_EQ(texload::ResolveTextureRequest(&device, nullptr, nullptr, nullptr, &levels, kDefault, nullptr,
-                                  D3DPOOL_DEFAULT, kTex),
+                                           D3DPOOL_DEFAULT, kTex),
             S_OK);
   EXPECT_EQ(levels, 9u);  // 256 x 256 by default
 }
@@ -107,7 +125,7 @@ TEST(ResolveTextureRequest, AsksTheDeviceWithItsAdapterDisplayFormatUsageAndReso
   FakeDevice device(kFew);
   D3DFORMAT format = D3DFMT_X8R8G8B8;
   ASSERT_EQ(texload::ResolveTextureRequest(&device, nullptr, nullptr, nullptr, nullptr, D3DUSAGE_RENDERTARGET, &format,
-                                  D3DPOOL_DEFAULT, texload::TextureKind::CubeTexture),
+                                           D3DPOOL_DEFAULT, texload::TextureKind::CubeTexture),
             S_OK);
   ASSERT_FALSE(device.d3d.queries.empty());
   for (const FormatQuery& q : device.d3d.queries) {
@@ -150,20 +168,21 @@ TEST_P(RefusedRequest, WritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRequest,
-    testing::Values(
-        RefusedCase{"usage_4", &kPow2, 4, D3DPOOL_DEFAULT, kTex, kArgb, D3DERR_INVALIDCALL},
-        RefusedCase{"usage_on_volume", &kVolumePow2, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                    texload::TextureKind::VolumeTexture, kArgb, D3DERR_INVALIDCALL},
-        RefusedCase{"pool_3", &kPow2, 0, static_cast<D3DPOOL>(3), kTex, kArgb, D3DERR_INVALIDCALL},
-        RefusedCase{"kind_3", &kPow2, 0, D3DPOOL_DEFAULT, static_cast<texload::TextureKind>(3), kArgb, D3DERR_INVALIDCALL},
-        RefusedCase{"bump_on_bumpless_device", &kBumpless, 0, D3DPOOL_DEFAULT, kTex, D3DFMT_V8U8,
-                    D3DERR_NOTAVAILABLE},
-        RefusedCase{"nothing_accepted", &kNothing, 0, D3DPOOL_DEFAULT, kTex, kArgb, D3DERR_NOTAVAILABLE}),
+    testing::Values(RefusedCase{"usage_4", &kPow2, 4, D3DPOOL_DEFAULT, kTex, kArgb, D3DERR_INVALIDCALL},
+                    RefusedCase{"usage_on_volume", &kVolumePow2, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                texload::TextureKind::VolumeTexture, kArgb, D3DERR_INVALIDCALL},
+                    RefusedCase{"pool_3", &kPow2, 0, static_cast<D3DPOOL>(3), kTex, kArgb, D3DERR_INVALIDCALL},
+                    RefusedCase{"kind_3", &kPow2, 0, D3DPOOL_DEFAULT, static_cast<texload::TextureKind>(3), kArgb,
+                                D3DERR_INVALIDCALL},
+                    RefusedCase{"bump_on_bumpless_device", &kBumpless, 0, D3DPOOL_DEFAULT, kTex, D3DFMT_V8U8,
+                                D3DERR_NOTAVAILABLE},
+                    RefusedCase{"nothing_accepted", &kNothing, 0, D3DPOOL_DEFAULT, kTex, kArgb, D3DERR_NOTAVAILABLE}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(ResolveTextureRequest, NoDeviceIsAnInvalidCall) {
   UINT w = 5;
-  EXPECT_EQ(texload::ResolveTextureRequest(nullptr, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT), D3DERR_INVALIDCALL);
+  EXPECT_EQ(texload::ResolveTextureRequest(nullptr, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT),
+            D3DERR_INVALIDCALL);
   EXPECT_EQ(w, 5u);
 }
 
@@ -171,7 +190,8 @@ TEST(ResolveTextureRequest, FailedCapabilityQueryEndsTheRequestAndReleasesTheObj
   FakeDevice device(kPow2);
   device.capsResult = D3DERR_NOTAVAILABLE;
   UINT w = 5;
-  EXPECT_EQ(texload::ResolveTextureRequest(&device, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(texload::ResolveTextureRequest(&device, &w, nullptr, nullptr, 0, nullptr, D3DPOOL_DEFAULT),
+            D3DERR_NOTAVAILABLE);
   EXPECT_EQ(w, 5u);
   EXPECT_EQ(device.d3d.refs, 1u);
   EXPECT_TRUE(device.d3d.queries.empty());

@@ -48,16 +48,17 @@ TEST_P(CompareAgainstBlack, OneJsonLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareAgainstBlack,
-    testing::Values(
-        PsnrCase{"Identical", Bytes(6, 0),
-                 "\"psnr\":{\"r\":\"inf\",\"g\":\"inf\",\"b\":\"inf\",\"a\":\"inf\",\"rgb\":\"inf\"},"
-                 "\"maxDiff\":{\"r\":0,\"g\":0,\"b\":0,\"a\":0}"},
-        PsnrCase{"RedOff", {10, 0, 0, 0, 0, 0},
-                 "\"psnr\":{\"r\":31.1411,\"g\":\"inf\",\"b\":\"inf\",\"a\":\"inf\",\"rgb\":35.9123},"
-                 "\"maxDiff\":{\"r\":10,\"g\":0,\"b\":0,\"a\":0}"},
-        PsnrCase{"RedAndGreenOff", {10, 0, 0, 0, 20, 0},
-                 "\"psnr\":{\"r\":31.1411,\"g\":25.1205,\"b\":\"inf\",\"a\":\"inf\",\"rgb\":28.9226},"
-                 "\"maxDiff\":{\"r\":10,\"g\":20,\"b\":0,\"a\":0}"}),
+    testing::Values(PsnrCase{"Identical", Bytes(6, 0),
+                             "\"psnr\":{\"r\":\"inf\",\"g\":\"inf\",\"b\":\"inf\",\"a\":\"inf\",\"rgb\":\"inf\"},"
+                             "\"maxDiff\":{\"r\":0,\"g\":0,\"b\":0,\"a\":0}"},
+                    PsnrCase{"RedOff",
+                             {10, 0, 0, 0, 0, 0},
+                             "\"psnr\":{\"r\":31.1411,\"g\":\"inf\",\"b\":\"inf\",\"a\":\"inf\",\"rgb\":35.9123},"
+                             "\"maxDiff\":{\"r\":10,\"g\":0,\"b\":0,\"a\":0}"},
+                    PsnrCase{"RedAndGreenOff",
+                             {10, 0, 0, 0, 20, 0},
+                             "\"psnr\":{\"r\":31.1411,\"g\":25.1205,\"b\":\"inf\",\"a\":\"inf\",\"rgb\":28.9226},"
+                             "\"maxDiff\":{\"r\":10,\"g\":20,\"b\":0,\"a\":0}"}),
     [](const testing::TestParamInfo<PsnrCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CompareTool, RefusesImagesOfDifferentSizesAndUnreadableFiles) {
@@ -92,8 +93,8 @@ TEST_P(OurDdsInPillow, DecodesToWhatOurDecoderGives) {
   const PillowCase& c = GetParam();
   const std::string dds = (dir_ / "ours.dds").string(), png = (dir_ / "pillow.png").string();
   ASSERT_EQ(Run({"convert", FixturePath("png_rgba_8bit.png"), "-o", dds, "-f", c.format}).status, 0);
-  const std::string script = Python() + " -c \"import PIL.Image as I; I.open('" + dds + "').convert('RGBA').save('" +
-                             png + "')\"";
+  const std::string script =
+      Python() + " -c \"import PIL.Image as I; I.open('" + dds + "').convert('RGBA').save('" + png + "')\"";
   ASSERT_EQ(std::system(script.c_str()), 0);
   const ToolRun run = Run({"compare", dds, png});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -126,33 +126,24 @@ TEST_P(ConvertFormats, LevelBytesFollowTheFormatsLayout) {
 INSTANTIATE_TEST_SUITE_P(
     TwentyThreeFormats, ConvertFormats,
     testing::Values(
-        FormatCase{"R8G8B8", PlainLevel(0xFFFFFF, 0, 3)},
-        FormatCase{"A8R8G8B8", PlainLevel(0xFFFFFFFF, 0xFF000000, 4)},
+        FormatCase{"R8G8B8", PlainLevel(0xFFFFFF, 0, 3)}, FormatCase{"A8R8G8B8", PlainLevel(0xFFFFFFFF, 0xFF000000, 4)},
         // The image is X8R8G8B8 itself: a same-size copy keeps the reader's X bytes (0xFF).
-        FormatCase{"X8R8G8B8", PlainLevel(0xFFFFFFFF, 0xFF000000, 4)},
-        FormatCase{"R5G6B5", PlainLevel(0xFFFF, 0, 2)},
-        FormatCase{"X1R5G5B5", PlainLevel(0x7FFF, 0, 2)},
-        FormatCase{"A1R5G5B5", PlainLevel(0xFFFF, 0x8000, 2)},
-        FormatCase{"A4R4G4B4", PlainLevel(0xFFFF, 0xF000, 2)},
-        FormatCase{"R3G3B2", PlainLevel(0xFF, 0, 1)},
-        FormatCase{"A8", PlainLevel(0xFF, 0xFF, 1)},
-        FormatCase{"A8R3G3B2", PlainLevel(0xFFFF, 0xFF00, 2)},
-        FormatCase{"X4R4G4B4", PlainLevel(0x0FFF, 0, 2)},
-        FormatCase{"L8", PlainLevel(0xFF, 0, 1)},
-        FormatCase{"A8L8", PlainLevel(0xFFFF, 0xFF00, 2)},
-        FormatCase{"A4L4", PlainLevel(0xFF, 0xF0, 1)},
+        FormatCase{"X8R8G8B8", PlainLevel(0xFFFFFFFF, 0xFF000000, 4)}, FormatCase{"R5G6B5", PlainLevel(0xFFFF, 0, 2)},
+        FormatCase{"X1R5G5B5", PlainLevel(0x7FFF, 0, 2)}, FormatCase{"A1R5G5B5", PlainLevel(0xFFFF, 0x8000, 2)},
+        FormatCase{"A4R4G4B4", PlainLevel(0xFFFF, 0xF000, 2)}, FormatCase{"R3G3B2", PlainLevel(0xFF, 0, 1)},
+        FormatCase{"A8", PlainLevel(0xFF, 0xFF, 1)}, FormatCase{"A8R3G3B2", PlainLevel(0xFFFF, 0xFF00, 2)},
+        FormatCase{"X4R4G4B4", PlainLevel(0x0FFF, 0, 2)}, FormatCase{"L8", PlainLevel(0xFF, 0, 1)},
+        FormatCase{"A8L8", PlainLevel(0xFFFF, 0xFF00, 2)}, FormatCase{"A4L4", PlainLevel(0xFF, 0xF0, 1)},
         // The image has no palette, so the working palette is 256 opaque white entries: every
         // pixel is nearest to entry 0 (the first of equals).
-        FormatCase{"A8P8", PlainLevel(0xFF00, 0xFF00, 2), true},
-        FormatCase{"P8", PlainLevel(0, 0, 1), true},
+        FormatCase{"A8P8", PlainLevel(0xFF00, 0xFF00, 2), true}, FormatCase{"P8", PlainLevel(0, 0, 1), true},
         // Studio-range BT.601: white Y 235, black Y 16, U = V = 128 for both.
         FormatCase{"UYVY", FourTimes({128, 235, 128, 235, 128, 16, 128, 16})},
         FormatCase{"YUY2", FourTimes({235, 128, 235, 128, 16, 128, 16, 128})},
         FormatCase{"DXT1", kBlackWhiteColourBlock},
         // Explicit alpha: all nibbles 15. Interpolated alpha: alpha0 = alpha1 = 255, indices 0.
         // DXT2 and DXT4 premultiply by alpha 1, which changes nothing.
-        FormatCase{"DXT2", WithColourBlock(Repeat(0xFF, 8))},
-        FormatCase{"DXT3", WithColourBlock(Repeat(0xFF, 8))},
+        FormatCase{"DXT2", WithColourBlock(Repeat(0xFF, 8))}, FormatCase{"DXT3", WithColourBlock(Repeat(0xFF, 8))},
         FormatCase{"DXT4", WithColourBlock({0xFF, 0xFF, 0, 0, 0, 0, 0, 0})},
         FormatCase{"DXT5", WithColourBlock({0xFF, 0xFF, 0, 0, 0, 0, 0, 0})}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
@@ -198,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     EachFilter, ConvertFilters,
     testing::Values(
         // None: the top-left corner is copied, the rest is transparent black.
-        FilterCase{"None", {"--width", "6", "--height", "2", "--filter", "none"},
+        FilterCase{"None",
+                   {"--width", "6", "--height", "2", "--filter", "none"},
                    Bgra({0xFF000000, 0xFFA00000, 0xFF500000, 0xFFD00000, 0, 0, 0, 0, 0, 0, 0, 0})},
         // Point, 4 -> 3: step (4 << 16) / 3 samples source columns 0, 1, 2.
         FilterCase{"Point", {"--width", "3", "--filter", "point"}, Bgra({0xFF000000, 0xFFA00000, 0xFF500000})},
@@ -312,8 +304,8 @@ TEST_F(ConvertTool, PngShowsTheChosenLevel) {
 
   const ToolRun beyond = Run({"convert", input, "-o", Path("level5.png"), "--level", "5"});
   EXPECT_EQ(beyond.status, 1);
-  EXPECT_EQ(beyond.err, input + ": cannot write " + Path("level5.png") +
-                            ": The texture has 2 level(s); there is no level 5.\n");
+  EXPECT_EQ(beyond.err,
+            input + ": cannot write " + Path("level5.png") + ": The texture has 2 level(s); there is no level 5.\n");
   EXPECT_FALSE(fs::exists(Path("level5.png")));
 }
 
@@ -346,12 +338,17 @@ TEST_P(ConvertBadInput, OneClearMessageAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertBadInput,
     testing::Values(
-        BadCase{"MissingFile", {"missing.png", "-o", "OUT"}, 1, "missing.png: The system cannot find the file specified."},
+        BadCase{
+            "MissingFile", {"missing.png", "-o", "OUT"}, 1, "missing.png: The system cannot find the file specified."},
         BadCase{"NotAnImage", {"TEXT", "-o", "OUT"}, 1, "notes.txt: The data is invalid."},
-        BadCase{"UnknownFormat", {"IN", "-o", "OUT", "-f", "RGB565"}, 2, "unknown format 'RGB565'; the formats are R8G8B8"},
+        BadCase{
+            "UnknownFormat", {"IN", "-o", "OUT", "-f", "RGB565"}, 2, "unknown format 'RGB565'; the formats are R8G8B8"},
         BadCase{"UnknownFilter", {"IN", "-o", "OUT", "--filter", "cubic"}, 2, "unknown --filter 'cubic'"},
-        BadCase{"UnknownFilterFlag", {"IN", "-o", "OUT", "--mip-filter", "box+wrap"}, 2, "unknown --mip-filter 'box+wrap'"},
-        BadCase{"FormatTheProfileRefuses", {"IN", "-o", "OUT", "-f", "V8U8", "--device", "dx8-default"}, 1,
+        BadCase{
+            "UnknownFilterFlag", {"IN", "-o", "OUT", "--mip-filter", "box+wrap"}, 2, "unknown --mip-filter 'box+wrap'"},
+        BadCase{"FormatTheProfileRefuses",
+                {"IN", "-o", "OUT", "-f", "V8U8", "--device", "dx8-default"},
+                1,
                 "This device does not support the queried technique. (the dx8-default profile has no format that can "
                 "stand in for V8U8)"},
         BadCase{"UnknownProfile", {"IN", "-o", "OUT", "--device", "voodoo"}, 2, "unknown --device 'voodoo'"},
@@ -362,9 +359,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoWorkers", {"IN", "-o", "OUT", "-j", "0"}, 2, "-j must be at least 1"},
         BadCase{"NoOutput", {"IN"}, 2, "no -o OUT given"},
         BadCase{"UnknownOutputKind", {"IN", "-o", "out.tga"}, 2, "OUT must end in .dds or .png, or be a folder"},
-        BadCase{"LevelForDds", {"IN", "-o", "OUT/x.dds", "--level", "1"}, 2, "--level chooses the level of a .png output"},
+        BadCase{
+            "LevelForDds", {"IN", "-o", "OUT/x.dds", "--level", "1"}, 2, "--level chooses the level of a .png output"},
         BadCase{"MissingOutputFolder", {"IN", "TEXT", "-o", "no-such-folder"}, 1, "the output folder"},
-        BadCase{"MissingFolderOfTheOutputFile", {"IN", "-o", "no-such-folder/x.dds"}, 1,
+        BadCase{"MissingFolderOfTheOutputFile",
+                {"IN", "-o", "no-such-folder/x.dds"},
+                1,
                 "no-such-folder/x.dds: No such file or directory"},
         BadCase{"InputsSharingAName", {"IN", "sub/in.png", "-o", "OUT"}, 2, "would both be written to"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
@@ -516,8 +516,8 @@ TEST_F(ConvertTool, ProgressLineOnlyOnATerminal) {
   const std::string a = Write("a.ppm", WhiteBlackImage()), b = Write("b.ppm", WhiteBlackImage());
   fs::create_directories(dir_ / "out");
   for (const bool quiet : {false, true}) {
-    const std::string command = std::string(PLENVORA_TEX) + " convert " + a + " " + b + " -o " + Path("out") +
-                                " -j 1" + (quiet ? " -q" : "");
+    const std::string command =
+        std::string(PLENVORA_TEX) + " convert " + a + " " + b + " -o " + Path("out") + " -j 1" + (quiet ? " -q" : "");
     const std::string typescript = Path(quiet ? "quiet.txt" : "shown.txt");
     ASSERT_EQ(std::system(("script -qec '" + command + "' '" + typescript + "' >/dev/null").c_str()), 0);
     const std::string screen = ReadText(typescript);

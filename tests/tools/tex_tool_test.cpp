@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "imageio/loaded_image.h"
 #include "api/d3d8.h"
+#include "imageio/loaded_image.h"
 #include "tests/imageio/image_bytes.h"
 #include "tests/tools/tool_test_support.h"
 
@@ -16,15 +16,18 @@ namespace fs = std::filesystem;
 std::string Fixture(const std::string& name) { return FixturePath(name); }
 
 TEST_F(TexTool, InfoPrintsOneJsonLinePerFile) {
-  const ToolRun run = Run({"info", Fixture("jpeg_colour_420.jpg"), Fixture("dds_dxt5_mips.dds"), Fixture("png_palette_8bit.png")});
+  const ToolRun run =
+      Run({"info", Fixture("jpeg_colour_420.jpg"), Fixture("dds_dxt5_mips.dds"), Fixture("png_palette_8bit.png")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
             "{\"file\":\"" + Fixture("jpeg_colour_420.jpg") +
                 "\",\"width\":19,\"height\":11,\"depth\":1,\"mipLevels\":1,\"format\":\"X8R8G8B8\",\"faces\":1}\n"
-                "{\"file\":\"" + Fixture("dds_dxt5_mips.dds") +
+                "{\"file\":\"" +
+                Fixture("dds_dxt5_mips.dds") +
                 "\",\"width\":32,\"height\":16,\"depth\":1,\"mipLevels\":4,\"format\":\"DXT5\",\"faces\":1}\n"
-                "{\"file\":\"" + Fixture("png_palette_8bit.png") +
+                "{\"file\":\"" +
+                Fixture("png_palette_8bit.png") +
                 "\",\"width\":19,\"height\":11,\"depth\":1,\"mipLevels\":1,\"format\":\"P8\",\"faces\":1}\n");
 }
 
@@ -41,8 +44,11 @@ TEST_F(TexTool, InfoCountsCubeFacesAndEscapesTheName) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cube.data()), cube.size());
   const ToolRun run = Run({"info", path.string()});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("cube \\\"map\\\".dds\",\"width\":4,\"height\":4,\"depth\":1,\"mipLevels\":1,\"format\":\"DXT1\",\"faces\":6}"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find(
+          "cube "
+          "\\\"map\\\".dds\",\"width\":4,\"height\":4,\"depth\":1,\"mipLevels\":1,\"format\":\"DXT1\",\"faces\":6}"),
+      std::string::npos)
       << run.out;
 }
 
@@ -78,10 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"InfoWithoutFiles", {"info"}, 2, "plenvora-tex info: no FILE given"},
                     UsageCase{"InfoUnknownOption", {"info", "--fast", "a.png"}, 2, "unknown option --fast"},
                     UsageCase{"DecodeOneArgument", {"decode", "a.png"}, 2, "needs exactly one FILE and one OUT.png"},
-                    UsageCase{"DecodeBadLevel", {"decode", "a.png", "b.png", "--level", "-1"}, 2,
+                    UsageCase{"DecodeBadLevel",
+                              {"decode", "a.png", "b.png", "--level", "-1"},
+                              2,
                               "--level takes a whole number from 0, not '-1'"},
-                    UsageCase{"DecodeLevelWithoutValue", {"decode", "a.png", "b.png", "--face"}, 2,
-                              "--face needs a value"}),
+                    UsageCase{
+                        "DecodeLevelWithoutValue", {"decode", "a.png", "b.png", "--face"}, 2, "--face needs a value"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TexTool, HelpListsTheCommands) {
@@ -110,7 +118,8 @@ TEST_P(TexToolDecode, WritesTheImageAsRgba) {
   ASSERT_EQ(std::size_t(image.right) * image.bottom * 4, reference.size());
   for (std::size_t i = 0; i < reference.size() / 4; ++i) {
     const std::uint8_t* ours = image.pixels + (i / image.right) * image.pitch + (i % image.right) * 4;
-    ASSERT_EQ((Bytes{ours[2], ours[1], ours[0], ours[3]}), Bytes(reference.begin() + 4 * i, reference.begin() + 4 * i + 4))
+    ASSERT_EQ((Bytes{ours[2], ours[1], ours[0], ours[3]}),
+              Bytes(reference.begin() + 4 * i, reference.begin() + 4 * i + 4))
         << "pixel " << i;
   }
 }
