@@ -71,8 +71,7 @@ TEST_F(CompareTool, RefusesImagesOfDifferentSizesAndUnreadableFiles) {
   const std::string missing = (dir_ / "missing.png").string();
   const ToolRun unreadable = Run({"compare", two, missing});
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.err,
-            missing + ": The system cannot find the file specified. (cannot open the file for reading) [I/O]\n");
+  EXPECT_EQ(unreadable.err, missing + ": No such file or directory [I/O]\n");
   const ToolRun usage = Run({"compare", two});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("needs exactly two images A and B"), std::string::npos);
