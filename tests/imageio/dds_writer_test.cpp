@@ -10,7 +10,8 @@
 #include "imageio/dds_writer.h"
 #include "imageio/image_memory.h"
 #include "pixel/format_table.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_P(DdsWriterRefuses, WithOneSentenceAndNoFile) {
   const imageio::DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
   Bytes file;
   EXPECT_EQ(imageio::EncodeDds(texture, &file), c.error);
-  const std::string path = testing::TempDir() + "refused-" + std::to_string(getpid()) + ".dds";
+  const std::string path = TempPath("refused.dds");
   EXPECT_EQ(imageio::WriteDds(path, texture), c.error);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -427,7 +428,7 @@ TEST(DdsWriter, VolumeChainFollowsTheLargestSideDepthIncluded) {
 }
 
 TEST(DdsWriter, MissingFolderLeavesNothing) {
-  const std::filesystem::path folder = testing::TempDir() + "no-such-folder-" + std::to_string(getpid());
+  const std::filesystem::path folder = TempPath("no-such-folder");
   const SourceLevel level = MakeLevel(16, 4, 0);
   const imageio::DdsLevel view{level.bytes.data(), level.pitch};
   EXPECT_EQ(imageio::WriteDds((folder / "out.dds").string(), {D3DFMT_A8R8G8B8, 4, 4, std::span(&view, 1), nullptr}),
