@@ -81,12 +81,14 @@ constexpr TexCommand kCommands[] = {
      "A DDS cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},
-    {"compare", "A B", "Print how far two images of the same size are apart, as one JSON line.",
+    {"compare", "A B [--normal-map]", "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
      "{\"a\":...,\"b\":...,\"width\":W,\"height\":H,\"psnr\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..,\"rgb\":..},\n"
      "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..}}. PSNR is 10 log10(255^2 / mean squared\n"
      "error) in dB; channels that agree exactly have no finite PSNR and read \"inf\" (a string).\n"
      "maxDiff is the largest absolute difference of 8-bit values.\n"
+     "--normal-map reads red and green as the x and y of two-channel normal maps (z rebuilt, as\n"
+     "from BC5) and adds \"angle\":{\"mean\":..,\"max\":..}, the angles between the normals in degrees.\n"
      "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
      "usage errors.\n",
      RunCompare},
