@@ -142,11 +142,19 @@ std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline)
   return {};
 }
 
+std::string WritableFormatNames() {
+  std::string names;
+  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row)
+    if (cook::WhyNotEncodable(row->code).empty()) names += (names.empty() ? "" : " ") + std::string(row->name);
+  return names + " (BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
+}
+
 // The format, the encoder settings and the DDS header, which must be able to name the format.
 std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
   if (request.format) {
     settings->format = CookFormatFromName(*request.format);
-    if (!settings->format) return "unknown format '" + std::string(*request.format) + "'";
+    if (!settings->format)
+      return "unknown format '" + std::string(*request.format) + "'; the formats are " + WritableFormatNames();
     if (const std::string why = cook::WhyNotEncodable(*settings->format); !why.empty()) return why;
     const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(*settings->format);
     if (blocks != nullptr && blocks->premultiplied) settings->pipeline.premultiply = true;
