@@ -263,6 +263,33 @@ TEST_F(Cook, VolumeInGivesAVolumeOut) {
   EXPECT_NE(png.err.find("slices of a volume"), std::string::npos) << png.err;
 }
 
+// Damaged inputs fail alone with a line naming the problem, and leave no output.
+TEST_F(Cook, DamagedInputsFailWithTheirReason) {
+  Bytes volumeBytes(4 * 4 * 4 * 3, 0x40);  // three slices
+  const imageio::DdsLevel level{volumeBytes.data(), 16, 64};
+  imageio::DdsTexture texture{D3DFMT_A8R8G8B8, 4, 4, std::span(&level, 1), nullptr};
+  texture.depth = 3;
+  Bytes volume;
+  ASSERT_EQ(imageio::EncodeDds(texture, &volume), "");
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"short_volume.dds", Bytes(volume.begin(), volume.end() - 1),
+       "DDS: file ends inside the 3 slices of the volume's top level [bad data]"},
+      {"volume_without_slice_0.dds", Bytes(volume.begin(), volume.begin() + 140), "[bad data]"},
+      {"text.png", Text("not an image at all"), "[bad data]"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(Out(c.name), c.bytes);
+    const ToolRun run = Run({"cook", Out(c.name), "-o", Out("out.dds"), "-q"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Out("out.dds"))) << c.name;
+  }
+}
+
 // ---- output formats ----
 
 struct FormatCase {
