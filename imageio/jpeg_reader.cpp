@@ -13,8 +13,10 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
-#include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -132,14 +134,17 @@ void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data
 
 // libjpeg-turbo writes colour rows straight in our byte order (blue, green, red, X) with the
 // same sample values as its default RGB output; only the X byte, which it sets to 0xFF, is
-// cleared to 0 afterwards.
+// cleared to 0 afterwards, four pixels to a vector while the row is still in the cache.
 void ClearUnusedBytes(std::uint8_t* row, std::uint32_t width) {
-  for (std::uint32_t x = 0; x < width; ++x) {  // whole little-endian words, so the loop vectorizes
-    std::uint32_t pixel;
-    std::memcpy(&pixel, row + 4 * x, 4);
-    pixel &= 0x00FFFFFFu;
-    std::memcpy(row + 4 * x, &pixel, 4);
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i keepColour = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= width; x += 4) {
+    auto* four = reinterpret_cast<__m128i*>(row + 4 * std::size_t{x});
+    _mm_storeu_si128(four, _mm_and_si128(_mm_loadu_si128(four), keepColour));
   }
+#endif
+  for (; x < width; ++x) row[4 * std::size_t{x} + 3] = 0;
 }
 
 struct ColorSpaceName {
