@@ -75,9 +75,12 @@ void PutHeader(std::uint8_t* out, const DdsTexture& texture, const DdsPixelForma
   Put32(cursor, kCapsTexture | (levels > 1 ? kCapsComplex | kCapsMipMap : 0));
 }
 
-}  // namespace
+using Piece = std::span<const std::uint8_t>;
 
-std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file) {
+// The file in order: the header (and palette) into *head, then the packed rows of every level as
+// pieces of the caller's memory (a level whose rows follow each other without padding is one
+// piece). Returns an empty string, or the sentence that refuses the texture.
+std::string PlanDds(const DdsTexture& texture, std::vector<std::uint8_t>* head, std::vector<Piece>* rows) {
   const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format);
   if (!pixelFormat) return "The format is not one of the format table's.";
   if (texture.width == 0 || texture.height == 0) return "The texture has no pixels.";
@@ -96,33 +99,61 @@ std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file
   if (total >= kMaxFileBytes) return "The texture is too large for a DDS file.";
 
   try {
-    file->assign(static_cast<std::size_t>(total), 0);
+    head->assign(4 + kHeaderSize + (palettized ? kPaletteBytes : 0), 0);
+    rows->clear();
+    PutHeader(head->data(), texture, *pixelFormat);
+    std::uint8_t* palette = head->data() + 4 + kHeaderSize;
+    if (palettized) {
+      if (texture.palette != nullptr)
+        std::memcpy(palette, texture.palette, kPaletteBytes);
+      else
+        std::memset(palette, 0xFF, kPaletteBytes);
+    }
+    for (std::size_t i = 0; i < texture.levels.size(); ++i) {
+      const PackedLevel level = Pack(texture.format, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
+      const DdsLevel& source = texture.levels[i];
+      if (source.pitch == level.rowBytes) {
+        rows->push_back(Piece(source.bits, static_cast<std::size_t>(level.rowBytes * level.rows)));
+        continue;
+      }
+      for (std::uint64_t row = 0; row < level.rows; ++row)
+        rows->push_back(Piece(source.bits + row * source.pitch, static_cast<std::size_t>(level.rowBytes)));
+    }
   } catch (const std::bad_alloc&) {
     return "Not enough memory is available to complete this operation.";
-  }
-  PutHeader(file->data(), texture, *pixelFormat);
-  std::uint8_t* cursor = file->data() + 4 + kHeaderSize;
-  if (palettized) {
-    if (texture.palette != nullptr)
-      std::memcpy(cursor, texture.palette, kPaletteBytes);
-    else
-      std::memset(cursor, 0xFF, kPaletteBytes);
-    cursor += kPaletteBytes;
-  }
-  for (std::size_t i = 0; i < texture.levels.size(); ++i) {
-    const PackedLevel level = Pack(texture.format, LevelExtent(texture.width, i), LevelExtent(texture.height, i));
-    for (std::uint64_t row = 0; row < level.rows; ++row) {
-      std::memcpy(cursor, texture.levels[i].bits + row * texture.levels[i].pitch, level.rowBytes);
-      cursor += level.rowBytes;
-    }
   }
   return {};
 }
 
+}  // namespace
+
+std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file) {
+  std::vector<std::uint8_t> head;
+  std::vector<Piece> rows;
+  if (std::string error = PlanDds(texture, &head, &rows); !error.empty()) return error;
+  try {
+    std::size_t total = head.size();
+    for (const Piece& piece : rows) total += piece.size();
+    *file = std::move(head);
+    file->reserve(total);
+    for (const Piece& piece : rows) file->insert(file->end(), piece.begin(), piece.end());
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory is available to complete this operation.";
+  }
+  return {};
+}
+
+// Streams the level rows from where they are: no copy of the whole file is ever made.
 std::string WriteDds(const std::string& path, const DdsTexture& texture) {
-  std::vector<std::uint8_t> file;
-  if (std::string error = EncodeDds(texture, &file); !error.empty()) return error;
-  return WriteFileAtomically(path, file);
+  std::vector<std::uint8_t> head;
+  std::vector<Piece> pieces;
+  if (std::string error = PlanDds(texture, &head, &pieces); !error.empty()) return error;
+  try {
+    pieces.insert(pieces.begin(), Piece(head));
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory is available to complete this operation.";
+  }
+  return WriteFileAtomically(path, pieces);
 }
 
 }  // namespace imageio

@@ -13,4 +13,8 @@ namespace imageio {
 // already there). Returns an empty string on success, else one sentence saying what went wrong.
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// The same for a file made of pieces of the caller's memory, written one after the other without
+// gathering them first (large outputs go from where their bytes already are).
+std::string WriteFileAtomically(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
+
 }  // namespace imageio
