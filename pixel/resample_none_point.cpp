@@ -1,6 +1,7 @@
 // The resampling paths that do not blend: none (copy the overlap) and point (nearest sample).
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "pixel/box_converter.h"
 #include "pixel/row_buffer.h"
@@ -41,36 +42,61 @@ HRESULT BoxConverter::ResampleNone() {
   return S_OK;
 }
 
-HRESULT BoxConverter::ResamplePoint() {
-  if (FilterSelector(filter) != FilterSelPoint) return E_FAIL;
-  PixelCodec& s = *srcCodec;
-  PixelCodec& d = *dstCodec;
-  RowBuffer in = AllocRow(s.width);
-  RowBuffer out = AllocRow(d.width);
-  if (!in || !out) return E_OUTOFMEMORY;
-  if (d.width == 0 || d.height == 0 || d.depth == 0) return S_OK;
-  if (s.width == 0 || s.height == 0 || s.depth == 0) return E_FAIL;  // nothing to sample
+namespace {
 
-  const std::uint64_t stepX = PointStep(s.width, d.width);
-  const std::uint64_t stepY = PointStep(s.height, d.height);
-  const std::uint64_t stepZ = PointStep(s.depth, d.depth);
-  std::uint64_t posZ = 0;
-  for (std::uint32_t z = 0; z < d.depth; ++z, posZ += stepZ) {
-    const auto srcZ = std::uint32_t(posZ >> 16);
-    std::uint64_t remembered = ~std::uint64_t(0);  // no row decoded in this slice yet
-    std::uint64_t posY = 0;
-    for (std::uint32_t y = 0; y < d.height; ++y, posY += stepY) {
-      const std::uint64_t srcY = posY >> 16;
-      if (srcY != remembered) {
-        s.DecodeRow(std::uint32_t(srcY), srcZ, in.get());
-        remembered = srcY;
+// Point sampling of destination rows: each source row decoded once per run of rows sampling it.
+class PointBand final : public RowBand {
+ public:
+  PointBand(PixelCodec& src, PixelCodec& dst)
+      : s_(src),
+        d_(dst),
+        in_(AllocRow(src.width)),
+        out_(AllocRow(dst.width)),
+        stepX_(PointStep(src.width, dst.width)),
+        stepY_(PointStep(src.height, dst.height)),
+        stepZ_(PointStep(src.depth, dst.depth)) {}
+  bool Ready() const { return in_ && out_; }
+
+  void Rows(std::uint32_t first, std::uint32_t end) override {
+    std::uint64_t posZ = 0;
+    for (std::uint32_t z = 0; z < d_.depth; ++z, posZ += stepZ_) {
+      const auto srcZ = std::uint32_t(posZ >> 16);
+      std::uint64_t remembered = ~std::uint64_t(0);  // no row decoded in this slice yet
+      for (std::uint32_t y = first; y < end; ++y) {
+        const std::uint64_t srcY = (std::uint64_t(y) * stepY_) >> 16;  // the sum of y steps
+        if (srcY != remembered) {
+          s_.DecodeRow(std::uint32_t(srcY), srcZ, in_.get());
+          remembered = srcY;
+        }
+        std::uint64_t posX = 0;
+        for (std::uint32_t x = 0; x < d_.width; ++x, posX += stepX_) out_[x] = in_[posX >> 16];
+        d_.EncodeRow(y, z, out_.get());
       }
-      std::uint64_t posX = 0;
-      for (std::uint32_t x = 0; x < d.width; ++x, posX += stepX) out[x] = in[posX >> 16];
-      d.EncodeRow(y, z, out.get());
     }
   }
-  return S_OK;
+
+ private:
+  PixelCodec& s_;
+  PixelCodec& d_;
+  RowBuffer in_, out_;
+  std::uint64_t stepX_, stepY_, stepZ_;
+};
+
+}  // namespace
+
+HRESULT BoxConverter::ResamplePoint() {
+  if (FilterSelector(filter) != FilterSelPoint) return E_FAIL;
+  const PixelCodec& s = *srcCodec;
+  const PixelCodec& d = *dstCodec;
+  if (d.width == 0 || d.height == 0 || d.depth == 0) return S_OK;
+  if (s.width == 0 || s.height == 0 || s.depth == 0) return E_FAIL;  // nothing to sample
+  return RunInBands(
+      [](PixelCodec& src, PixelCodec& dst) -> std::unique_ptr<RowBand> {
+        std::unique_ptr<PointBand> band(new (std::nothrow) PointBand(src, dst));
+        if (!band || !band->Ready()) return nullptr;
+        return band;
+      },
+      E_OUTOFMEMORY);
 }
 
 }  // namespace pixel
