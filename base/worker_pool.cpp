@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -123,7 +124,14 @@ void SetWorkerLimit(unsigned threads) { g_limitSetting.store(threads, std::memor
 
 unsigned WorkerLimit() {
   const unsigned setting = g_limitSetting.load(std::memory_order_relaxed);
-  return setting != 0 ? setting : std::max(1u, std::thread::hardware_concurrency());
+  if (setting != 0) return setting;
+  static const unsigned byDefault = [] {
+    const char* text = std::getenv("PLENVORA_THREADS");
+    const unsigned long asked = text != nullptr ? std::strtoul(text, nullptr, 10) : 0;
+    if (asked > 0 && asked <= 1024) return static_cast<unsigned>(asked);
+    return std::max(1u, std::thread::hardware_concurrency());
+  }();
+  return byDefault;
 }
 
 void ParallelFor(std::uint32_t count, const std::function<void(std::uint32_t)>& task) { ThePool().Run(count, task); }

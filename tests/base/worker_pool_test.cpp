@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -91,9 +92,12 @@ TEST_F(WorkerPoolTest, LoopsInsideTasksFinish) {
   for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << i;
 }
 
-TEST_F(WorkerPoolTest, TheDefaultLimitIsOnePerCore) {
+TEST_F(WorkerPoolTest, TheDefaultLimitIsOnePerCoreUnlessTheEnvironmentSetsIt) {
   base::SetWorkerLimit(0);
-  EXPECT_EQ(base::WorkerLimit(), std::max(1u, std::thread::hardware_concurrency()));
+  const char* set = std::getenv("PLENVORA_THREADS");
+  const unsigned expected = set != nullptr && std::atoi(set) > 0 ? unsigned(std::atoi(set))
+                                                                 : std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_EQ(base::WorkerLimit(), expected);
   base::SetWorkerLimit(5);
   EXPECT_EQ(base::WorkerLimit(), 5u);
 }
