@@ -9,7 +9,8 @@
 #include "imageio/dds_writer.h"
 #include "imageio/image_memory.h"
 #include "pixel/format_table.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ TEST_P(DdsWriterRefuses, WithOneSentenceAndNoFile) {
   const imageio::DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
   Bytes file;
   EXPECT_EQ(imageio::EncodeDds(texture, &file), c.error);
-  const std::string path = testing::TempDir() + "refused-" + std::to_string(getpid()) + ".dds";
+  const std::string path = TempPath("refused.dds");
   EXPECT_EQ(imageio::WriteDds(path, texture), c.error);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(DdsWriter, MissingFolderLeavesNothing) {
-  const std::filesystem::path folder = testing::TempDir() + "no-such-folder-" + std::to_string(getpid());
+  const std::filesystem::path folder = TempPath("no-such-folder");
   const SourceLevel level = MakeLevel(16, 4, 0);
   const imageio::DdsLevel view{level.bytes.data(), level.pitch};
   EXPECT_EQ(imageio::WriteDds((folder / "out.dds").string(), {D3DFMT_A8R8G8B8, 4, 4, std::span(&view, 1), nullptr}),

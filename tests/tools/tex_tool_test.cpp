@@ -6,8 +6,8 @@
 
 #include "api/d3d8.h"
 #include "imageio/loaded_image.h"
-#include "tests/imageio/image_bytes.h"
-#include "tests/tools/tool_test_support.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 

@@ -1,23 +1,9 @@
-#include "tests/texload/image_files.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "tests/support/image_files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 namespace {
-
-void Put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 void PutBmpHeaders(Bytes& out, int width, int height, int bitCount, std::uint32_t paletteEntries,
                    std::uint32_t pixelBytes) {
@@ -89,15 +75,4 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
     }
   }
   return out;
-}
-
-std::string TempPath(const char* name) {
-  return testing::TempDir() + "plenvora_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string WriteTempFile(const char* name, const Bytes& bytes) {
-  const std::string path = TempPath(name);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
 }
