@@ -50,8 +50,11 @@ class BoxConverter {
   // codecs (E_OUTOFMEMORY when its rows cannot be allocated).
   HRESULT HalveRaw();
   HRESULT HalveFloat2D();
-  // ConvertSameSize's plain route through the codecs' rows (the reference for its fused loops).
+  // The plain routes through the codecs' rows of ConvertSameSize, ResamplePoint and
+  // ResampleLinear2D: the references for their fused and packed-pixel loops.
   HRESULT ConvertSameSizeByRows();
+  HRESULT ResamplePointByRows();
+  HRESULT ResampleLinear2DByRows();
 
   // Runs a path in bands of destination rows side by side on the shared worker pool (base/
   // worker_pool.h), each band with codecs of its own made from the boxes, when both boxes are one
@@ -72,6 +75,8 @@ class BoxConverter {
   std::optional<PixelBox> dstBox;
 
  private:
+  // ResampleLinear2D through packed pixels (when LinearBgraServes) or the codecs' rows.
+  HRESULT Linear2D(bool packed);
   bool SameSize() const;
   bool BothColorKind() const;
   // First row of every band, then the destination height.

@@ -73,7 +73,7 @@ class FusedBand final : public RowBand {
       : convert_(convert), src_(src), dst_(dst) {}
   void Rows(std::uint32_t first, std::uint32_t end) override {
     for (std::uint32_t z = 0; z < dst_.depth; ++z)
-      for (std::uint32_t y = first; y < end; ++y) convert_(src_, dst_, y, z);
+      for (std::uint32_t y = first; y < end; ++y) convert_(PlainRow(src_, y, z), dst_, y, z);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pixel/box_converter.h"
+#include "pixel/linear_bgra.h"
 #include "pixel/linear_taps.h"
 #include "pixel/round_toward_zero.h"
 #include "pixel/row_buffer.h"
@@ -107,7 +108,11 @@ class LinearBand final : public RowBand {
 
 }  // namespace
 
-HRESULT BoxConverter::ResampleLinear2D() {
+HRESULT BoxConverter::ResampleLinear2D() { return Linear2D(LinearBgraServes(*srcCodec, *dstCodec)); }
+
+HRESULT BoxConverter::ResampleLinear2DByRows() { return Linear2D(false); }
+
+HRESULT BoxConverter::Linear2D(bool packed) {
   if (FilterSelector(filter) != FilterSelLinear || !BothColorKind()) return E_FAIL;
   const PixelCodec& s = *srcCodec;
   const PixelCodec& d = *dstCodec;
@@ -117,6 +122,11 @@ HRESULT BoxConverter::ResampleLinear2D() {
   const auto xTaps = BuildLinearTaps(d.width, s.width, !(filter & FilterClampU));
   const auto yTaps = BuildLinearTaps(d.height, s.height, !(filter & FilterClampV));
   if (!xTaps || !yTaps) return E_OUTOFMEMORY;
+  if (packed) {
+    return RunInBands(
+        [&](PixelCodec& src, PixelCodec& dst) { return MakeLinearBgraBand(src, dst, xTaps.get(), yTaps.get()); },
+        E_OUTOFMEMORY);
+  }
   return RunInBands(
       [&](PixelCodec& src, PixelCodec& dst) -> std::unique_ptr<RowBand> {
         std::unique_ptr<LinearBand> band(new (std::nothrow) LinearBand(src, dst, xTaps.get(), yTaps.get()));

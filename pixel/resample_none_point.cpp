@@ -1,9 +1,12 @@
 // The resampling paths that do not blend: none (copy the overlap) and point (nearest sample).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
 
 #include "pixel/box_converter.h"
+#include "pixel/plain_codecs.h"
 #include "pixel/row_buffer.h"
 
 namespace pixel {
@@ -82,9 +85,82 @@ class PointBand final : public RowBand {
   std::uint64_t stepX_, stepY_, stepZ_;
 };
 
+// Point sampling between formats with a fused row loop: the sampled source pixels of a row are
+// gathered packed, as they lie, and that row goes through the fused loop. Decoding is per pixel,
+// so this gives the bits of decoding the source row, picking and encoding.
+class GatherPointBand final : public RowBand {
+ public:
+  // columns: byte offset in a source row of each destination column's sample (the caller's,
+  // outliving the band).
+  GatherPointBand(const PixelCodec& src, const PixelCodec& dst, FusedRowConvert convert, const std::uint32_t* columns)
+      : s_(src),
+        d_(dst),
+        convert_(convert),
+        columns_(columns),
+        stepY_(PointStep(src.height, dst.height)),
+        stepZ_(PointStep(src.depth, dst.depth)),
+        gathered_(new (std::nothrow) std::uint8_t[std::size_t(dst.width) * src.bytesPerPixel]) {}
+  bool Ready() const { return gathered_ != nullptr; }
+
+  void Rows(std::uint32_t first, std::uint32_t end) override {
+    std::uint64_t posZ = 0;
+    for (std::uint32_t z = 0; z < d_.depth; ++z, posZ += stepZ_) {
+      const auto srcZ = std::uint32_t(posZ >> 16);
+      std::uint64_t remembered = ~std::uint64_t(0);  // no row gathered in this slice yet
+      for (std::uint32_t y = first; y < end; ++y) {
+        const std::uint64_t srcY = (std::uint64_t(y) * stepY_) >> 16;
+        if (srcY != remembered) {
+          if (s_.bytesPerPixel == 4) {
+            Gather<4>(PlainRow(s_, std::uint32_t(srcY), srcZ));
+          } else {
+            Gather<3>(PlainRow(s_, std::uint32_t(srcY), srcZ));
+          }
+          remembered = srcY;
+        }
+        convert_(gathered_.get(), d_, y, z);
+      }
+    }
+  }
+
+ private:
+  template <std::uint32_t kBytes>
+  void Gather(const std::uint8_t* __restrict row) {
+    std::uint8_t* __restrict out = gathered_.get();
+    for (std::uint32_t x = 0; x < d_.width; ++x) std::memcpy(out + x * kBytes, row + columns_[x], kBytes);
+  }
+
+  const PixelCodec& s_;
+  const PixelCodec& d_;
+  FusedRowConvert convert_;
+  const std::uint32_t* columns_;
+  std::uint64_t stepY_, stepZ_;
+  std::unique_ptr<std::uint8_t[]> gathered_;
+};
+
 }  // namespace
 
 HRESULT BoxConverter::ResamplePoint() {
+  if (FilterSelector(filter) != FilterSelPoint) return E_FAIL;
+  const PixelCodec& s = *srcCodec;
+  const PixelCodec& d = *dstCodec;
+  if (d.width == 0 || d.height == 0 || d.depth == 0) return S_OK;
+  if (s.width == 0 || s.height == 0 || s.depth == 0) return E_FAIL;  // nothing to sample
+  const FusedRowConvert fused = s.colorKeyed ? nullptr : FindFusedRowConvert(s.format, d.format);
+  if (!fused || (s.bytesPerPixel != 3 && s.bytesPerPixel != 4)) return ResamplePointByRows();
+  const std::unique_ptr<std::uint32_t[]> columns(new (std::nothrow) std::uint32_t[d.width]);
+  if (!columns) return E_OUTOFMEMORY;
+  const std::uint64_t stepX = PointStep(s.width, d.width);
+  for (std::uint32_t x = 0; x < d.width; ++x) columns[x] = std::uint32_t((x * stepX) >> 16) * s.bytesPerPixel;
+  return RunInBands(
+      [&](PixelCodec& src, PixelCodec& dst) -> std::unique_ptr<RowBand> {
+        std::unique_ptr<GatherPointBand> band(new (std::nothrow) GatherPointBand(src, dst, fused, columns.get()));
+        if (!band || !band->Ready()) return nullptr;
+        return band;
+      },
+      E_OUTOFMEMORY);
+}
+
+HRESULT BoxConverter::ResamplePointByRows() {
   if (FilterSelector(filter) != FilterSelPoint) return E_FAIL;
   const PixelCodec& s = *srcCodec;
   const PixelCodec& d = *dstCodec;
