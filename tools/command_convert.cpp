@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kDefaultProfile = "modern";
 
 struct ConvertRequest {
-  std::optional<std::uint32_t> width, height, levels, level, jobs;
+  std::optional<std::uint32_t> width, height, levels, level, pngZlibLevel, jobs;
   std::optional<std::string_view> format, filter, mipFilter, colorKey, device, pool, output;
   bool quiet = false;
 };
@@ -85,6 +85,9 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
     loader.pool = *pool;
   }
   settings->pngLevel = request.level.value_or(0);
+  if (request.pngZlibLevel > std::uint32_t{imageio::kPngLevelMax})
+    return "--png-level must be from 0 to " + std::to_string(imageio::kPngLevelMax);
+  if (request.pngZlibLevel) settings->pngCompression.zlibLevel = static_cast<int>(*request.pngZlibLevel);
   return {};
 }
 
@@ -106,11 +109,10 @@ std::string PlanFolder(std::span<const std::string_view> inputs, const fs::path&
 
 int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   ConvertRequest request;
-  const IntegerOption integers[] = {{"--width", &request.width},
-                                    {"--height", &request.height},
-                                    {"--levels", &request.levels},
-                                    {"--level", &request.level},
-                                    {"-j", &request.jobs}};
+  const IntegerOption integers[] = {
+      {"--width", &request.width}, {"--height", &request.height},          {"--levels", &request.levels},
+      {"--level", &request.level}, {"--png-level", &request.pngZlibLevel},  // zlib level of a .png output
+      {"-j", &request.jobs}};
   const TextOption texts[] = {{"-f", &request.format},
                               {"--format", &request.format},
                               {"--filter", &request.filter},
@@ -151,6 +153,8 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   }
   if (settings.kind == OutputKind::Dds && request.level)
     return UsageError(self, "--level chooses the level of a .png output; a .dds holds every level");
+  if (settings.kind == OutputKind::Dds && request.pngZlibLevel)
+    return UsageError(self, "--png-level sets the compression of a .png output");
 
   ToolWindow window;
   if (const HRESULT hr = window.Create(); FAILED(hr)) {

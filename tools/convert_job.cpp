@@ -61,15 +61,17 @@ std::string WriteTextureDds(const LoadedTexture& loaded, const std::string& outp
                                     levels, loaded.palette});
 }
 
-std::string WriteLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, std::uint32_t level,
+std::string WriteLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, const ConvertSettings& settings,
                           const std::string& output) {
+  const std::uint32_t level = settings.pngLevel;
   if (level >= loaded.levels.size())
     return "The texture has " + std::to_string(loaded.levels.size()) + " level(s); there is no level " +
            std::to_string(level) + ".";
   SoftwareSurface target;
   if (const HRESULT hr = target.Decode(device, loaded.levels[level]); FAILED(hr)) return ResultMessage(hr);
   const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
-  return WriteSurfacePng(target.Surface(), output, alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb);
+  return WriteSurfacePng(target.Surface(), output, alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb,
+                         settings.pngCompression);
 }
 
 }  // namespace
@@ -89,9 +91,8 @@ std::string ConvertFile(HWND window, const ConvertSettings& settings, const std:
       FAILED(hr))
     return LoadFailure(hr, a);
   if (const HRESULT hr = ReadLevels(loaded); FAILED(hr)) return ResultMessage(hr);
-  const std::string error = settings.kind == OutputKind::Dds
-                                ? WriteTextureDds(loaded, output)
-                                : WriteLevelPng(device.Get(), loaded, settings.pngLevel, output);
+  const std::string error = settings.kind == OutputKind::Dds ? WriteTextureDds(loaded, output)
+                                                             : WriteLevelPng(device.Get(), loaded, settings, output);
   return error.empty() ? error : "cannot write " + output + ": " + error;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "api/d3d8.h"
+#include "imageio/png_writer.h"
 #include "pixel/filter_mode.h"
 
 namespace tools {
@@ -29,6 +30,7 @@ struct ConvertSettings {
   LoaderArguments loader;
   OutputKind kind = OutputKind::Dds;
   std::uint32_t pngLevel = 0;  // the level a PNG shows
+  imageio::PngCompression pngCompression;
 };
 
 // "none|point|linear|tent|box" with "+dither", "+clamp-u", "+clamp-v", "+clamp-w", or "default".

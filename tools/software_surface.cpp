@@ -30,10 +30,11 @@ SurfaceReadLock::~SurfaceReadLock() {
   if (SUCCEEDED(result_)) surface_->UnlockRect();
 }
 
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels) {
+std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels,
+                            imageio::PngCompression compression) {
   const SurfaceReadLock lock(surface);
   if (FAILED(lock.Result())) return ResultMessage(lock.Result());
-  return imageio::WritePng(path, lock.Pixels(), channels);
+  return imageio::WritePng(path, lock.Pixels(), channels, compression);
 }
 
 }  // namespace tools

@@ -55,6 +55,7 @@ class SurfaceReadLock {
 
 // Writes the locked surface's rows as a PNG (see WritePng); an empty string on success, else
 // one sentence.
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels);
+std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels,
+                            imageio::PngCompression compression = {});
 
 }  // namespace tools

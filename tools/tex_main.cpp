@@ -44,6 +44,8 @@ constexpr TexCommand kCommands[] = {
      "  --device PROFILE         software device profile (default modern); --device list\n"
      "  --pool default|managed|systemmem   texture pool (default: default)\n"
      "  --level N                the level a .png output shows (default 0)\n"
+     "  --png-level N            zlib level 0-9 of a .png output, with libpng's filter choice (6 is\n"
+     "                           libpng's default); default: Paeth rows, run-length deflate (fast)\n"
      "  -j N                     files converted at once (default: all cores)\n"
      "  -q                       print nothing but errors\n"
      "OUT ending in .dds receives every level in the texture's own format; OUT ending in .png\n"
