@@ -30,11 +30,10 @@ SurfaceReadLock::~SurfaceReadLock() {
   if (SUCCEEDED(result_)) surface_->UnlockRect();
 }
 
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels,
-                            imageio::PngCompression compression) {
+std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels) {
   const SurfaceReadLock lock(surface);
-  if (FAILED(lock.Result())) return ResultMessage(lock.Result());
-  return imageio::WritePng(path, lock.Pixels(), channels, compression);
+  if (FAILED(lock.Result())) return ResultError(lock.Result()).sentence;
+  return imageio::WritePng(path, lock.Pixels(), channels);
 }
 
 }  // namespace tools
