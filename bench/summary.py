@@ -21,8 +21,8 @@ MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 # metric: a counter name, or "ms" for the wall time per iteration. group: regex group whose
 # matches are combined into one row by their geometric mean, or None for a row per match.
 PEERS = [
-    (r"BM_(A8R8G8B8_to_R5G6B5(_Dither)?|X8R8G8B8_to_A8R8G8B8|CopyRaw|HalveRaw|HalveFloat"
-     r"|Point_2048_to_1000|Linear_2048_to_1000)", "=memcpy_MPix/s", "MPix", "memcpy", None),
+    (r"BM_(A8R8G8B8_to_R5G6B5(_Dither)?|X8R8G8B8_to_A8R8G8B8|CopyRaw|HalveRaw|HalveFloat)", "=memcpy_MPix/s", "MPix",
+     "memcpy", None),
     (r"BM_ReadImage_Jpeg", "BM_Libjpeg_Jpeg", "MPix/s", "libjpeg-turbo", None),
     (r"BM_ReadImage_Png", "BM_Libpng_Png", "MPix/s", "libpng", None),
     (r"(DXT[15])/.+/ours_block", r"\1/{image}/stb_dxt", "MPix/s", "stb_dxt", None),

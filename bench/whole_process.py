@@ -9,7 +9,8 @@ nvidia-texture-tools (nvcompress) and ImageMagick 6 (/usr/bin/convert): benchmar
 Cases:
   dxt1_chain, dxt5_chain  every bench image into a DXT1 / DXT5 DDS with its full mip chain
   same_format             convert of a 2048^2 PNG into X8R8G8B8, one level, beside `info` (decoding alone)
-  png_write               a PNG out of a bench image (`decode`) beside ImageMagick's `convert IN OUT.png`;
+  png_write               a PNG out of a bench image (`convert IN --levels 1 -o OUT.png`) beside
+                          ImageMagick's `convert IN OUT.png`;
                           the file size is kept as file_MiB
   threads                 the 2048^2 DXT1 chain with PLENVORA_THREADS=1 and =2
   memory_16384            a 16384^2 RGBA PNG (made here from hubble_2048_rgba, never committed) into an
@@ -114,7 +115,9 @@ def png_write_cases(tex, work, runs, have_im):
     for image in ("retina_2048", "hubble_2048_rgba", "kodim01"):
         source = os.path.join(IMAGES, image + ".png")
         ours = os.path.join(work, image + "_ours.png")
-        entries.append(measure(f"Process/png_write/{image}/ours", [tex, "decode", source, ours], runs, output=ours))
+        # One level, RGB when the image has no alpha, as ImageMagick writes it.
+        entries.append(measure(f"Process/png_write/{image}/ours",
+                               [tex, "convert", source, "--levels", "1", "-o", ours, "-q"], runs, output=ours))
         if have_im:
             theirs = os.path.join(work, image + "_imagemagick.png")
             entries.append(measure(f"Process/png_write/{image}/imagemagick", [IMAGEMAGICK, source, theirs], runs,
