@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "api/d3d8.h"
 #include "pixel/box_converter.h"
 #include "pixel/plain_codecs.h"
 #include "pixel/row_buffer.h"
@@ -85,9 +86,20 @@ class PointBand final : public RowBand {
   std::uint64_t stepX_, stepY_, stepZ_;
 };
 
+// Within A8R8G8B8 or X8R8G8B8 and without dither, decoding and encoding give every byte back (an
+// 8-bit channel's float round trip with the rounding offset 0.5 is exact), except the fourth byte
+// of X8R8G8B8, which encodes as 0: the bits a copy keeps, or 0 when the pair needs its fused loop.
+std::uint32_t CopiedBits(const PixelCodec& src, const PixelCodec& dst) {
+  if (src.format != dst.format || dst.ditherTable != PlainDitherOffsets) return 0;
+  if (dst.format == D3DFMT_A8R8G8B8) return 0xFFFFFFFFu;
+  if (dst.format == D3DFMT_X8R8G8B8) return 0x00FFFFFFu;
+  return 0;
+}
+
 // Point sampling between formats with a fused row loop: the sampled source pixels of a row are
-// gathered packed, as they lie, and that row goes through the fused loop. Decoding is per pixel,
-// so this gives the bits of decoding the source row, picking and encoding.
+// gathered packed, as they lie, and that row goes through the fused loop (or, for the pairs
+// CopiedBits names, straight into the destination row). Decoding is per pixel, so this gives the
+// bits of decoding the source row, picking and encoding.
 class GatherPointBand final : public RowBand {
  public:
   // columns: byte offset in a source row of each destination column's sample (the caller's,
@@ -96,6 +108,7 @@ class GatherPointBand final : public RowBand {
       : s_(src),
         d_(dst),
         convert_(convert),
+        copiedBits_(CopiedBits(src, dst)),
         columns_(columns),
         stepY_(PointStep(src.height, dst.height)),
         stepZ_(PointStep(src.depth, dst.depth)),
@@ -109,6 +122,10 @@ class GatherPointBand final : public RowBand {
       std::uint64_t remembered = ~std::uint64_t(0);  // no row gathered in this slice yet
       for (std::uint32_t y = first; y < end; ++y) {
         const std::uint64_t srcY = (std::uint64_t(y) * stepY_) >> 16;
+        if (copiedBits_ != 0) {
+          Copy(PlainRow(s_, std::uint32_t(srcY), srcZ), PlainRow(d_, y, z));
+          continue;
+        }
         if (srcY != remembered) {
           if (s_.bytesPerPixel == 4) {
             Gather<4>(PlainRow(s_, std::uint32_t(srcY), srcZ));
@@ -123,15 +140,29 @@ class GatherPointBand final : public RowBand {
   }
 
  private:
+  void Copy(const std::uint8_t* __restrict row, std::uint8_t* __restrict out) const {
+    const std::uint32_t* __restrict columns = columns_;
+    const std::uint32_t width = d_.width, kept = copiedBits_;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, row + columns[x], 4);
+      pixel &= kept;
+      std::memcpy(out + std::size_t(x) * 4, &pixel, 4);
+    }
+  }
+
   template <std::uint32_t kBytes>
   void Gather(const std::uint8_t* __restrict row) {
     std::uint8_t* __restrict out = gathered_.get();
-    for (std::uint32_t x = 0; x < d_.width; ++x) std::memcpy(out + x * kBytes, row + columns_[x], kBytes);
+    const std::uint32_t* __restrict columns = columns_;
+    const std::uint32_t width = d_.width;
+    for (std::uint32_t x = 0; x < width; ++x) std::memcpy(out + x * kBytes, row + columns[x], kBytes);
   }
 
   const PixelCodec& s_;
   const PixelCodec& d_;
   FusedRowConvert convert_;
+  std::uint32_t copiedBits_;
   const std::uint32_t* columns_;
   std::uint64_t stepY_, stepZ_;
   std::unique_ptr<std::uint8_t[]> gathered_;

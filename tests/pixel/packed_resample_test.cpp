@@ -83,6 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
         PackedCase{"LinearIntoR5G6B5", D3DFMT_A8R8G8B8, 20, 20, 1, D3DFMT_R5G6B5, 31, 9, 1, kLinear, 0, false}),
     [](const testing::TestParamInfo<PackedCase>& info) { return std::string(info.param.name); });
 
+// Point sampling within A8R8G8B8 or X8R8G8B8 copies the sampled pixels: every byte value in every
+// channel, with and without dither, keeps the bits of the rows route.
+TEST(PackedResample, PointCopiesKeepEveryByteValue) {
+  for (const std::uint32_t format : {std::uint32_t{D3DFMT_A8R8G8B8}, std::uint32_t{D3DFMT_X8R8G8B8}}) {
+    for (const pixel::FilterMode filter : {kPoint, kPoint | kDither}) {
+      TestImage src(format, 256, 3);
+      for (std::uint32_t x = 0; x < 256; ++x) {
+        src.Set(x, 0, x * 0x01010101u);
+        src.Set(x, 1, (255 - x) * 0x01000001u + ((x * 7) & 255) * 0x00010100u);
+        src.Set(x, 2, ((x * 13) & 255) * 0x01010101u ^ 0x5A00A5FFu);
+      }
+      TestImage packed(format, 256, 5), rows(format, 256, 5);
+      pixel::BoxConverter fast = MakeConverter(packed, src, filter);
+      pixel::BoxConverter plain = MakeConverter(rows, src, filter);
+      ASSERT_EQ(fast.ResamplePoint(), S_OK);
+      ASSERT_EQ(plain.ResamplePointByRows(), S_OK);
+      EXPECT_TRUE(packed.bytes == rows.bytes) << format << " " << filter;
+    }
+  }
+}
+
 // Every value of a channel through the linear band's arithmetic: a 2 x 1 source of all byte
 // values in every channel, stretched so that every weight of the taps meets every value pair.
 TEST(PackedResample, EveryByteValueAndWeightAgreeWithTheRowsRoute) {
