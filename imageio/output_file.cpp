@@ -1,10 +1,8 @@
 #include "imageio/output_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -89,31 +87,13 @@ void Forget(const std::string& temporary) {
   pending.names.erase(temporary);
 }
 
-// Writes the pieces in order, up to IOV_MAX of them a call; 0 or the errno.
-int WriteAll(int fd, std::span<const std::span<const std::uint8_t>> pieces) {
-  std::size_t next = 0, done = 0;  // first piece not yet written whole, and its bytes written
-  while (next < pieces.size()) {
-    iovec vectors[IOV_MAX];
-    int count = 0;
-    for (std::size_t i = next; i < pieces.size() && count < IOV_MAX; ++i) {
-      const std::size_t skip = i == next ? done : 0;
-      if (pieces[i].size() == skip) continue;
-      vectors[count++] = {const_cast<std::uint8_t*>(pieces[i].data() + skip), pieces[i].size() - skip};
-    }
-    if (count == 0) break;
-    const ssize_t written = writev(fd, vectors, count);
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) return errno;
     if (written == 0) return EIO;
-    // Step past the bytes written, and past every piece they complete (empty ones included).
-    for (auto left = static_cast<std::size_t>(written); next < pieces.size(); ++next, done = 0) {
-      const std::size_t rest = pieces[next].size() - done;
-      if (left < rest) {
-        done += left;
-        break;
-      }
-      left -= rest;
-    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
   return 0;
 }
@@ -134,10 +114,6 @@ std::string Refuse(int error) {
 }  // namespace
 
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteFileAtomically(path, std::span(&bytes, 1));
-}
-
-std::string WriteFileAtomically(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces) {
   std::string temporary;
   int fd = -1;
   try {
@@ -147,7 +123,7 @@ std::string WriteFileAtomically(const std::string& path, std::span<const std::sp
   }
   if (fd < 0) return Refuse(errno);
   int error = KeepMode(fd, path);
-  if (error == 0) error = WriteAll(fd, pieces);
+  if (error == 0) error = WriteAll(fd, bytes);
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) unlink(temporary.c_str());

@@ -19,10 +19,6 @@ namespace imageio {
 // LastFailure() (base/failure.h) with its kind: I/O, or out of memory.
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// The same for a file made of pieces of the caller's memory, written one after the other without
-// gathering them first (large outputs go from where their bytes already are).
-std::string WriteFileAtomically(const std::string& path, std::span<const std::span<const std::uint8_t>> pieces);
-
 // Unlinks every temporary being written and keeps new ones from being created: for a process
 // that ends right after it (the tool's signal watcher). Writes still running fail, or complete
 // their rename if they were past it. Safe to call from any thread.
