@@ -10,6 +10,7 @@
 // hand-overs the read fails instead, since marker segments can otherwise cycle through the
 // repeated block for ever. Library messages and warnings are never shown; a library error on
 // data that starts with a start-of-image marker becomes the refusal's reason.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
@@ -182,10 +183,17 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
   const std::uint32_t pitch = grey ? width : width * 4;  // libjpeg keeps dimensions below 65536
   const HRESULT hr = AllocatePixels(image, width, height, pitch, "JPEG");
   if (FAILED(hr)) return hr;
-  while (cinfo.output_scanline < height) {  // rows are decoded straight into the pixel memory
-    JSAMPROW row = image.pixels + std::size_t{cinfo.output_scanline} * pitch;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    if (!grey) ClearUnusedBytes(row, width);
+  // Rows are decoded straight into the pixel memory, several a call: an upsampler that makes two
+  // rows at once then writes both in place instead of going through its spare row.
+  constexpr std::uint32_t kRowsPerRead = 16;
+  JSAMPROW rows[kRowsPerRead];
+  while (cinfo.output_scanline < height) {
+    const std::uint32_t first = cinfo.output_scanline;
+    const std::uint32_t count = std::min(kRowsPerRead, height - first);
+    for (std::uint32_t k = 0; k < count; ++k) rows[k] = image.pixels + std::size_t{first + k} * pitch;
+    const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
+    if (!grey)
+      for (JDIMENSION k = 0; k < read; ++k) ClearUnusedBytes(rows[k], width);
   }
   jpeg_finish_decompress(&cinfo);
   return S_OK;
