@@ -12,9 +12,8 @@
 #include "bcn/bcn.h"
 #include "imageio/dds_writer.h"
 #include "pixel/format_table.h"
+#include "tests/support/foreign_decoders.h"
 #include "tests/support/image_bytes.h"
-#include "tests/support/imagemagick.h"
-#include "tests/support/pillow.h"
 
 namespace {
 
@@ -91,7 +90,7 @@ class Dx10InPillow : public ForeignDecoders, public testing::WithParamInterface<
 
 // Pillow reads the DX10 formats R8G8B8A8 (plain and sRGB) and BC5.
 TEST_P(Dx10InPillow, GivesOurPixels) {
-  if (!HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
+  if (!foreign::HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
   const Dx10Pixels& c = GetParam();
   const std::uint32_t w = 12, h = 8;
   const Bytes rgba = Pattern(w, h, 1);
@@ -102,7 +101,7 @@ TEST_P(Dx10InPillow, GivesOurPixels) {
   imageio::DdsTexture texture{c.format, w, h, std::span(&level, 1), nullptr};
   texture.header = imageio::DdsHeader::kDx10;
   texture.srgb = c.srgb;
-  const std::optional<Bytes> pillow = DecodeWithPillow(Write(std::string(c.name) + ".dds", texture));
+  const std::optional<Bytes> pillow = foreign::DecodeWithPillow(Write(std::string(c.name) + ".dds", texture));
   ASSERT_TRUE(pillow.has_value()) << "Pillow refused the file";
   ExpectChannelsEqual(*pillow, expected, c.channels);
 }
@@ -115,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, Dx10InPillow,
 
 // The legacy header's FourCCs ATI1 and ATI2 name BC4 and BC5 for Pillow too.
 TEST_F(ForeignDecoders, PillowReadsOurAti1AndAti2) {
-  if (!HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
+  if (!foreign::HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
   const std::uint32_t w = 9, h = 7;
   const Bytes rgba = Pattern(w, h, 2);
   for (const auto& [format, bcnFormat, channels] : {std::tuple{pixel::kFormatAti1, bcn::Format::kBC4, 0x1u},
@@ -125,7 +124,7 @@ TEST_F(ForeignDecoders, PillowReadsOurAti1AndAti2) {
     const imageio::DdsLevel level{blocks.data(), static_cast<std::uint32_t>(bcn::EncodedBytes(bcnFormat, w, 4))};
     const imageio::DdsTexture texture{format, w, h, std::span(&level, 1), nullptr};
     const std::optional<Bytes> pillow =
-        DecodeWithPillow(Write(std::string(bcn::FormatName(bcnFormat)) + ".dds", texture));
+        foreign::DecodeWithPillow(Write(std::string(bcn::FormatName(bcnFormat)) + ".dds", texture));
     ASSERT_TRUE(pillow.has_value()) << bcn::FormatName(bcnFormat);
     ExpectChannelsEqual(*pillow, expected, channels);
   }
@@ -141,7 +140,7 @@ struct CubeCase {
 class CubeInForeignDecoders : public ForeignDecoders, public testing::WithParamInterface<CubeCase> {};
 
 TEST_P(CubeInForeignDecoders, GiveOurFaces) {
-  if (!HaveImageMagick() || !HavePillow()) GTEST_SKIP() << "no ImageMagick or Pillow";
+  if (!foreign::HaveImageMagick() || !foreign::HavePillow()) GTEST_SKIP() << "no ImageMagick or Pillow";
   const std::uint32_t format = GetParam().format, side = 8;
   const bool blocks = format == D3DFMT_DXT1;
   std::vector<Bytes> stored;
@@ -164,10 +163,10 @@ TEST_P(CubeInForeignDecoders, GiveOurFaces) {
   imageio::DdsTexture texture{format, side, side, levels, nullptr};
   texture.cube = true;
   const std::string path = Write(std::string(GetParam().name) + "-cube.dds", texture);
-  const std::optional<Bytes> magick = DecodeWithImageMagick(path);
+  const std::optional<Bytes> magick = foreign::DecodeWithImageMagick(path);
   ASSERT_TRUE(magick.has_value()) << "ImageMagick refused the file";
   ExpectChannelsEqual(*magick, expectedFaces, 0xF);
-  const std::optional<Bytes> pillow = DecodeWithPillow(path);
+  const std::optional<Bytes> pillow = foreign::DecodeWithPillow(path);
   ASSERT_TRUE(pillow.has_value()) << "Pillow refused the file";
   ExpectChannelsEqual(*pillow, Bytes(expectedFaces.begin(), expectedFaces.begin() + side * side * 4), 0xF);
 }

@@ -13,9 +13,8 @@
 #include "imageio/dds_writer.h"
 #include "imageio/image_memory.h"
 #include "imageio/loaded_image.h"
+#include "tests/support/foreign_decoders.h"
 #include "tests/support/image_files.h"
-#include "tests/support/imagemagick.h"
-#include "tests/support/pillow.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -381,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Pillow reads our DX10 R8G8B8A8_UNORM_SRGB file and gives the pixels our legacy file holds.
 TEST_F(Cook, PillowOpensOurDx10FileWithOurPixels) {
-  if (!HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
+  if (!foreign::HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
   const std::string input = Input("in.dds", 12, 10, [](int x, int y) {
     return (255u - x * 9) << 24 | (x * 21u) << 16 | (y * 25u) << 8 | ((x ^ y) * 17u);
   });
@@ -392,12 +391,12 @@ TEST_F(Cook, PillowOpensOurDx10FileWithOurPixels) {
   const std::vector<Level> legacy = CookLevels(input, {});
   Bytes rgba = legacy[0].bgra;
   for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
-  EXPECT_EQ(DecodeWithPillow(Out("dx10.dds")), rgba);
+  EXPECT_EQ(foreign::DecodeWithPillow(Out("dx10.dds")), rgba);
 }
 
 // ImageMagick reads every face of our cube map, and Pillow its first face.
 TEST_F(Cook, ImageMagickAndPillowOpenOurCubeMap) {
-  if (!HaveImageMagick() || !HavePillow()) GTEST_SKIP() << "no ImageMagick or Pillow";
+  if (!foreign::HaveImageMagick() || !foreign::HavePillow()) GTEST_SKIP() << "no ImageMagick or Pillow";
   std::vector<std::string> args = {"cook", "--cube"};
   for (int f = 0; f < 6; ++f)
     args.push_back(Input("face" + std::to_string(f) + ".dds", 4, 4,
@@ -408,8 +407,8 @@ TEST_F(Cook, ImageMagickAndPillowOpenOurCubeMap) {
   Bytes expected;
   for (const std::vector<Level>& face : ReadDds(Out("cube.dds"))) Append(expected, face[0].bgra);
   for (std::size_t i = 0; i < expected.size(); i += 4) std::swap(expected[i], expected[i + 2]);
-  EXPECT_EQ(DecodeWithImageMagick(Out("cube.dds")), expected);
-  EXPECT_EQ(DecodeWithPillow(Out("cube.dds")), Bytes(expected.begin(), expected.begin() + 64));
+  EXPECT_EQ(foreign::DecodeWithImageMagick(Out("cube.dds")), expected);
+  EXPECT_EQ(foreign::DecodeWithPillow(Out("cube.dds")), Bytes(expected.begin(), expected.begin() + 64));
 }
 
 }  // namespace
