@@ -72,6 +72,33 @@ cmake --build "$work/cmake-build" >"$work/rebuild.log" 2>&1
 [ "$cooked/tile.dds" -nt "$work/before-touch" ] || fail "the changed image's texture was not cooked again"
 [ "$cooked/logo.dds" -nt "$work/before-touch" ] && fail "the unchanged image's texture was cooked again"
 
+touch "$work/before-touch"
+sleep 1
+touch "$tex"
+cmake --build "$work/cmake-build" >"$work/rebuild.log" 2>&1
+[ "$cooked/tile.dds" -nt "$work/before-touch" ] && [ "$cooked/logo.dds" -nt "$work/before-touch" ] ||
+  fail "a changed tool did not cook every texture again"
+
+step "plenvora_add_textures refuses calls it cannot honour"
+refuse() {
+  local arguments=$1 message=$2
+  if cmake -S "$here/refusal" -B "$work/refusal" -DCMAKE_PREFIX_PATH="$prefix" -DTEXTURE_ARGS="$arguments" \
+    >"$work/refusal.log" 2>&1; then
+    fail "plenvora_add_textures($arguments) was accepted"
+  fi
+  grep -q "$message" "$work/refusal.log" || fail "plenvora_add_textures($arguments) said: $(cat "$work/refusal.log")"
+}
+mkdir -p "$work/images/other"
+cp "$work/images/tile.png" "$work/images/other/logo.png"
+logo=$work/images/logo.jpg
+refuse "TARGET;t;SOURCES;$logo;$work/images/other/logo.png" "two images would both become"
+refuse "TARGET;t;SOURCES;$logo;COMMAND;bake" "COMMAND is convert or cook, not 'bake'"
+refuse "TARGET;t" "SOURCES lists no image"
+refuse "SOURCES;$logo" "TARGET name is required"
+refuse "TARGET;t;SOURCES;$logo;FORMATS;DXT1" "no image at"
+refuse "TARGET;t;SOURCES;$logo;FORMAT" "FORMAT given without a value"
+refuse "textures;SOURCES;$logo" "unknown arguments: textures"
+
 step "consumer through pkg-config"
 mkdir -p "$work/pc-build"
 PKG_CONFIG_PATH=$prefix/lib/pkgconfig make -s -C "$work/pc-build" -f "$here/consumer/Makefile" SRC="$here/consumer" \
