@@ -62,7 +62,7 @@ for name in logo tile; do
   esac
 done
 
-step "textures rebuild only when their image changes"
+step "textures rebuild when their image or the tool changes, and only then"
 cmake --build "$work/cmake-build" >"$work/rebuild.log" 2>&1
 grep -q "no work to do" "$work/rebuild.log" || fail "a build with nothing changed did work: $(cat "$work/rebuild.log")"
 touch "$work/before-touch"
