@@ -5,18 +5,22 @@
 include(CMakePackageConfigHelpers)
 
 # The texture layer and every library below it, lowest first; the export name is the folder's.
-set(PLENVORA_PACKAGE_LIBRARIES api base dxt pixel imageio platform texload)
+set(PLENVORA_PACKAGE_LIBRARIES api base dxt bcn pixel imageio platform texload)
 set(PLENVORA_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Plenvora")
 
-set_property(TARGET plenvora_api PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-                                          "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>"
-                                          "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/plenvora>")
 # The headers use C++20 (span, string_view, designated initialisers), so consumers get it too.
 target_compile_features(plenvora_api INTERFACE cxx_std_20)
 
 set(packageTargets "")
 foreach(layer IN LISTS PLENVORA_PACKAGE_LIBRARIES)
   set_target_properties(plenvora_${layer} PROPERTIES EXPORT_NAME ${layer})
+  # The source root on the include path becomes include/plenvora once installed.
+  get_target_property(includeDirs plenvora_${layer} INTERFACE_INCLUDE_DIRECTORIES)
+  if(includeDirs)
+    list(TRANSFORM includeDirs REPLACE "^${CMAKE_SOURCE_DIR}$"
+                                       "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/plenvora>")
+    set_target_properties(plenvora_${layer} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${includeDirs}")
+  endif()
   add_library(Plenvora::${layer} ALIAS plenvora_${layer})
   list(APPEND packageTargets plenvora_${layer})
   install(DIRECTORY ${layer}/ DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/plenvora/${layer}" FILES_MATCHING PATTERN "*.h")
