@@ -17,9 +17,13 @@ foreach(layer IN LISTS PLENVORA_PACKAGE_LIBRARIES)
   # The source root on the include path becomes include/plenvora once installed.
   get_target_property(includeDirs plenvora_${layer} INTERFACE_INCLUDE_DIRECTORIES)
   if(includeDirs)
-    list(TRANSFORM includeDirs REPLACE "^${CMAKE_SOURCE_DIR}$"
-                                       "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/plenvora>")
-    set_target_properties(plenvora_${layer} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${includeDirs}")
+    list(FIND includeDirs "${CMAKE_SOURCE_DIR}" sourceRoot)
+    if(sourceRoot GREATER_EQUAL 0)
+      list(REMOVE_AT includeDirs ${sourceRoot})
+      list(INSERT includeDirs ${sourceRoot} "$<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}>"
+                  "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/plenvora>")
+      set_target_properties(plenvora_${layer} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${includeDirs}")
+    endif()
   endif()
   add_library(Plenvora::${layer} ALIAS plenvora_${layer})
   list(APPEND packageTargets plenvora_${layer})
