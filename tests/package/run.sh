@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The installed package as a user gets it: `cmake --install` into a temporary prefix, then the
-# consumer project built twice (find_package, pkg-config), each build run on a texture it checks
-# texel by texel, two textures cooked by plenvora_add_textures() and rebuilt incrementally, and
-# the installed demo started from a folder without the logo.
+# The installed package as a user gets it: `cmake --install` into a temporary prefix, moved once
+# installed (nothing may depend on where it was installed); then the consumer project built twice
+# (find_package, pkg-config), each build run on a texture it checks texel by texel, two textures
+# cooked by plenvora_add_textures() and rebuilt incrementally, the function's refusals, and the
+# installed demo started from a folder without the logo.
 #
 # usage: run.sh BUILD_DIR     (a complete build of this source tree; exit 0 when all holds)
 set -euo pipefail
@@ -21,8 +22,10 @@ fail() {
 }
 step() { echo "== $*"; }
 
-step "install into $prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed: $(cat "$work/install.log")"
+step "install, then move the installed tree to $prefix (the package is relocatable)"
+cmake --install "$build" --prefix "$work/staged" >"$work/install.log" ||
+  fail "cmake --install failed: $(cat "$work/install.log")"
+mv "$work/staged" "$prefix"
 for installed in bin/plenvora-tex bin/plenvora share/plenvora/logo.jpg share/man/man1/plenvora-tex.1 \
   share/bash-completion/completions/plenvora-tex lib/pkgconfig/plenvora.pc lib/cmake/Plenvora/PlenvoraConfig.cmake \
   lib/libplenvora_texload.a include/plenvora/api/d3d8.h include/plenvora/texload/texture_from_file.h; do
