@@ -8,6 +8,7 @@
 #include "tools/command_args.h"
 #include "tools/stop_signals.h"
 #include "tools/tex_command.h"
+#include "tools/version.h"
 
 namespace tools {
 
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     tools::PrintToolHelp(stdout);
     return tools::kExitOk;
   }
+  if (args[0] == "--version") return tools::PrintVersion();
   for (const tools::TexCommand& command : tools::kCommands)
     if (command.name == args[0]) return command.run(command, std::span(args).subspan(1));
   std::fprintf(stderr, "plenvora-tex: unknown command '%.*s'\n", static_cast<int>(args[0].size()), args[0].data());
