@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pixel/format_names.h"
 #include "pixel/format_table.h"
 #include "platform/softdevice/soft_config.h"
 #include "tools/batch_front_end.h"
@@ -53,8 +54,12 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
   }
   if (request.levels) loader.levels = *request.levels;
   if (request.format) {
-    const std::optional<std::uint32_t> code = pixel::FormatFromName(*request.format);
-    if (!code) return "unknown format '" + std::string(*request.format) + "'; the formats are " + FormatNames();
+    const std::optional<std::uint32_t> code = pixel::FindFormatByName(*request.format, pixel::LegacyFormats());
+    if (!code) {
+      const std::string_view nearest = pixel::NearestFormatName(*request.format, pixel::LegacyFormats());
+      const std::string hint = nearest.empty() ? "" : "did you mean " + std::string(nearest) + "? ";
+      return "unknown format '" + std::string(*request.format) + "'; " + hint + "the formats are " + FormatNames();
+    }
     loader.format = static_cast<D3DFORMAT>(*code);
   }
   for (const auto& [text, name, target] : {std::tuple{request.filter, "--filter", &loader.filter},
