@@ -10,6 +10,7 @@
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/convert_job.h"
+#include "tools/convert_warnings.h"
 #include "tools/result_messages.h"
 #include "tools/tool_device.h"
 
@@ -123,6 +124,8 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   if (request.level && !anyPng && !plan.jobs.empty())
     return UsageError(self, "--level chooses the level of a .png output; a .dds holds every level");
 
+  if (const std::optional<std::string> warning = ColorKeyWarning(settings.loader.colorKey))
+    std::fprintf(stderr, "plenvora-tex convert: warning: %s\n", warning->c_str());
   ToolWindow window;
   if (const HRESULT hr = window.Create(); FAILED(hr)) {
     std::fprintf(stderr, "%s\n", ErrorLine("plenvora-tex convert", ResultError(hr)).c_str());
