@@ -1,7 +1,6 @@
 #include "tools/software_surface.h"
 
 #include "texload/convert_surface.h"
-#include "tools/result_messages.h"
 
 namespace tools {
 
@@ -28,12 +27,6 @@ SurfaceReadLock::SurfaceReadLock(IDirect3DSurface8* surface) : surface_(surface)
 
 SurfaceReadLock::~SurfaceReadLock() {
   if (SUCCEEDED(result_)) surface_->UnlockRect();
-}
-
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels) {
-  const SurfaceReadLock lock(surface);
-  if (FAILED(lock.Result())) return ResultError(lock.Result()).sentence;
-  return imageio::WritePng(path, lock.Pixels(), channels);
 }
 
 }  // namespace tools

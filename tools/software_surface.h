@@ -53,8 +53,4 @@ class SurfaceReadLock {
   imageio::PngPixels pixels_;
 };
 
-// Writes the locked surface's rows as a PNG (see WritePng); an empty string on success, else
-// one sentence.
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels);
-
 }  // namespace tools
