@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     tools::PrintToolHelp(stdout);
-    return tools::kExitOk;
+    return tools::FinishStandardOutput(tools::kExitOk);
   }
   for (const tools::TexCommand& command : tools::kCommands)
     if (command.name == args[0]) return tools::FinishStandardOutput(command.run(command, std::span(args).subspan(1)));
