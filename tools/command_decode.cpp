@@ -42,6 +42,7 @@ std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, std::
 // Converts the level into an A8R8G8B8 surface and writes that as the kind of file asked for.
 int WriteLevel(const imageio::LoadedImage& level, const std::string& input, const std::string& output,
                OutputKind kind) {
+  if (const ToolError error = RefuseColourless(static_cast<std::uint32_t>(level.format))) return Fail(input, error);
   ToolWindow window;
   ToolDevice device;
   SoftwareSurface target;

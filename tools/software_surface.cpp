@@ -1,8 +1,15 @@
 #include "tools/software_surface.h"
 
+#include "pixel/format_table.h"
 #include "texload/convert_surface.h"
 
 namespace tools {
+
+ToolError RefuseColourless(std::uint32_t format) {
+  if (pixel::LookupFormat(format).formatClass != pixel::kClassBump) return {};
+  return {std::string(pixel::FormatName(format)) + " holds bump vectors, not colours, so it has no picture to show",
+          base::FailureKind::Unsupported};
+}
 
 HRESULT SoftwareSurface::Decode(IDirect3DDevice8* device, const LevelPixels& level) {
   if (const HRESULT hr =

@@ -8,6 +8,7 @@
 #include "api/d3d8.h"
 #include "base/com_ptr.h"
 #include "imageio/png_writer.h"
+#include "tools/result_messages.h"
 
 namespace tools {
 
@@ -20,6 +21,10 @@ struct LevelPixels {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
+
+// Bump formats hold signed vectors, not colours, and do not convert to A8R8G8B8: the failure
+// saying so for such a format, else no failure.
+ToolError RefuseColourless(std::uint32_t format);
 
 class SoftwareSurface {
  public:
