@@ -50,11 +50,17 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
   return out;
 }
 
+namespace {
+
+void Set32(Bytes& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn) {
   Bytes out(128, 0);
-  auto set32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
+  auto set32 = [&](std::size_t at, std::uint32_t v) { Set32(out, at, v); };
   set32(0, 0x20534444);  // "DDS "
   set32(4, 124);
   set32(8, 0x2100F);
@@ -74,5 +80,21 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
       for (int x = 0; x < w; ++x) Put32(out, fn(level, x, y));
     }
   }
+  return out;
+}
+
+Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks) {
+  Bytes out(128, 0);
+  Set32(out, 0, 0x20534444);  // "DDS "
+  Set32(out, 4, 124);
+  Set32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+  Set32(out, 12, height);
+  Set32(out, 16, width);
+  Set32(out, 20, static_cast<std::uint32_t>(blocks.size()));
+  Set32(out, 76, 32);   // pixel format size
+  Set32(out, 80, 0x4);  // FourCC
+  Set32(out, 84, fourCC);
+  Set32(out, 108, 0x1000);  // texture
+  Append(out, blocks);
   return out;
 }

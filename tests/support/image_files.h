@@ -20,3 +20,6 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
                const std::function<std::uint8_t(int x, int y)>& index);
 // An A8R8G8B8 DDS with its own mip chain of `levels` levels; fn(level, x, y) gives each pixel.
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn);
+// A one-level DDS whose pixel format is a FourCC (little-endian, "DXT1" is 0x31545844) and whose
+// data is the given blocks.
+Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks);
