@@ -18,58 +18,38 @@ namespace {
 
 using enum base::FailureKind;
 
-constexpr std::uint32_t kDdsMagic = 0x20534444;    // "DDS "
-constexpr std::uint32_t kDx10FourCc = 0x30315844;  // "DX10"
+constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
 constexpr std::uint32_t kHeaderEnd = 128;
 constexpr std::uint32_t kDx10HeaderEnd = kHeaderEnd + 20;
 constexpr std::uint32_t kPaletteBytes = 256 * sizeof(PALETTEENTRY);
 constexpr std::uint32_t kCaps2CubeMap = 0x200, kCaps2AllFaces = 0xFC00, kCaps2Volume = 0x200000;
-constexpr std::uint32_t kDx10Texture3d = 4, kDx10MiscCube = 0x4;
+constexpr std::uint32_t kDx10Texture3d = 4, kDx10MiscCube = 0x4, kDx10AlphaModeMask = 0x7,
+                        kDx10AlphaModePremultiplied = 2;
 constexpr std::uint32_t kLargestSide = 0x7FFFFFFF;
-
-// DXGI formats with a legacy row: the same bits in the same places.
-struct DxgiFormat {
-  std::uint32_t dxgi;
-  D3DFORMAT code;
-};
-constexpr DxgiFormat kDxgiFormats[] = {
-    {87, D3DFMT_A8R8G8B8},   // B8G8R8A8_UNORM
-    {88, D3DFMT_X8R8G8B8},   // B8G8R8X8_UNORM
-    {85, D3DFMT_R5G6B5},     // B5G6R5_UNORM
-    {86, D3DFMT_A1R5G5B5},   // B5G5R5A1_UNORM
-    {115, D3DFMT_A4R4G4B4},  // B4G4R4A4_UNORM
-    {65, D3DFMT_A8},         // A8_UNORM
-    {51, D3DFMT_V8U8},       // R8G8_SNORM
-    {31, D3DFMT_Q8W8V8U8},   // R8G8B8A8_SNORM
-    {37, D3DFMT_V16U16},     // R16G16_SNORM
-    {71, D3DFMT_DXT1},       // BC1_UNORM
-    {74, D3DFMT_DXT3},       // BC2_UNORM
-    {77, D3DFMT_DXT5},       // BC3_UNORM
-};
 
 // The shape the header describes.
 struct DdsShape {
-  std::uint32_t format = 0;
+  const pixel::FormatDesc* row = nullptr;
   std::uint32_t width = 0, height = 0, depth = 1, faces = 1, levels = 1;
   std::uint32_t dataOffset = kHeaderEnd;
   bool palettized = false;
 };
 
-// The row whose DDS pixel format block is the header's, or 0.
-std::uint32_t FormatOfPixelFormat(const std::uint8_t* data) {
+// The row whose DDS pixel format block is the header's, or null.
+const pixel::FormatDesc* FormatOfPixelFormat(const std::uint8_t* data) {
   const std::uint32_t flags = ReadLE32(data + 80), fourCc = ReadLE32(data + 84);
-  for (const pixel::FormatDesc* row = pixel::ListedFormatsBegin(); row != pixel::ListedFormatsEnd(); ++row) {
+  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row) {
     const std::optional<DdsPixelFormat> described = DescribeDdsFormat(row->code);
     if (!described) continue;
     if ((described->flags & kDdpfFourCc) != 0) {
-      if ((flags & kDdpfFourCc) != 0 && fourCc == described->fourCc) return row->code;
+      if ((flags & kDdpfFourCc) != 0 && fourCc == described->fourCc) return row;
       continue;
     }
     bool same = flags == described->flags && ReadLE32(data + 88) == described->bitCount;
     for (std::size_t i = 0; i < 4; ++i) same = same && ReadLE32(data + 92 + 4 * i) == described->masks[i];
-    if (same) return row->code;
+    if (same) return row;
   }
-  return 0;
+  return nullptr;
 }
 
 HRESULT RefuseFormat(const std::uint8_t* data) {
@@ -94,9 +74,15 @@ HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, DdsShape& shape) 
     return base::Fail(E_FAIL, BadData, "DDS: file ends inside the DX10 header (%u of %u bytes)", size, kDx10HeaderEnd);
   const std::uint32_t dxgi = ReadLE32(data + 128), dimension = ReadLE32(data + 132), misc = ReadLE32(data + 136),
                       arraySize = ReadLE32(data + 140);
-  for (const DxgiFormat& row : kDxgiFormats)
-    if (row.dxgi == dxgi) shape.format = row.code;
-  if (shape.format == 0) return base::Fail(E_FAIL, Unsupported, "DDS: DXGI format %u is not supported", dxgi);
+  const std::optional<DxgiMatch> match = FormatFromDxgi(dxgi);
+  if (!match) return base::Fail(E_FAIL, Unsupported, "DDS: DXGI format %u is not supported", dxgi);
+  // DXT2 and DXT4 share the DXGI numbers of DXT3 and DXT5; the alpha mode tells them apart.
+  const bool premultiplied = (ReadLE32(data + 144) & kDx10AlphaModeMask) == kDx10AlphaModePremultiplied;
+  const std::uint32_t code = !premultiplied               ? match->code
+                             : match->code == D3DFMT_DXT3 ? std::uint32_t{D3DFMT_DXT2}
+                             : match->code == D3DFMT_DXT5 ? std::uint32_t{D3DFMT_DXT4}
+                                                          : match->code;
+  shape.row = pixel::FindAnyFormat(code);
   if (arraySize > 1)
     return base::Fail(E_FAIL, Unsupported, "DDS: texture arrays (%u slices) are not supported", arraySize);
   if ((misc & kDx10MiscCube) != 0) shape.faces = 6;
@@ -116,9 +102,9 @@ HRESULT ReadLegacyLayout(const std::uint8_t* data, std::uint32_t size, DdsShape&
       return base::Fail(E_FAIL, Unsupported, "DDS: cube map with only %d of its 6 faces is not supported", faces);
     shape.faces = 6;
   }
-  shape.format = FormatOfPixelFormat(data);
-  if (shape.format == 0) return RefuseFormat(data);
-  shape.palettized = pixel::LookupFormat(shape.format).formatClass == pixel::kClassPalette;
+  shape.row = FormatOfPixelFormat(data);
+  if (shape.row == nullptr) return RefuseFormat(data);
+  shape.palettized = shape.row->formatClass == pixel::kClassPalette;
   if (shape.palettized) {
     if (size - kHeaderEnd < kPaletteBytes) return base::Fail(E_FAIL, BadData, "DDS: file ends inside the palette");
     shape.dataOffset += kPaletteBytes;
@@ -136,7 +122,7 @@ HRESULT ReadShape(const std::uint8_t* data, std::uint32_t size, DdsShape& shape)
   if (shape.width > kLargestSide || shape.height > kLargestSide)
     return base::Fail(E_FAIL, OverLimit, "DDS: %u x %u pixels exceed the largest side, %u", shape.width, shape.height,
                       kLargestSide);
-  const bool dx10 = (ReadLE32(data + 80) & kDdpfFourCc) != 0 && ReadLE32(data + 84) == kDx10FourCc;
+  const bool dx10 = (ReadLE32(data + 80) & kDdpfFourCc) != 0 && ReadLE32(data + 84) == kFourCcDx10;
   if (const HRESULT hr = dx10 ? ReadDx10(data, size, shape) : ReadLegacyLayout(data, size, shape); FAILED(hr))
     return hr;
   if (shape.depth > kLargestSide)
@@ -173,14 +159,14 @@ HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& i
       }
       if (level == 0) faceHead = record;
       previousLevel = record;
-      const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(shape.format, w), 1);
+      const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(*shape.row, w), 1);
       if (!pitch) return base::Fail(E_FAIL, OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
-      const std::uint64_t sliceBytes = std::uint64_t{*pitch} * pixel::StorageRows(shape.format, h);
+      const std::uint64_t sliceBytes = std::uint64_t{*pitch} * pixel::StorageRows(*shape.row, h);
       // Divided, not multiplied: slice bytes times a depth up to 2^31 could wrap 64 bits.
       if (sliceBytes > (size - offset) / d)
         return base::Fail(E_FAIL, BadData, "DDS: file ends inside level %u of face %u", level, face);
       const std::uint64_t levelBytes = sliceBytes * d;
-      record->format = static_cast<std::int32_t>(shape.format);
+      record->format = static_cast<std::int32_t>(shape.row->code);
       record->palette = palette;
       PointIntoData(*record, data + offset, w, h, *pitch);
       offset += levelBytes;
@@ -190,7 +176,7 @@ HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& i
     }
   }
   if (info != nullptr)
-    *info = {shape.width, shape.height, shape.depth, shape.levels, static_cast<std::int32_t>(shape.format)};
+    *info = {shape.width, shape.height, shape.depth, shape.levels, static_cast<std::int32_t>(shape.row->code)};
   return S_OK;
 }
 

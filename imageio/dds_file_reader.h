@@ -2,10 +2,11 @@
 // writer makes and more. The texture loader's reader chain (dds_reader.cpp) is not changed by it
 // and keeps reading what the legacy system reads.
 //
-// Accepts: every format of the format table, by its exact DDS pixel format block (as
-// DescribeDdsFormat gives it) or by FourCC; palettes of P8 and A8P8 (256 entries after the
-// header); complete cube maps; volumes; DX10 headers whose DXGI format has a row in the table
-// (kDxgiFormats), plain, cube or volume, one array slice.
+// Accepts: every format of the format table (legacy and pipeline rows), by its exact DDS pixel
+// format block (as DescribeDdsFormat gives it) or by FourCC; palettes of P8 and A8P8 (256 entries
+// after the header); complete cube maps; volumes; DX10 headers whose DXGI number names a row
+// (FormatFromDxgi; premultiplied alpha turns DXT3 and DXT5 into DXT2 and DXT4), plain, cube or
+// volume, one array slice.
 // Refuses: a short header, an unknown pixel format or DXGI format, texture arrays, partial cube
 // maps, sizes of 0 or above 2^31 - 1, mip counts beyond the full chain, and levels the data does
 // not hold. Each refusal leaves one sentence in LastFailure() ("DDS: ...").

@@ -13,7 +13,7 @@
 #include "imageio/dds_writer.h"
 #include "pixel/format_table.h"
 #include "tests/imageio/foreign_decoders.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
 
 namespace foreign {
 
