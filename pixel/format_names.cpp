@@ -43,6 +43,7 @@ void ForEachSpelling(std::span<const FormatDesc> rows, Visit visit) {
 }  // namespace
 
 std::span<const FormatDesc> LegacyFormats() { return {ListedFormatsBegin(), ListedFormatsEnd()}; }
+std::span<const FormatDesc> AllFormats() { return {AllFormatsBegin(), AllFormatsEnd()}; }
 
 std::optional<std::uint32_t> FindFormatByName(std::string_view name, std::span<const FormatDesc> rows) {
   std::optional<std::uint32_t> found;

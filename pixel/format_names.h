@@ -17,11 +17,14 @@ struct FormatAlias {
   std::string_view name;  // the row's table name
 };
 
-// The BCn names of the legacy block formats (DXT2 and DXT4, premultiplied, have none).
-inline constexpr FormatAlias kFormatAliases[] = {{"BC1", "DXT1"}, {"BC2", "DXT3"}, {"BC3", "DXT5"}};
+// The BCn names of the block formats (DXT2 and DXT4, premultiplied, have none).
+inline constexpr FormatAlias kFormatAliases[] = {
+    {"BC1", "DXT1"}, {"BC2", "DXT3"}, {"BC3", "DXT5"}, {"BC4", "ATI1"}, {"BC5", "ATI2"}};
 
 // The 29 legacy rows, the ones the texture loader knows.
 std::span<const FormatDesc> LegacyFormats();
+// Every row: the legacy rows and the pipeline's after them.
+std::span<const FormatDesc> AllFormats();
 
 // The code of the row among `rows` whose table name, or an alias of it, equals `name` ignoring
 // ASCII case; nullopt when none does.

@@ -34,6 +34,19 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"NonAsciiLetter", "A8R8G8B8\xC4\xB1", std::nullopt}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
+// The pipeline's rows are found only among all rows, under their names and BCn aliases.
+TEST(FormatNameLookup, PipelineRowsAmongAllRows) {
+  EXPECT_EQ(pixel::FindFormatByName("bc4", pixel::AllFormats()), std::optional<std::uint32_t>(pixel::kFormatAti1));
+  EXPECT_EQ(pixel::FindFormatByName("ATI2", pixel::AllFormats()), std::optional<std::uint32_t>(pixel::kFormatAti2));
+  EXPECT_EQ(pixel::FindFormatByName("Bc5", pixel::AllFormats()), std::optional<std::uint32_t>(pixel::kFormatAti2));
+  EXPECT_EQ(pixel::FindFormatByName("a8b8g8r8", pixel::AllFormats()),
+            std::optional<std::uint32_t>(pixel::kFormatA8B8G8R8));
+  EXPECT_EQ(pixel::FindFormatByName("BC1", pixel::AllFormats()), std::optional<std::uint32_t>(D3DFMT_DXT1));
+  EXPECT_EQ(pixel::FindFormatByName("BC5", pixel::LegacyFormats()), std::nullopt);
+  EXPECT_EQ(pixel::NearestFormatName("BC6", pixel::AllFormats()), "BC1");
+  EXPECT_EQ(pixel::NearestFormatName("ATI3", pixel::AllFormats()), "ATI1");
+}
+
 // Aliases apply only where their table name is among the rows given.
 TEST(FormatNameLookup, AliasesFollowTheRowsGiven) {
   const std::span<const pixel::FormatDesc> rows = pixel::LegacyFormats();
