@@ -48,6 +48,7 @@ std::string Fifo(const fs::path& folder) {
   EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
   return path;
 }
+std::string Device(const fs::path&) { return "/dev/zero"; }  // endless: reading it would never end
 std::string Unreadable(const fs::path& folder) {
   const std::string path = (folder / "secret.png").string();
   WriteFileBytes(path, ReadFileBytes(FixturePath("png_rgb_8bit.png")));
@@ -111,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MessageCase{"MissingFile", Missing, "No such file or directory [I/O]"},
                     MessageCase{"Folder", Folder, "Is a directory [I/O]"},
                     MessageCase{"Fifo", Fifo, "not a regular file (FIFO) [unsupported]"},
+                    MessageCase{"Device", Device, "not a regular file (character device) [unsupported]"},
                     MessageCase{"UnreadableFile", Unreadable, "Permission denied [I/O]", true},
                     MessageCase{"Gif", Written<kGifName, Gif>, "not a supported image format (GIF) [unsupported]"},
                     MessageCase{"WebP", Written<kWebpName, Webp>, "not a supported image format (WebP) [unsupported]"},
