@@ -1,6 +1,6 @@
 // The tool under faults: a full file system, a read-only one, a standard output that cannot be
-// written, and a batch told to stop. Each ends with exit status 1 and one line (or 128 + the
-// signal), and no partial or temporary file is left.
+// written, and a batch told to stop; and the modes of the files it writes. Each ends with exit status 1 and one line
+// (or 128 + the signal), and no partial or temporary file is left.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -177,5 +177,37 @@ TEST_P(StopDuringBatch, FinishedOutputsStayAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopDuringBatch, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The modes of what convert writes: a new file gets 0666 less the umask, a replaced file keeps
+// its mode whatever the umask.
+struct ModeCase {
+  const char* name;
+  const char* umask;
+  int existingMode;  // -1: no file yet
+  fs::perms expected;
+};
+
+class WrittenFileModes : public ToolFaults, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(WrittenFileModes, UmaskForNewFilesModeKeptForReplacedOnes) {
+  const ModeCase& c = GetParam();
+  const std::string input = Input("in.ppm", 4), output = (dir_ / "out.dds").string();
+  if (c.existingMode >= 0) {
+    WriteFileBytes(output, Text("old"));
+    fs::permissions(output, static_cast<fs::perms>(c.existingMode));
+  }
+  const ToolRun run = Run({"convert", input, "-o", output, "-q"}, {std::string("umask ") + c.umask + ";", ""});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(fs::status(output).permissions(), c.expected);
+  EXPECT_NE(ReadFileBytes(output), Text("old"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrittenFileModes,
+                         testing::Values(ModeCase{"NewUnder022", "022", -1, static_cast<fs::perms>(0644)},
+                                         ModeCase{"NewUnder077", "077", -1, static_cast<fs::perms>(0600)},
+                                         ModeCase{"NewUnder002", "002", -1, static_cast<fs::perms>(0664)},
+                                         ModeCase{"ReplacedKeeps0600", "022", 0600, static_cast<fs::perms>(0600)},
+                                         ModeCase{"ReplacedKeeps0664", "077", 0664, static_cast<fs::perms>(0664)}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
