@@ -10,8 +10,8 @@
 
 #include "bcn/bcn.h"
 #include "test_blocks.h"
+#include "tests/support/foreign_decoders.h"
 #include "tests/support/image_files.h"
-#include "tests/support/pillow.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ struct PillowCase {
 class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
 
 TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
-  if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
+  if (!foreign::HavePillow())
+    GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
   const PillowCase& c = GetParam();
   const std::uint32_t w = 64, h = 32;
   // Every block shape of the test stream, at every quality: all modes and index patterns occur.
@@ -120,7 +121,8 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   ASSERT_EQ(bcn::DecodeImage(blocks.data(), blocks.size(), c.format, w, h, ours.data(), w * 4), "");
 
   const std::string name = std::string("plenvora_bcn_") + bcn::FormatName(c.format) + ".dds";
-  const std::optional<Bytes> decoded = DecodeBytesWithPillow(name, MakeDdsFourCc(FourCc(c.fourCC), w, h, blocks));
+  const std::optional<Bytes> decoded =
+      foreign::DecodeBytesWithPillow(name, MakeDdsFourCc(FourCc(c.fourCC), w, h, blocks));
   ASSERT_TRUE(decoded) << "Pillow refused the file";
   const Bytes& pillow = *decoded;
   ASSERT_EQ(pillow.size(), ours.size());

@@ -12,7 +12,7 @@
 #include "bcn/bcn.h"
 #include "imageio/dds_writer.h"
 #include "pixel/format_table.h"
-#include "tests/imageio/foreign_decoders.h"
+#include "tests/support/foreign_decoders.h"
 #include "tests/support/image_bytes.h"
 
 namespace {

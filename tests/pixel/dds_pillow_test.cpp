@@ -13,8 +13,8 @@
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
+#include "tests/support/foreign_decoders.h"
 #include "tests/support/image_files.h"
-#include "tests/support/pillow.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ struct PillowCase {
 class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
 
 TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
-  if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
+  if (!foreign::HavePillow())
+    GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
   const std::uint32_t format = GetParam().format, w = 32, h = 24;
   const std::uint32_t blockBytes = pixel::BlockShapeOf(format).bytes;
 
@@ -48,8 +49,8 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   dst.right = w, dst.bottom = h, dst.back = 1;
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
 
-  const std::optional<Bytes> decoded =
-      DecodeBytesWithPillow(std::string("plenvora_") + GetParam().name + ".dds", MakeDdsFourCc(format, w, h, blocks));
+  const std::optional<Bytes> decoded = foreign::DecodeBytesWithPillow(
+      std::string("plenvora_") + GetParam().name + ".dds", MakeDdsFourCc(format, w, h, blocks));
   ASSERT_TRUE(decoded) << "Pillow refused the file";
   const Bytes& pillow = *decoded;
   ASSERT_EQ(pillow.size(), std::size_t(w) * h * 4);

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/foreign_decoders.h"
 #include "tests/support/image_bytes.h"
-#include "tests/support/pillow.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -86,12 +86,12 @@ struct PillowCase {
 class OurDdsInPillow : public CompareTool, public testing::WithParamInterface<PillowCase> {};
 
 TEST_P(OurDdsInPillow, DecodesToWhatOurDecoderGives) {
-  if (!HavePillow()) GTEST_SKIP() << "no Pillow";
+  if (!foreign::HavePillow()) GTEST_SKIP() << "no Pillow";
   const PillowCase& c = GetParam();
   const std::string dds = (dir_ / "ours.dds").string(), png = (dir_ / "pillow.png").string();
   ASSERT_EQ(Run({"convert", FixturePath("png_rgba_8bit.png"), "-o", dds, "-f", c.format}).status, 0);
-  const std::string script =
-      DebianPython() + " -c \"import PIL.Image as I; I.open('" + dds + "').convert('RGBA').save('" + png + "')\"";
+  const std::string script = std::string(foreign::kPython) + " -c \"import PIL.Image as I; I.open('" + dds +
+                             "').convert('RGBA').save('" + png + "')\"";
   ASSERT_EQ(std::system(script.c_str()), 0);
   const ToolRun run = Run({"compare", dds, png});
   ASSERT_EQ(run.status, 0) << run.err;
