@@ -4,24 +4,15 @@
 #include <bit>
 #include <cstdio>
 
+#include "base/failure.h"
+#include "imageio/dds_file_reader.h"
+#include "tools/image_source.h"
+
 namespace tools {
 
 namespace {
 
 constexpr UINT kDefault = 0xFFFFFFFFu;
-
-// The DDS header's words the layers follow from (offsets in the file, after the magic).
-constexpr std::size_t kDepthOffset = 4 + 20;
-constexpr std::size_t kCaps2Offset = 4 + 108;
-constexpr std::uint32_t kCaps2CubeMap = 0x200;
-constexpr std::uint32_t kCaps2AllFaces = 0xFC00;
-constexpr std::uint32_t kCaps2Volume = 0x200000;
-
-std::uint32_t Word(std::span<const std::uint8_t> file, std::size_t offset) {
-  std::uint32_t word = 0;
-  for (std::size_t b = 4; b-- > 0;) word = word << 8 | file[offset + b];
-  return word;
-}
 
 std::uint32_t FullChain(std::uint32_t width, std::uint32_t height) {
   return static_cast<std::uint32_t>(std::bit_width(std::max(width, height)));
@@ -76,13 +67,12 @@ std::string DroppedWarning(const LoadOutcome& outcome) {
 }  // namespace
 
 FileLayers DdsLayersOf(std::span<const std::uint8_t> file) {
-  FileLayers layers;
-  if (file.size() < kCaps2Offset + 4 || file[0] != 'D' || file[1] != 'D' || file[2] != 'S' || file[3] != ' ')
-    return layers;
-  const std::uint32_t caps2 = Word(file, kCaps2Offset);
-  if ((caps2 & kCaps2CubeMap) != 0) layers.faces = static_cast<std::uint32_t>(std::popcount(caps2 & kCaps2AllFaces));
-  if ((caps2 & kCaps2Volume) != 0) layers.slices = std::max(1u, Word(file, kDepthOffset));
-  return layers;
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
+  const HRESULT hr = imageio::ReadDdsFile(file.data(), static_cast<std::uint32_t>(file.size()), image, &info);
+  base::ClearFailure();  // a file the tool's reader refuses has nothing more to say here
+  if (FAILED(hr)) return {};
+  return {CountFaces(image), info.depth};
 }
 
 std::vector<std::string> ShortfallWarnings(const LoaderArguments& asked, const LoadOutcome& outcome,

@@ -25,8 +25,9 @@ struct LoadOutcome {
   std::uint32_t levels;         // the texture's level count
 };
 
-// The cube faces and volume slices a DDS file's header announces; 1 and 1 for anything else.
-// The loader's reader takes the first face of a cube map and the first slice of a volume.
+// The cube faces and volume slices of a DDS file, as the tool's DDS reader finds them; 1 and 1 for
+// anything else. The loader's reader takes the first face of a cube map and the first slice of a
+// volume. The file stays the caller's.
 struct FileLayers {
   std::uint32_t faces = 1, slices = 1;
 };
