@@ -35,11 +35,19 @@ inline constexpr BlockEncoding kBlockEncodings[] = {
 };
 // clang-format on
 
+// The index of a block format's encoding, or std::size(kBlockEncodings) for a format that is not
+// block-compressed. (The checks below use the index: GCC's undefined-behaviour sanitizer makes a
+// pointer compared with null in a constant expression not constant.)
+constexpr std::size_t BlockEncodingIndex(std::uint32_t code) {
+  std::size_t i = 0;
+  while (i < std::size(kBlockEncodings) && kBlockEncodings[i].code != code) ++i;
+  return i;
+}
+
 // The encoding of a block format, or null for a format that is not block-compressed.
 constexpr const BlockEncoding* FindBlockEncoding(std::uint32_t code) {
-  for (const BlockEncoding& encoding : kBlockEncodings)
-    if (encoding.code == code) return &encoding;
-  return nullptr;
+  const std::size_t i = BlockEncodingIndex(code);
+  return i < std::size(kBlockEncodings) ? &kBlockEncodings[i] : nullptr;
 }
 
 namespace block_encoding_checks {
@@ -48,10 +56,10 @@ namespace block_encoding_checks {
 constexpr bool EveryBlockRowMatchesItsEncoder() {
   for (const FormatDesc& row : format_rows::kFormats) {
     if (row.storage != FormatStorage::Block) continue;
-    const BlockEncoding* encoding = FindBlockEncoding(row.code);
-    if (encoding == nullptr || row.block.width != 4 || row.block.height != 4) return false;
-    if (row.block.bytes != bcn::BlockBytes(encoding->opaque) ||
-        row.block.bytes != bcn::BlockBytes(encoding->translucent))
+    const std::size_t i = BlockEncodingIndex(row.code);
+    if (i == std::size(kBlockEncodings) || row.block.width != 4 || row.block.height != 4) return false;
+    if (row.block.bytes != bcn::BlockBytes(kBlockEncodings[i].opaque) ||
+        row.block.bytes != bcn::BlockBytes(kBlockEncodings[i].translucent))
       return false;
   }
   return true;

@@ -1,5 +1,6 @@
-// plenvora-tex compare A B: per-channel and RGB PSNR and the largest difference of two images of
-// the same size, as one JSON line.
+// plenvora-tex compare A B [--normal-map]: per-channel and RGB PSNR and the largest difference of
+// two images of the same size, and for two-channel normal maps the angles between their normals,
+// as one JSON line.
 #include <cstdio>
 #include <string>
 
@@ -54,13 +55,20 @@ std::string DifferenceJson(const std::string& a, const std::string& b, const ima
           "},\"maxDiff\":{";
   for (int c = 0; c < 4; ++c)
     json += std::string(c > 0 ? "," : "") + "\"" + kChannelNames[c] + "\":" + std::to_string(d.largest[c]);
-  return json + "}}";
+  return json + "}";
+}
+
+std::string AnglesJson(const NormalAngles& angles) {
+  char text[96];
+  std::snprintf(text, sizeof text, ",\"angle\":{\"mean\":%.4f,\"max\":%.4f}", angles.mean, angles.largest);
+  return text;
 }
 
 }  // namespace
 
 int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
-  const ParsedArgs parsed = ParseArgs(args, OptionTable{});
+  bool normalMap = false;
+  const ParsedArgs parsed = ParseArgs(args, OptionTable{{}, {}, {{"--normal-map", &normalMap}}});
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly two images A and B");
@@ -95,7 +103,9 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
                  paths[0].c_str(), a.width, a.height, paths[1].c_str(), b.width, b.height);
     return kExitFailed;
   }
-  std::printf("%s\n", DifferenceJson(paths[0], paths[1], a, Compare(a, b)).c_str());
+  std::string json = DifferenceJson(paths[0], paths[1], a, Compare(a, b));
+  if (normalMap) json += AnglesJson(CompareNormals(a, b));
+  std::printf("%s}\n", json.c_str());
   return kExitOk;
 }
 

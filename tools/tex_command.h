@@ -22,6 +22,7 @@ struct TexCommand {
 int RunInfo(const TexCommand& self, std::span<const std::string_view> args);
 int RunDecode(const TexCommand& self, std::span<const std::string_view> args);
 int RunConvert(const TexCommand& self, std::span<const std::string_view> args);
+int RunCook(const TexCommand& self, std::span<const std::string_view> args);
 int RunCompare(const TexCommand& self, std::span<const std::string_view> args);
 
 // The command table, in the order --help lists it.

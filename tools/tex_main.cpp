@@ -57,12 +57,43 @@ constexpr TexCommand kCommands[] = {
      "asked (fewer levels, a rounded size, a cube map's other faces dropped), a warning line\n"
      "says so on stderr; the exit status does not change.\n",
      RunConvert},
-    {"compare", "A B", "Print how far two images of the same size are apart, as one JSON line.",
+    {"cook", "IN... -o OUT [options]",
+     "Cook images into textures the way today's texture pipelines do, written as DDS or PNG.",
+     "\nEvery size gets its full mip chain (level n is max(1, w >> n) x max(1, h >> n)), each level\n"
+     "filtered from the one above it in linear light; alpha weights the colour filtering, so\n"
+     "transparent pixels never bleed into their neighbours. convert keeps the loader's rules.\n"
+     "  -f, --format NAME        output format in any case: A8R8G8B8, X8R8G8B8, R8G8B8, A8B8G8R8,\n"
+     "                           L8, A8, R5G6B5, ..., DXT1-DXT5 (BC1, BC2, BC3), ATI1 (BC4),\n"
+     "                           ATI2 (BC5); default A8R8G8B8, or X8R8G8B8 when all is opaque\n"
+     "  --quality fast|normal|high   block encoder effort (default normal)\n"
+     "  --weights uniform|perceptual colour error weights of the block encoder (default uniform)\n"
+     "  --levels N, --no-mips    N levels (0 = the full chain, the default), or level 0 only\n"
+     "  --resize WxH             level 0's size; one side left out (\"x256\") keeps the aspect\n"
+     "  --max-size N             scale down, aspect kept, until neither side exceeds N\n"
+     "  --pow2 up|down|nearest   round each side to a power of two\n"
+     "  --resize-filter F, --mip-filter F   box|tent|lanczos3 (defaults lanczos3 and box)\n"
+     "  --address clamp|wrap     what filters read past the edges (default clamp)\n"
+     "  --linear                 the colour channels are data, not sRGB-encoded colour\n"
+     "  --premultiply            store colour multiplied by alpha\n"
+     "  --coverage REF           keep level 0's share of pixels with alpha >= REF (0 to 1) in\n"
+     "                           every level (alpha-tested foliage, fences)\n"
+     "  --normal-map             vectors renormalised in every level (implies --linear)\n"
+     "  --swizzle CCCC           output channels from r, g, b, a, 0, 1 (\"1g0r\": x into alpha)\n"
+     "  --dds legacy|dx10        DDS header (default legacy, as convert writes); dx10 records sRGB\n"
+     "                           colour with the _SRGB formats\n"
+     "  --cube PX NX PY NY PZ NZ six images assembled into one cube map (-o OUT.dds)\n"
+     "  --level N                the level a .png output shows (default 0)\n"
+     "A DDS cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
+     "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
+     RunCook},
+    {"compare", "A B [--normal-map]", "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
      "{\"a\":...,\"b\":...,\"width\":W,\"height\":H,\"psnr\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..,\"rgb\":..},\n"
      "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..}}. PSNR is 10 log10(255^2 / mean squared\n"
      "error) in dB; channels that agree exactly have no finite PSNR and read \"inf\" (a string).\n"
      "maxDiff is the largest absolute difference of 8-bit values.\n"
+     "--normal-map reads red and green as the x and y of two-channel normal maps (z rebuilt, as\n"
+     "from BC5) and adds \"angle\":{\"mean\":..,\"max\":..}, the angles between the normals in degrees.\n"
      "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
      "usage errors.\n",
      RunCompare},

@@ -38,8 +38,8 @@ expect() {
   fi
 }
 
-expect "plenvora-tex " "info decode convert compare --help --version"
-expect "plenvora-tex co" "convert compare"
+expect "plenvora-tex " "info decode convert cook compare --help --version"
+expect "plenvora-tex co" "convert cook compare"
 expect "plenvora-tex --v" "--version"
 expect "plenvora-tex decode x.dds --f" "--face"
 expect "plenvora-tex convert a.png -f DXT" "DXT1 DXT2 DXT3 DXT4 DXT5"

@@ -110,3 +110,34 @@ INSTANTIATE_TEST_SUITE_P(Formats, OurDdsInPillow,
                          [](const testing::TestParamInfo<PillowCase>& info) { return std::string(info.param.format); });
 
 }  // namespace
+
+namespace {
+
+struct AngleCase {
+  const char* name;
+  Bytes b;            // compared with two pixels of red and green 255: the normal (1, 1, 0) / sqrt 2
+  const char* angle;  // the JSON of the angles
+};
+
+class CompareNormalMaps : public CompareTool, public testing::WithParamInterface<AngleCase> {};
+
+// Red and green 255 rebuild z as 0: (1, 1, 0) / sqrt 2. Green 0 turns it by a right angle, red and
+// green 0 point it the other way; the mean and the largest angle are over the two pixels.
+TEST_P(CompareNormalMaps, AddTheAnglesBetweenTheNormals) {
+  const AngleCase& c = GetParam();
+  const std::string a = Ppm("a.ppm", {255, 255, 0, 255, 255, 0}), b = Ppm("b.ppm", c.b);
+  const ToolRun run = Run({"compare", a, b, "--normal-map"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::size_t at = run.out.find(",\"angle\":");
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(at), std::string(",\"angle\":") + c.angle + "}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CompareNormalMaps,
+    testing::Values(AngleCase{"Identical", {255, 255, 0, 255, 255, 9}, "{\"mean\":0.0000,\"max\":0.0000}"},
+                    AngleCase{"OneQuarterTurn", {255, 255, 0, 255, 0, 0}, "{\"mean\":45.0000,\"max\":90.0000}"},
+                    AngleCase{"HalfAndQuarterTurns", {0, 0, 0, 255, 0, 0}, "{\"mean\":135.0000,\"max\":180.0000}"}),
+    [](const testing::TestParamInfo<AngleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

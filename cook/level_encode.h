@@ -1,0 +1,47 @@
+// Cooked levels (8-bit RGBA) encoded in an output format, and decoded back to show what a texture
+// holds.
+//
+// Cook writes the block formats through the BCn encoder (pixel/block_encodings.h names the encoder
+// of each), the 8-bit RGB layouts by byte shuffles (equal to their codecs, tested so), and the other
+// colour, luminance and alpha formats of the table through their pixel codecs. It refuses palette
+// formats (it does not choose palettes), the YUV pair formats (video layouts) and bump formats
+// (colour does not become signed data).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bcn/bcn.h"
+#include "cook/rgba8.h"
+
+namespace cook {
+
+// "" when cook can write the format, else a sentence saying why it cannot.
+std::string WhyNotEncodable(std::uint32_t format);
+
+struct LevelEncoding {
+  std::uint32_t format = 0;  // a code of the format table WhyNotEncodable accepts
+  bcn::Options blocks;       // quality, weights and threads of the block formats
+  bool translucent = false;  // the texture has alpha below 1: DXT1 keeps 1-bit alpha (BC1a)
+};
+
+// One level in the output format: its slices one after the other, storage rows packed.
+struct EncodedLevel {
+  std::uint32_t width = 0, height = 0, depth = 0;
+  std::uint32_t pitch = 0;          // bytes of a storage row (a row of blocks for block formats)
+  std::uint64_t slicePitch = 0;     // bytes of a slice
+  std::vector<std::uint8_t> bytes;  // depth slices
+};
+
+// The level's slices (equal sizes) encoded; the caller owns the result. Throws CookError for a
+// format it cannot write or a level whose size overflows.
+EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encoding);
+
+// The same with the pixel codecs for every plain format: the reference for the byte shuffles.
+EncodedLevel EncodeLevelThroughCodecs(const Rgba8Surface& level, const LevelEncoding& encoding);
+
+// Slice z of an encoded level decoded as the system decodes the format (record_decode.h).
+Rgba8Image DecodeLevelSlice(const EncodedLevel& level, std::uint32_t format, std::uint32_t z);
+
+}  // namespace cook

@@ -1,0 +1,40 @@
+// A texture as the cook pipeline takes and gives it: a plain 2D texture, a volume or a cube map,
+// in 8-bit RGBA.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cook/rgba8.h"
+
+namespace cook {
+
+enum class TextureShape : std::uint8_t {
+  kPlain,   // one face of one image
+  kVolume,  // one face of equal-sized slices
+  kCube,    // six faces of one square image each, in the order +X, -X, +Y, -Y, +Z, -Z
+};
+
+inline constexpr std::size_t kCubeFaces = 6;
+
+// The source texture: one surface per face (the slices of a volume are one surface).
+struct Rgba8Texture {
+  TextureShape shape = TextureShape::kPlain;
+  std::vector<Rgba8Surface> faces;
+};
+
+// Throws CookError, with a sentence naming the problem, unless the faces are what the shape says
+// and every image holds exactly its pixels.
+void CheckTexture(const Rgba8Texture& texture);
+
+// A cube map from six images in face order (moved in). Throws CookError unless they are six square
+// images of one size.
+Rgba8Texture AssembleCube(std::vector<Rgba8Image> faces);
+
+// A cooked texture: faces[f][n] is level n of face f, one image or a volume level's slices.
+struct CookedTexture {
+  TextureShape shape = TextureShape::kPlain;
+  std::vector<std::vector<Rgba8Surface>> faces;
+};
+
+}  // namespace cook

@@ -1,0 +1,414 @@
+// plenvora-tex cook as a user runs it: level sizes, linear-light filtering, alpha weighting,
+// coverage, normal maps, cube maps and volumes, the block formats, refused combinations, and our
+// DX10 and cube files opened by Pillow and ImageMagick.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "api/d3d8.h"
+#include "imageio/dds_writer.h"
+#include "imageio/image_memory.h"
+#include "imageio/loaded_image.h"
+#include "tests/support/foreign_decoders.h"
+#include "tests/support/image_files.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+struct Size {
+  std::uint32_t width, height;
+  bool operator==(const Size&) const = default;
+};
+
+// One level of one face read back from an A8R8G8B8 output: bytes B, G, R, A, rows packed.
+struct Level {
+  Size size;
+  Bytes bgra;
+  const std::uint8_t* Pixel(std::uint32_t x, std::uint32_t y) const { return &bgra[(y * size.width + x) * 4]; }
+};
+
+// faces[f][n]: level n of face f, as the system's DDS reader reads the file.
+std::vector<std::vector<Level>> ReadDds(const std::string& path) {
+  const Bytes file = ReadFileBytes(path);
+  imageio::LoadedImage image;
+  EXPECT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK) << path;
+  std::vector<std::vector<Level>> faces;
+  for (const imageio::LoadedImage* face = &image; face != nullptr; face = face->nextFace) {
+    faces.emplace_back();
+    for (const imageio::LoadedImage* level = face; level != nullptr; level = level->nextLevel) {
+      EXPECT_EQ(level->format, D3DFMT_A8R8G8B8);
+      const Size size{static_cast<std::uint32_t>(level->right), static_cast<std::uint32_t>(level->bottom)};
+      Level out{size, {}};
+      for (std::uint32_t y = 0; y < size.height; ++y)
+        out.bgra.insert(out.bgra.end(), level->pixels + y * level->pitch,
+                        level->pixels + y * level->pitch + size.width * 4);
+      faces.back().push_back(std::move(out));
+    }
+  }
+  return faces;
+}
+
+class Cook : public TexTool {
+ protected:
+  // An A8R8G8B8 DDS input of one level; fn gives 0xAARRGGBB.
+  std::string Input(const std::string& name, int width, int height, const std::function<std::uint32_t(int, int)>& fn) {
+    const std::string path = (dir_ / name).string();
+    WriteFileBytes(path, MakeDdsArgb(width, height, 1, [&](int, int x, int y) { return fn(x, y); }));
+    return path;
+  }
+  std::string Out(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Cooks the input to A8R8G8B8 with the extra arguments and reads every level back.
+  std::vector<Level> CookLevels(const std::string& input, std::vector<std::string> args) {
+    std::vector<std::string> all = {"cook", input, "-o", Out("out.dds"), "-f", "A8R8G8B8", "-q"};
+    all.insert(all.end(), args.begin(), args.end());
+    const ToolRun run = Run(all);
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (run.status != 0) return {};
+    return ReadDds(Out("out.dds"))[0];
+  }
+};
+
+// ---- level sizes ----
+
+struct SizeCase {
+  const char* name;
+  int width, height;
+  std::vector<std::string> args;
+  std::vector<Size> levels;
+};
+
+class CookLevelSizes : public Cook, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(CookLevelSizes, FollowMaxOneFloorHalving) {
+  const SizeCase& c = GetParam();
+  const std::string input = Input("in.dds", c.width, c.height, [](int x, int y) { return 0xFF000000u | (x * 7 + y); });
+  std::vector<Size> sizes;
+  for (const Level& level : CookLevels(input, c.args)) sizes.push_back(level.size);
+  EXPECT_EQ(sizes, c.levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookLevelSizes,
+    testing::Values(SizeCase{"OddAndNonSquare", 13, 6, {}, {{13, 6}, {6, 3}, {3, 1}, {1, 1}}},
+                    SizeCase{"TallThin", 1, 7, {}, {{1, 7}, {1, 3}, {1, 1}}},
+                    SizeCase{"NotAPowerOfTwoGetsItsFullChain", 24, 16, {}, {{24, 16}, {12, 8}, {6, 4}, {3, 2}, {1, 1}}},
+                    SizeCase{"LevelsCapsTheChain", 24, 16, {"--levels", "2"}, {{24, 16}, {12, 8}}},
+                    SizeCase{"NoMips", 24, 16, {"--no-mips"}, {{24, 16}}},
+                    SizeCase{"ResizeOneSideKeepsTheAspect", 24, 16, {"--resize", "x4", "--levels", "1"}, {{6, 4}}},
+                    SizeCase{"MaxSize", 24, 16, {"--max-size", "6", "--levels", "1"}, {{6, 4}}},
+                    SizeCase{"Pow2Up", 24, 12, {"--pow2", "up", "--levels", "1"}, {{32, 16}}},
+                    SizeCase{"Pow2Down", 24, 12, {"--pow2", "down", "--levels", "1"}, {{16, 8}}}),
+    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+// ---- filtering in linear light, alpha weighting, coverage ----
+
+struct CheckerCase {
+  const char* name;
+  std::vector<std::string> args;
+  int low, high;  // level 1's value is one of these
+};
+
+class CookChecker : public Cook, public testing::WithParamInterface<CheckerCase> {};
+
+// A 1-pixel black and white checker averages to half the light: 187.5 on the sRGB curve, 127.5 as data.
+TEST_P(CookChecker, LevelOneIsTheMeanOfTheLight) {
+  const CheckerCase& c = GetParam();
+  const std::string input =
+      Input("checker.dds", 8, 6, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFFFu : 0xFF000000u; });
+  const std::vector<Level> levels = CookLevels(input, c.args);
+  ASSERT_GE(levels.size(), 2u);
+  for (std::size_t i = 0; i < levels[1].bgra.size(); i += 4)
+    for (int channel = 0; channel < 3; ++channel) {
+      const int value = levels[1].bgra[i + channel];
+      ASSERT_TRUE(value == c.low || value == c.high) << "pixel " << i / 4 << ": " << value;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CookChecker,
+                         testing::Values(CheckerCase{"Srgb", {}, 187, 188},
+                                         CheckerCase{"Linear", {"--linear"}, 127, 128}),
+                         [](const testing::TestParamInfo<CheckerCase>& info) { return std::string(info.param.name); });
+
+// Left half opaque green, right half fully transparent red: no level's opaque-side pixels take red.
+TEST_F(Cook, TransparentColourDoesNotReachOpaqueNeighbours) {
+  const std::string input = Input("cutout.dds", 16, 16, [](int x, int) { return x < 8 ? 0xFF00FF00u : 0x00FF0000u; });
+  for (const std::string& filter : {"box", "tent", "lanczos3"}) {
+    const std::vector<Level> levels = CookLevels(input, {"--mip-filter", filter});
+    ASSERT_EQ(levels.size(), 5u);
+    for (std::size_t n = 1; n < levels.size(); ++n)
+      for (std::uint32_t y = 0; y < levels[n].size.height; ++y)
+        for (std::uint32_t x = 0; x < levels[n].size.width; ++x) {
+          const std::uint8_t* p = levels[n].Pixel(x, y);
+          if (p[3] == 0) continue;
+          EXPECT_EQ(p[2], 0) << filter << " level " << n << " (" << x << ", " << y << ") red bled in";
+          EXPECT_EQ(p[1], 255) << filter << " level " << n << " (" << x << ", " << y << ")";
+        }
+  }
+}
+
+double Coverage(const Level& level, int reference) {
+  std::size_t covered = 0;
+  for (std::size_t i = 3; i < level.bgra.size(); i += 4) covered += level.bgra[i] >= reference ? 1 : 0;
+  return 100.0 * covered / (level.bgra.size() / 4);
+}
+
+// A fence of thin anti-aliased diagonal wires: plain box mips let its alpha-test coverage drift,
+// --coverage keeps every level within one percentage point of level 0 (checked on the levels of
+// at least 256 pixels, where one pixel is less than half a point).
+TEST_F(Cook, CoverageStaysWithinOnePointOfLevelZero) {
+  const std::string input = Input("fence.dds", 128, 128, [](int x, int y) {
+    const auto wireDistance = [](double t) { return std::abs(t / 13.7 - std::round(t / 13.7)) * 13.7; };
+    const double d = std::min(wireDistance(x + y + 0.5), wireDistance(x - y + 0.25));
+    const double alpha = std::clamp(1.6 - d, 0.0, 1.0);
+    return static_cast<std::uint32_t>(std::lround(alpha * 255)) << 24 | 0x406020u;
+  });
+  const std::vector<Level> kept = CookLevels(input, {"--coverage", "0.5"});
+  ASSERT_EQ(kept.size(), 8u);
+  const double top = Coverage(kept[0], 128);
+  ASSERT_GT(top, 5.0);
+  for (std::size_t n = 1; kept[n].bgra.size() / 4 >= 256; ++n)
+    EXPECT_NEAR(Coverage(kept[n], 128), top, 1.0) << "level " << n;
+  const std::vector<Level> plain = CookLevels(input, {});
+  EXPECT_GT(std::abs(Coverage(plain[3], 128) - top), 1.0) << "the fixture shows nothing without --coverage";
+}
+
+// Random unit vectors: every level's vectors are unit length within 1/127 after renormalising.
+TEST_F(Cook, NormalMapLevelsHaveUnitLength) {
+  const std::string input = Input("normals.dds", 32, 16, [](int x, int y) {
+    const double a = std::sin(x * 12.9898 + y * 78.233) * 43758.5453, b = std::sin(x * 39.3468 + y * 11.135) * 137.2;
+    const double theta = (a - std::floor(a)) * 6.2831853, z = 0.2 + 0.8 * (b - std::floor(b));
+    const double r = std::sqrt(1 - z * z);
+    const auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround((v * 0.5 + 0.5) * 255)); };
+    return 0xFF000000u | byte(r * std::cos(theta)) << 16 | byte(r * std::sin(theta)) << 8 | byte(z);
+  });
+  const std::vector<Level> levels = CookLevels(input, {"--normal-map"});
+  ASSERT_EQ(levels.size(), 6u);
+  for (std::size_t n = 0; n < levels.size(); ++n)
+    for (std::size_t i = 0; i < levels[n].bgra.size(); i += 4) {
+      const auto unit = [&](int c) { return levels[n].bgra[i + c] / 127.5 - 1.0; };
+      const double length = std::sqrt(unit(2) * unit(2) + unit(1) * unit(1) + unit(0) * unit(0));
+      ASSERT_NEAR(length, 1.0, 1.0 / 127) << "level " << n << " pixel " << i / 4;
+    }
+}
+
+// ---- cube maps and volumes ----
+
+constexpr std::uint32_t kFaceColours[6] = {0xFFFF0000u, 0xFF00FFFFu, 0xFF00FF00u,
+                                           0xFFFF00FFu, 0xFF0000FFu, 0xFFFFFF00u};
+
+void ExpectFacesSolid(const std::vector<std::vector<Level>>& faces, std::size_t levels) {
+  ASSERT_EQ(faces.size(), 6u);
+  for (std::size_t f = 0; f < 6; ++f) {
+    ASSERT_EQ(faces[f].size(), levels) << "face " << f;
+    for (const Level& level : faces[f])
+      for (std::size_t i = 0; i < level.bgra.size(); i += 4)
+        ASSERT_EQ(imageio::ReadLE32(&level.bgra[i]), kFaceColours[f]) << "face " << f << " " << level.size.width;
+  }
+}
+
+TEST_F(Cook, CubeAssembledFromSixImagesKeepsEveryFace) {
+  std::vector<std::string> args = {"cook", "--cube"};
+  for (int f = 0; f < 6; ++f)
+    args.push_back(Input("face" + std::to_string(f) + ".dds", 8, 8, [f](int, int) { return kFaceColours[f]; }));
+  args.insert(args.end(), {"-o", Out("sky.dds"), "-f", "A8R8G8B8"});
+  const ToolRun run = Run(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectFacesSolid(ReadDds(Out("sky.dds")), 4);
+
+  // The cube map back in: the same kind out, every face cooked; a .png cannot hold it.
+  const ToolRun again = Run({"cook", Out("sky.dds"), "-o", Out("again.dds"), "-f", "A8R8G8B8", "--levels", "2"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  ExpectFacesSolid(ReadDds(Out("again.dds")), 2);
+  const ToolRun png = Run({"cook", Out("sky.dds"), "-o", Out("sky.png")});
+  EXPECT_EQ(png.status, 1);
+  EXPECT_NE(png.err.find("a .png holds one image, not the faces or slices of a cube map"), std::string::npos)
+      << png.err;
+  EXPECT_FALSE(std::filesystem::exists(Out("sky.png")));
+}
+
+// A 4 x 4 x 4 volume whose slices differ: the output is a volume of the full chain 4, 2, 1 whose
+// top level holds every slice.
+TEST_F(Cook, VolumeInGivesAVolumeOut) {
+  std::vector<Bytes> slices;
+  for (std::uint32_t z = 0; z < 4; ++z) {
+    slices.emplace_back();
+    for (int i = 0; i < 16; ++i) Put32(slices.back(), 0xFF000000u | (z * 60) << 16 | i * 10);
+  }
+  Bytes volumeBytes;
+  for (const Bytes& slice : slices) Append(volumeBytes, slice);
+  const imageio::DdsLevel level{volumeBytes.data(), 16, 64};
+  imageio::DdsTexture texture{D3DFMT_A8R8G8B8, 4, 4, std::span(&level, 1), nullptr};
+  texture.depth = 4;
+  Bytes file;
+  ASSERT_EQ(imageio::EncodeDds(texture, &file), "");
+  WriteFileBytes(Out("volume.dds"), file);
+
+  const ToolRun run = Run({"cook", Out("volume.dds"), "-o", Out("cooked.dds"), "-f", "A8R8G8B8", "--linear"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes out = ReadFileBytes(Out("cooked.dds"));
+  ASSERT_EQ(out.size(), 128u + 4 * 4 * 4 * 4 + 2 * 2 * 2 * 4 + 4);
+  EXPECT_EQ(imageio::ReadLE32(out.data() + 24), 4u) << "depth";
+  EXPECT_EQ(imageio::ReadLE32(out.data() + 28), 3u) << "levels";
+  EXPECT_EQ(imageio::ReadLE32(out.data() + 112) & 0x200000u, 0x200000u) << "volume";
+  EXPECT_EQ(Bytes(out.begin() + 128, out.begin() + 128 + 256), volumeBytes) << "level 0: every slice as it was";
+
+  const ToolRun png = Run({"cook", Out("volume.dds"), "-o", Out("volume.png")});
+  EXPECT_EQ(png.status, 1);
+  EXPECT_NE(png.err.find("slices of a volume"), std::string::npos) << png.err;
+}
+
+// Damaged inputs fail alone with a line naming the problem, and leave no output.
+TEST_F(Cook, DamagedInputsFailWithTheirReason) {
+  Bytes volumeBytes(4 * 4 * 4 * 3, 0x40);  // three slices
+  const imageio::DdsLevel level{volumeBytes.data(), 16, 64};
+  imageio::DdsTexture texture{D3DFMT_A8R8G8B8, 4, 4, std::span(&level, 1), nullptr};
+  texture.depth = 3;
+  Bytes volume;
+  ASSERT_EQ(imageio::EncodeDds(texture, &volume), "");
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"short_volume.dds", Bytes(volume.begin(), volume.end() - 1),
+       "DDS: file ends inside the 3 slices of the volume's top level [bad data]"},
+      {"volume_without_slice_0.dds", Bytes(volume.begin(), volume.begin() + 140), "[bad data]"},
+      {"text.png", Text("not an image at all"), "[bad data]"},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(Out(c.name), c.bytes);
+    const ToolRun run = Run({"cook", Out(c.name), "-o", Out("out.dds"), "-q"});
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Out("out.dds"))) << c.name;
+  }
+}
+
+// ---- output formats ----
+
+struct FormatCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::uint32_t fourCc;          // of the legacy header
+  std::uint32_t bytesPerLevel0;  // a 16 x 8 level
+};
+
+class CookFormats : public Cook, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(CookFormats, WriteTheirBlocksWithFullChains) {
+  const FormatCase& c = GetParam();
+  const std::string input =
+      Input("in.dds", 16, 8, [](int x, int y) { return (x * 16u) << 24 | (y * 30u) << 8 | x * 9u; });
+  std::vector<std::string> args = {"cook", input, "-o", Out("out.dds")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun run = Run(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes out = ReadFileBytes(Out("out.dds"));
+  ASSERT_GE(out.size(), 128u);
+  EXPECT_EQ(imageio::ReadLE32(out.data() + 84), c.fourCc);
+  EXPECT_EQ(imageio::ReadLE32(out.data() + 28), 5u) << "16x8 .. 1x1";
+  EXPECT_EQ(imageio::ReadLE32(out.data() + 20), c.bytesPerLevel0) << "linear size";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, CookFormats,
+    testing::Values(FormatCase{"Bc1", {"-f", "bc1"}, MakeFourCC('D', 'X', 'T', '1'), 64},
+                    FormatCase{"Dxt3High", {"-f", "DXT3", "--quality", "high"}, MakeFourCC('D', 'X', 'T', '3'), 128},
+                    FormatCase{"Bc3Fast", {"-f", "Bc3", "--quality", "fast"}, MakeFourCC('D', 'X', 'T', '5'), 128},
+                    FormatCase{
+                        "Bc4Perceptual", {"-f", "bc4", "--weights", "perceptual"}, MakeFourCC('A', 'T', 'I', '1'), 64},
+                    FormatCase{"Bc5", {"-f", "BC5", "--linear"}, MakeFourCC('A', 'T', 'I', '2'), 128}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// ---- refused combinations ----
+
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> args;  // after "cook in.dds -o OUT"
+  const char* output;
+  const char* problem;
+};
+
+class CookRefuses : public Cook, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(CookRefuses, WithExitTwoAndOneLine) {
+  const RefusedCase& c = GetParam();
+  const std::string input = Input("in.dds", 4, 4, [](int, int) { return 0xFF808080u; });
+  std::vector<std::string> args = {"cook", input, "-o", Out(c.output)};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun run = Run(args);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "plenvora-tex cook: " + std::string(c.problem) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(Out(c.output)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookRefuses,
+    testing::Values(
+        RefusedCase{
+            "NoMipsAndLevels", {"--no-mips", "--levels", "3"}, "o.dds", "--no-mips and --levels contradict each other"},
+        RefusedCase{"NormalMapPremultiplied",
+                    {"--normal-map", "--premultiply"},
+                    "o.dds",
+                    "--normal-map and --premultiply exclude each other"},
+        RefusedCase{"Dx10ForAPng", {"--dds", "dx10"}, "o.png", "--dds sets the header of a .dds output, not of a .png"},
+        RefusedCase{"LevelForADds",
+                    {"--level", "1"},
+                    "o.dds",
+                    "--level chooses the level of a .png output; a .dds holds every level"},
+        RefusedCase{"Bc5AsSrgbColour",
+                    {"-f", "bc5", "--dds", "dx10"},
+                    "o.dds",
+                    "ATI2 has no sRGB DXGI format; give --linear for data in ATI2 or choose a colour format"},
+        RefusedCase{
+            "PaletteFormat", {"-f", "p8"}, "o.dds", "P8 is a palette format, and cook does not choose palettes"},
+        RefusedCase{"UnknownQuality", {"--quality", "best"}, "o.dds", "--quality takes fast|normal|high, not 'best'"},
+        RefusedCase{"UnknownWeights", {"--weights", "luma"}, "o.dds", "--weights takes uniform|perceptual, not 'luma'"},
+        RefusedCase{"PremultiplyWithoutAlpha",
+                    {"-f", "x8r8g8b8", "--premultiply"},
+                    "o.dds",
+                    "--premultiply needs a format with alpha; X8R8G8B8 has none"},
+        RefusedCase{"CubeOfOneImage", {"--cube"}, "o.dds", "--cube takes six images, +X -X +Y -Y +Z -Z, not 1"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// ---- independent decoders ----
+
+// Pillow reads our DX10 R8G8B8A8_UNORM_SRGB file and gives the pixels our legacy file holds.
+TEST_F(Cook, PillowOpensOurDx10FileWithOurPixels) {
+  if (!foreign::HavePillow()) GTEST_SKIP() << "no Pillow (python3-pil)";
+  const std::string input = Input("in.dds", 12, 10, [](int x, int y) {
+    return (255u - x * 9) << 24 | (x * 21u) << 16 | (y * 25u) << 8 | ((x ^ y) * 17u);
+  });
+  const ToolRun run = Run({"cook", input, "-o", Out("dx10.dds"), "-f", "A8B8G8R8", "--dds", "dx10"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes file = ReadFileBytes(Out("dx10.dds"));
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 128), 29u) << "R8G8B8A8_UNORM_SRGB";
+  const std::vector<Level> legacy = CookLevels(input, {});
+  Bytes rgba = legacy[0].bgra;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+  EXPECT_EQ(foreign::DecodeWithPillow(Out("dx10.dds")), rgba);
+}
+
+// ImageMagick reads every face of our cube map, and Pillow its first face.
+TEST_F(Cook, ImageMagickAndPillowOpenOurCubeMap) {
+  if (!foreign::HaveImageMagick() || !foreign::HavePillow()) GTEST_SKIP() << "no ImageMagick or Pillow";
+  std::vector<std::string> args = {"cook", "--cube"};
+  for (int f = 0; f < 6; ++f)
+    args.push_back(Input("face" + std::to_string(f) + ".dds", 4, 4,
+                         [f](int x, int y) { return 0xFF000000u | (f * 40u) << 16 | (x * 60u) << 8 | y * 60u; }));
+  args.insert(args.end(), {"-o", Out("cube.dds"), "-f", "A8R8G8B8", "--no-mips"});
+  const ToolRun run = Run(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Bytes expected;
+  for (const std::vector<Level>& face : ReadDds(Out("cube.dds"))) Append(expected, face[0].bgra);
+  for (std::size_t i = 0; i < expected.size(); i += 4) std::swap(expected[i], expected[i + 2]);
+  EXPECT_EQ(foreign::DecodeWithImageMagick(Out("cube.dds")), expected);
+  EXPECT_EQ(foreign::DecodeWithPillow(Out("cube.dds")), Bytes(expected.begin(), expected.begin() + 64));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tools/cook_job.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cook/cook_error.h"
+#include "cook/cook_texture.h"
+#include "cook/level_encode.h"
+#include "imageio/dds_pixel_format.h"
+#include "imageio/dds_writer.h"
+#include "imageio/png_writer.h"
+#include "pixel/format_table.h"
+#include "tools/cook_input.h"
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
+
+// True when some pixel of some level has alpha below 255 (after the swizzle, which may fill alpha).
+bool Translucent(const cook::CookedTexture& cooked) {
+  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
+    for (const cook::Rgba8Surface& level : face)
+      for (const cook::Rgba8Image& slice : level)
+        for (std::size_t i = 3; i < slice.bytes.size(); i += 4)
+          if (slice.bytes[i] != 255) return true;
+  return false;
+}
+
+ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                        bool translucent, std::vector<std::uint8_t>* file) {
+  const cook::LevelEncoding encoding{format, settings.blocks, translucent};
+  std::vector<cook::EncodedLevel> encoded;
+  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
+    for (const cook::Rgba8Surface& level : face) encoded.push_back(cook::EncodeLevel(level, encoding));
+  std::vector<imageio::DdsLevel> views;
+  for (const cook::EncodedLevel& level : encoded) views.push_back({level.bytes.data(), level.pitch, level.slicePitch});
+  imageio::DdsTexture texture{format, encoded[0].width, encoded[0].height, views, nullptr};
+  texture.depth = encoded[0].depth;
+  texture.cube = cooked.shape == cook::TextureShape::kCube;
+  texture.header = settings.header;
+  // Only the DX10 header records the colour space; a format without an sRGB twin holds data.
+  texture.srgb = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.space == cook::ColorSpace::kSrgb &&
+                 imageio::DxgiFormatsOf(format).srgb != 0;
+  texture.premultiplied = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.premultiply;
+  const std::string error = imageio::EncodeDds(texture, file);
+  return {error, error.empty() ? base::FailureKind::None : base::FailureKind::OverLimit};
+}
+
+// One level, encoded and decoded back so the picture shows what the texture holds.
+ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                        bool translucent, std::vector<std::uint8_t>* file) {
+  if (cooked.shape != cook::TextureShape::kPlain)
+    return {std::string("a .png holds one image, not the faces or slices of a ") +
+                kShapeNames[static_cast<int>(cooked.shape)] + "; write a .dds",
+            base::FailureKind::Unsupported};
+  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
+  if (settings.pngLevel >= levels.size())
+    return {"there is no level " + std::to_string(settings.pngLevel) + ": the texture has " +
+                std::to_string(levels.size()) + " level(s)",
+            base::FailureKind::Unsupported};
+  const cook::EncodedLevel level = cook::EncodeLevel(levels[settings.pngLevel], {format, settings.blocks, translucent});
+  cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
+  for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
+  const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
+  const std::string error = imageio::EncodePng({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
+                                               alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file);
+  return {error, error.empty() ? base::FailureKind::None : base::FailureKind::OverLimit};
+}
+
+}  // namespace
+
+JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, const cook::Rgba8Texture& texture) {
+  JobResult result;
+  try {
+    const cook::CookedTexture cooked = cook::CookTexture(texture, settings.pipeline);
+    const bool translucent = Translucent(cooked);
+    const std::uint32_t format = OutputFormat(settings, translucent);
+    result.error = kind == OutputKind::Png ? EncodePngFile(settings, cooked, format, translucent, &result.bytes)
+                                           : EncodeDdsFile(settings, cooked, format, translucent, &result.bytes);
+  } catch (const cook::CookError& error) {
+    result.error = {error.what(), base::FailureKind::BadData};
+  } catch (const std::bad_alloc&) {
+    result.error = {"not enough memory to cook the texture", base::FailureKind::OutOfMemory};
+  }
+  if (result.error) result.bytes.clear();
+  return result;
+}
+
+JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input) {
+  cook::Rgba8Texture texture;
+  if (ToolError error = ReadCookInput(input, &texture)) return {{}, std::move(error), {}};
+  return CookTextureFile(settings, job.kind, texture);
+}
+
+}  // namespace tools

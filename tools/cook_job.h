@@ -1,0 +1,20 @@
+// One cook: a texture through the pipeline (cook/), encoded in the output format and written as a
+// DDS file (every face, slice and level) or a PNG file (one level of a plain texture).
+#pragma once
+
+#include <span>
+
+#include "cook/texture.h"
+#include "tools/batch_front_end.h"
+#include "tools/cook_settings.h"
+
+namespace tools {
+
+// An input file's bytes (the caller's) cooked into the job's kind of output. Safe to run on several
+// threads at once.
+JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input);
+
+// A texture already read (the --cube assembly) cooked into a file of the kind.
+JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, const cook::Rgba8Texture& texture);
+
+}  // namespace tools

@@ -1,0 +1,208 @@
+#include "tools/cook_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+#include "cook/level_encode.h"
+#include "imageio/dds_pixel_format.h"
+#include "pixel/block_encodings.h"
+#include "pixel/format_table.h"
+
+namespace tools {
+
+namespace {
+
+template <class Value>
+struct Named {
+  std::string_view name;
+  Value value;
+};
+
+constexpr Named<bcn::Quality> kQualities[] = {
+    {"fast", bcn::Quality::kFast}, {"normal", bcn::Quality::kNormal}, {"high", bcn::Quality::kHigh}};
+constexpr Named<bcn::Weights> kWeights[] = {{"uniform", bcn::Weights::kUniform},
+                                            {"perceptual", bcn::Weights::kPerceptual}};
+constexpr Named<cook::Pow2Rounding> kPow2[] = {
+    {"up", cook::Pow2Rounding::kUp}, {"down", cook::Pow2Rounding::kDown}, {"nearest", cook::Pow2Rounding::kNearest}};
+constexpr Named<cook::Addressing> kAddressing[] = {{"clamp", cook::Addressing::kClamp},
+                                                   {"wrap", cook::Addressing::kWrap}};
+constexpr Named<imageio::DdsHeader> kHeaders[] = {{"legacy", imageio::DdsHeader::kLegacy},
+                                                  {"dx10", imageio::DdsHeader::kDx10}};
+constexpr Named<std::uint32_t> kFormatAliases[] = {{"BC1", D3DFMT_DXT1},
+                                                   {"BC2", D3DFMT_DXT3},
+                                                   {"BC3", D3DFMT_DXT5},
+                                                   {"BC4", pixel::kFormatAti1},
+                                                   {"BC5", pixel::kFormatAti2}};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+template <class Value, std::size_t N>
+std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name) {
+  for (const Named<Value>& row : table)
+    if (row.name == name) return row.value;
+  return std::nullopt;
+}
+
+template <class Value, std::size_t N>
+std::string Names(const Named<Value> (&table)[N]) {
+  std::string names;
+  for (const Named<Value>& row : table) names += (names.empty() ? "" : "|") + std::string(row.name);
+  return names;
+}
+
+// One option's value from its table into *target; the usage problem when the value is not there.
+template <class Value, std::size_t N>
+std::string Choose(std::optional<std::string_view> text, const char* option, const Named<Value> (&table)[N],
+                   Value* target) {
+  if (!text) return {};
+  const std::optional<Value> value = Find(table, *text);
+  if (!value) return std::string(option) + " takes " + Names(table) + ", not '" + std::string(*text) + "'";
+  *target = *value;
+  return {};
+}
+
+std::string ChooseKernel(std::optional<std::string_view> text, const char* option, cook::FilterKind* target) {
+  if (!text) return {};
+  const cook::FilterKernel* kernel = cook::FindKernel(*text);
+  if (kernel == nullptr) return std::string(option) + " takes box|tent|lanczos3, not '" + std::string(*text) + "'";
+  *target = kernel->kind;
+  return {};
+}
+
+std::optional<std::uint32_t> ParseSide(std::string_view text) {
+  std::uint32_t value = 0;
+  if (text.empty()) return 0u;  // "x256": the side follows the aspect
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "WxH" with either side 0 or left out (it then follows the aspect), not both.
+std::optional<cook::Size2> ParseResize(std::string_view text) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<std::uint32_t> w = ParseSide(text.substr(0, x)), h = ParseSide(text.substr(x + 1));
+  if (!w || !h || (*w == 0 && *h == 0)) return std::nullopt;
+  return cook::Size2{*w, *h};
+}
+
+std::optional<float> ParseFraction(std::string_view text) {
+  float value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !(value > 0.0f && value <= 1.0f)) return std::nullopt;
+  return value;
+}
+
+std::string SizeOptions(const CookRequest& request, cook::CookOptions* pipeline) {
+  if (request.resize) {
+    const std::optional<cook::Size2> size = ParseResize(*request.resize);
+    if (!size) return "--resize takes WxH (one side may be left out or 0), not '" + std::string(*request.resize) + "'";
+    pipeline->size.resize = *size;
+  }
+  if (request.maxSize == 0u) return "--max-size must be at least 1";
+  pipeline->size.maxSize = request.maxSize.value_or(0);
+  return Choose(request.pow2, "--pow2", kPow2, &pipeline->size.pow2);
+}
+
+std::string MipOptions(const CookRequest& request, cook::CookOptions* pipeline) {
+  if (request.noMips && request.levels) return "--no-mips and --levels contradict each other";
+  pipeline->levels = request.noMips ? 1 : request.levels.value_or(0);
+  if (request.coverage) {
+    pipeline->coverageReference = ParseFraction(*request.coverage);
+    if (!pipeline->coverageReference)
+      return "--coverage takes an alpha reference above 0 and at most 1, not '" + std::string(*request.coverage) + "'";
+  }
+  for (const std::string& problem : {ChooseKernel(request.resizeFilter, "--resize-filter", &pipeline->resizeFilter),
+                                     ChooseKernel(request.mipFilter, "--mip-filter", &pipeline->mipFilter),
+                                     Choose(request.address, "--address", kAddressing, &pipeline->addressing)})
+    if (!problem.empty()) return problem;
+  return {};
+}
+
+// Colour space, alpha and normal-map options, which exclude each other in places.
+std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline) {
+  if (request.normalMap && request.premultiply) return "--normal-map and --premultiply exclude each other";
+  if (request.normalMap && request.coverage) return "--normal-map and --coverage exclude each other";
+  pipeline->normalMap = request.normalMap;
+  pipeline->space = request.linear || request.normalMap ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb;
+  pipeline->premultiply = request.premultiply;
+  if (request.swizzle) {
+    const std::optional<cook::Swizzle> swizzle = cook::ParseSwizzle(*request.swizzle);
+    if (!swizzle)
+      return "--swizzle takes four of r, g, b, a, 0, 1 (one for each output channel), not '" +
+             std::string(*request.swizzle) + "'";
+    pipeline->swizzle = *swizzle;
+  }
+  return {};
+}
+
+std::string WritableFormatNames() {
+  std::string names;
+  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row)
+    if (cook::WhyNotEncodable(row->code).empty()) names += (names.empty() ? "" : " ") + std::string(row->name);
+  return names + " (BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
+}
+
+// The format, the encoder settings and the DDS header, which must be able to name the format.
+std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
+  if (request.format) {
+    settings->format = CookFormatFromName(*request.format);
+    if (!settings->format)
+      return "unknown format '" + std::string(*request.format) + "'; the formats are " + WritableFormatNames();
+    if (const std::string why = cook::WhyNotEncodable(*settings->format); !why.empty()) return why;
+    const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(*settings->format);
+    if (blocks != nullptr && blocks->premultiplied) settings->pipeline.premultiply = true;
+    const pixel::FormatDesc& row = *pixel::FindAnyFormat(*settings->format);
+    if (request.premultiply && row.alphaBits == 0)
+      return "--premultiply needs a format with alpha; " + std::string(row.name) + " has none";
+  }
+  for (const std::string& problem : {Choose(request.quality, "--quality", kQualities, &settings->blocks.quality),
+                                     Choose(request.weights, "--weights", kWeights, &settings->blocks.weights),
+                                     Choose(request.dds, "--dds", kHeaders, &settings->header)})
+    if (!problem.empty()) return problem;
+  if (settings->header == imageio::DdsHeader::kDx10) {
+    // Without a format, the output is A8R8G8B8 or X8R8G8B8; both have DXGI numbers.
+    const std::uint32_t format = settings->format.value_or(D3DFMT_A8R8G8B8);
+    const std::string name(pixel::FindAnyFormat(format)->name);
+    const imageio::DxgiFormats dxgi = imageio::DxgiFormatsOf(format);
+    if (dxgi.plain == 0) return name + " has no DXGI format; write it with --dds legacy";
+    if (dxgi.srgb == 0 && settings->pipeline.space == cook::ColorSpace::kSrgb)
+      return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";
+  }
+  settings->pngLevel = request.level.value_or(0);
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> CookFormatFromName(std::string_view name) {
+  for (const Named<std::uint32_t>& alias : kFormatAliases)
+    if (SameLetters(alias.name, name)) return alias.value;
+  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row)
+    if (SameLetters(row->name, name)) return row->code;
+  return std::nullopt;
+}
+
+std::string ToCookSettings(const CookRequest& request, CookSettings* settings) {
+  for (const auto step : {&SizeOptions, &MipOptions, &DataOptions})
+    if (std::string problem = step(request, &settings->pipeline); !problem.empty()) return problem;
+  return FormatOptions(request, settings);
+}
+
+std::string CheckOutputKinds(const CookRequest& request, bool anyDds, bool anyPng) {
+  if (request.dds && !anyDds) return "--dds sets the header of a .dds output, not of a .png";
+  if (request.level && !anyPng) return "--level chooses the level of a .png output; a .dds holds every level";
+  return {};
+}
+
+std::uint32_t OutputFormat(const CookSettings& settings, bool translucent) {
+  return settings.format.value_or(translucent ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+}
+
+}  // namespace tools

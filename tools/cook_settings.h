@@ -1,0 +1,48 @@
+// What `plenvora-tex cook` does with each texture, from its options: the pipeline's options, the
+// output format and encoder settings, the DDS header and the PNG level.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bcn/bcn.h"
+#include "cook/cook_texture.h"
+#include "imageio/dds_writer.h"
+#include "tools/output_kind.h"
+
+namespace tools {
+
+// The option values as given on the command line.
+struct CookRequest {
+  std::optional<std::uint32_t> levels, maxSize, level, jobs;
+  std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
+      swizzle, dds, output;
+  bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;
+};
+
+struct CookSettings {
+  cook::CookOptions pipeline;
+  std::optional<std::uint32_t> format;  // nullopt: A8R8G8B8, or X8R8G8B8 for an opaque texture
+  bcn::Options blocks;                  // quality and weights of the block formats
+  imageio::DdsHeader header = imageio::DdsHeader::kLegacy;
+  std::uint32_t pngLevel = 0;
+};
+
+// The settings the options ask for, checked against each other; an empty string, or the one-line
+// usage problem.
+std::string ToCookSettings(const CookRequest& request, CookSettings* settings);
+
+// The options that only one kind of output takes, checked against the kinds the batch writes; an
+// empty string, or the one-line usage problem.
+std::string CheckOutputKinds(const CookRequest& request, bool anyDds, bool anyPng);
+
+// The format table code of a name: any row's name in any case, or the aliases BC1 = DXT1,
+// BC2 = DXT3, BC3 = DXT5, BC4 = ATI1, BC5 = ATI2; nullopt otherwise.
+std::optional<std::uint32_t> CookFormatFromName(std::string_view name);
+
+// The format a texture is written in: the asked one, or A8R8G8B8 (X8R8G8B8 without translucency).
+std::uint32_t OutputFormat(const CookSettings& settings, bool translucent);
+
+}  // namespace tools
