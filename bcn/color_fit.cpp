@@ -21,7 +21,7 @@ constexpr std::array<std::uint8_t, 256> NearestCodes() {
     int best = 0;
     for (int q = 1; q < (1 << Bits); ++q) {
       const int e = Bits == 5 ? Expand5(q) : Expand6(q), eb = Bits == 5 ? Expand5(best) : Expand6(best);
-      if (std::abs(e - v) < std::abs(eb - v)) best = q;
+      if ((e > v ? e - v : v - e) < (eb > v ? eb - v : v - eb)) best = q;  // std::abs is not constexpr in C++20
     }
     table[v] = static_cast<std::uint8_t>(best);
   }
