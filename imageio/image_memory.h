@@ -26,9 +26,9 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t value) {
 std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t align);
 
 // Sets the rectangle (0, 0, width, height) and pitch, then allocates pitch x height bytes as
-// the record's owned pixels. E_FAIL when the size is above MaxImageBytes(), E_OUTOFMEMORY when
-// the allocation fails; either records its reason under the container's name ("PNG"). The
-// buffer is not cleared.
+// the record's owned pixels. E_FAIL when the image is above the limits (CheckImageLimits),
+// E_OUTOFMEMORY when the allocation fails; either records its reason under the container's name
+// ("PNG"). The buffer is not cleared.
 HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
                        const char* container);
 

@@ -5,7 +5,7 @@
 // asked for in libjpeg-turbo's blue-green-red-X order, which carries the same sample values.
 // Refuses: data without a JPEG header, four-component (CMYK, YCCK) files, library errors of any
 // kind, library warnings about damaged data, files of more than kMaxScans scans, and images
-// above MaxImageBytes() (libjpeg's own working memory is held to the same limit).
+// above the limits (image_limits.h; libjpeg's own working memory is held to the memory limit).
 // The memory source hands the whole block over again when the decoder asks for more, so a file
 // cut short inside its scan data reads on from the block's first byte; after kMaxBlockPasses
 // hand-overs the read fails instead, since marker segments can otherwise cycle through the
@@ -200,6 +200,11 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
   InstallMemorySource(cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGRX;
+  // Grey rows take a byte per pixel, every other output four; known before anything is decoded.
+  const std::uint64_t outputBytes = std::uint64_t{cinfo.image_width} * cinfo.image_height *
+                                    (cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 4);
+  if (const HRESULT hr = CheckImageLimits("JPEG", cinfo.image_width, cinfo.image_height, outputBytes); FAILED(hr))
+    return hr;
   jpeg_start_decompress(&cinfo);
 
   const std::uint32_t width = cinfo.output_width, height = cinfo.output_height;

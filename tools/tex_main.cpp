@@ -1,10 +1,12 @@
 // plenvora-tex: the texture tool. "plenvora-tex COMMAND [ARGS...]"; --help lists the commands.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/command_args.h"
+#include "tools/limit_options.h"
 #include "tools/tex_command.h"
 
 namespace tools {
@@ -70,6 +72,7 @@ void PrintToolHelp(std::FILE* out) {
   for (const TexCommand& command : kCommands)
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
                  static_cast<int>(command.summary.size()), command.summary.data());
+  std::fprintf(out, "\n%.*s", static_cast<int>(kLimitOptionsHelp.size()), kLimitOptionsHelp.data());
 }
 
 }  // namespace
@@ -79,7 +82,11 @@ std::span<const TexCommand> TexCommands() { return kCommands; }
 }  // namespace tools
 
 int main(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const std::string problem = tools::ApplyLimitOptions(args); !problem.empty()) {
+    std::fprintf(stderr, "plenvora-tex: %s\n", problem.c_str());
+    return tools::kExitUsage;
+  }
   if (args.empty()) {
     tools::PrintToolHelp(stderr);
     return tools::kExitUsage;
