@@ -229,7 +229,10 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
     PointIntoData(image, source, width, static_cast<std::uint32_t>(rows), *pitch);
     return S_OK;
   }
-  hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name);
+  // Run-length streams skip pixels, which stay index 0; a stream that ends early leaves the
+  // rest of the fresh zero buffer untouched.
+  hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name,
+                      runLength ? PixelFill::Zero : PixelFill::Unset);
   if (FAILED(hr)) return hr;
   if (runLength) {
     DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::Rle8 : DibRleKind::Rle4, source, sourceBytes, image.pixels,

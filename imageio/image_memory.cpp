@@ -1,5 +1,6 @@
 #include "imageio/image_memory.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -22,7 +23,7 @@ static void SetRectangle(LoadedImage& image, std::uint32_t width, std::uint32_t 
 }
 
 HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
-                       const char* container) {
+                       const char* container, PixelFill fill) {
   // The rectangle is signed 32-bit.
   if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
     return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647",
@@ -30,7 +31,8 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
   const std::uint64_t bytes = std::uint64_t{pitch} * height;
   if (const HRESULT hr = CheckImageLimits(container, width, height, bytes); FAILED(hr)) return hr;
   SetRectangle(image, width, height, pitch);
-  image.pixels = new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
+  const std::size_t count = bytes == 0 ? 1 : static_cast<std::size_t>(bytes);
+  image.pixels = static_cast<std::uint8_t*>(fill == PixelFill::Zero ? std::calloc(count, 1) : std::malloc(count));
   if (image.pixels == nullptr)
     return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels",
                       container, static_cast<unsigned long long>(bytes));

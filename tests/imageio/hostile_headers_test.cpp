@@ -80,6 +80,22 @@ INSTANTIATE_TEST_SUITE_P(
                     BadData("PPM: 2147483647 x 2147483647 pixels need more than the 8 bytes left")}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+TEST(RunLengthBmp, StreamEndingAtOnceCostsOnlyWhatItWrites) {
+  // The largest bitmap the limits allow, 16384 x 16384 indices, from 1080 bytes: the buffer is
+  // fresh zero pages, and the stream writes none of them.
+  const Bytes file = hostile::RunLengthBmp(16384, 16384);
+  PeakMemory peak;
+  ASSERT_TRUE(peak.Start());
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
+  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
+  EXPECT_EQ(info.width, 16384u);
+  EXPECT_EQ(info.height, 16384u);
+  EXPECT_EQ(image.pixels[0], 0);
+  EXPECT_EQ(image.pixels[std::size_t{16384} * 16384 - 1], 0);
+  EXPECT_LT(peak.Growth(), kPeakBudget);
+}
+
 struct LimitCase {
   const char* name;
   imageio::ImageLimits limits;

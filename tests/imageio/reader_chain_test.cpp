@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "api/d3d8.h"
@@ -129,7 +130,7 @@ TEST(LoadedImage, ThousandsOfLevelsAreFreedWithoutDeepRecursion) {
 
 TEST(LoadedImage, ResetFreesOwnedMemoryAndUnlinksChains) {
   imageio::LoadedImage image;
-  image.pixels = new std::uint8_t[16];
+  image.pixels = static_cast<std::uint8_t*>(std::malloc(16));
   image.ownsPixels = 1;
   image.palette = new PALETTEENTRY[256];
   image.ownsPalette = 1;
