@@ -88,7 +88,7 @@ TEST(JpegReader, MarkerSegmentsCyclingThroughTheRestartedBlockEnd) {
   // Found by fuzzing: a quantisation table running past the end swallows the restarted block's
   // start-of-image marker, so the header reader met the same segments again and again.
   const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) +
-                                   "/fuzz/regressions/jpeg_tables_looping_through_the_restarted_block");
+                                   "/fuzz/regressions/read_image/jpeg_tables_looping_through_the_restarted_block");
   ASSERT_FALSE(file.empty());
   imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
