@@ -53,7 +53,10 @@ struct Options {
 };
 
 const char* FormatName(Format format);
-std::uint32_t BlockBytes(Format format);  // 8 for BC1, BC1a and BC4, else 16
+
+// Bytes of one 4x4 block, in Format order: 64 bits for BC1, BC1a and BC4, 128 for the others.
+inline constexpr std::uint32_t kBlockBytes[kFormatCount] = {8, 8, 16, 16, 8, 16};
+constexpr std::uint32_t BlockBytes(Format format) { return kBlockBytes[static_cast<int>(format)]; }
 
 // One 4x4 block. rgba: 16 pixels, row by row, bytes R, G, B, A (64 bytes, caller's); out: the
 // block's BlockBytes(format) bytes (caller's). BC4 encodes red, BC5 red and green.

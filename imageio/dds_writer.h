@@ -1,9 +1,12 @@
-// Writes textures as DDS files: every level of a plain texture in its own pixel format.
+// Writes textures as DDS files: every level of a plain texture, cube map or volume in its own pixel
+// format.
 //
 // The eleven formats the DDS reader knows (DXT1 to DXT5 and the six RGB layouts) get exactly
 // the headers it reads back. The other formats of the format table get the standard DDS pixel
 // format descriptions: RGB masks, alpha-only, luminance, bump (du/dv, or du/dv with luminance),
-// FourCC YUV, and palette-indexed, whose 256-entry palette follows the header.
+// FourCC YUV and block formats, and palette-indexed, whose 256-entry palette follows the header.
+// With the DX10 extended header the format is named by its DXGI number instead, which can also say
+// that colour is sRGB-encoded; formats without a DXGI number are refused there.
 #pragma once
 
 #include <cstdint>
@@ -15,22 +18,35 @@
 
 namespace imageio {
 
-// One level: storage rows (rows of pixels; rows of 4x4 blocks for DXT) `pitch` bytes apart in
-// the caller's memory. Bytes past the level's packed row length are not read.
+// One level: storage rows (rows of pixels; rows of 4x4 blocks for block formats) `pitch` bytes
+// apart in the caller's memory; the slices of a volume level `slicePitch` bytes apart. Bytes past
+// the level's packed row length are not read.
 struct DdsLevel {
   const std::uint8_t* bits = nullptr;
   std::uint32_t pitch = 0;
+  std::uint64_t slicePitch = 0;  // read only when the level has more than one slice
+};
+
+enum class DdsHeader : std::uint8_t {
+  kLegacy,  // the format in the pixel format block (what the loader's reader and convert use)
+  kDx10,    // the pixel format block points to the DX10 header, which names the DXGI format
 };
 
 struct DdsTexture {
-  std::uint32_t format = 0;               // a code of the format table
+  std::uint32_t format = 0;               // a code of the format table (legacy or pipeline row)
   std::uint32_t width = 0;                // of level 0; level i is max(1, width >> i)
   std::uint32_t height = 0;               // likewise
-  std::span<const DdsLevel> levels;       // level 0 first, at most the full chain
+  std::span<const DdsLevel> levels;       // face by face, level 0 first, at most the full chain each
   const PALETTEENTRY* palette = nullptr;  // 256 entries for P8 and A8P8; null: opaque white
+  std::uint32_t depth = 1;                // slices of a volume's level 0; level i has max(1, depth >> i)
+  bool cube = false;                      // six square faces in the order +X, -X, +Y, -Y, +Z, -Z
+  DdsHeader header = DdsHeader::kLegacy;
+  bool srgb = false;           // DX10: the colour is sRGB-encoded (the format's _SRGB twin)
+  bool premultiplied = false;  // DX10: the colour is multiplied by alpha (always so for DXT2, DXT4)
 };
 
-// The whole file into *file (replaced). Returns an empty string on success, else one sentence.
+// The whole file into *file (replaced). Returns an empty string on success, else one sentence
+// naming what the texture or header cannot be.
 std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file);
 
 // EncodeDds written to `path` through WriteFileAtomically (no partial file on failure).

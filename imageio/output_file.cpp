@@ -1,44 +1,142 @@
 #include "imageio/output_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "api/win32.h"
+#include "base/failure.h"
 
 namespace imageio {
 
 namespace {
 
-// Unique among the writes of this process, whatever thread makes them.
-std::string TemporaryName(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + ".part-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+constexpr char kTemporaryPrefix[] = ".plenvora-";
+constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kRandomCharacters = 6;
+constexpr int kNameAttempts = 100;
+
+// The temporaries being written. A name is listed before its file is created, under the lock, so
+// whoever removes the listed names under the lock removes every temporary file there is.
+struct PendingTemporaries {
+  std::mutex lock;
+  std::set<std::string> names;
+  bool closed = false;  // the process is ending: no new temporary
+};
+
+PendingTemporaries& Pending() {
+  static PendingTemporaries* pending = new PendingTemporaries;  // never destroyed: a watcher may use it at exit
+  return *pending;
 }
 
-std::string WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string RandomName(const std::string& folder) {
+  unsigned char random[kRandomCharacters];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    static std::atomic<unsigned> fallback{0};  // no entropy source: the pid and a counter still differ
+    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + fallback.fetch_add(1) * 40503u;
+    for (int i = 0; i < kRandomCharacters; ++i) random[i] = static_cast<unsigned char>(seed >> (5 * i));
+  }
+  std::string name = folder + kTemporaryPrefix;
+  for (const unsigned char r : random) name += kNameCharacters[r % (sizeof kNameCharacters - 1)];
+  return name;
+}
+
+// A new temporary file in the output's folder, listed as pending; its descriptor, or -1 with
+// errno set. Whatever may throw happens before the file exists.
+int CreateTemporary(const std::string& path, std::string* temporary) {
+  PendingTemporaries& pending = Pending();
+  const std::string folder = Folder(path);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    *temporary = RandomName(folder);
+    const std::lock_guard guard(pending.lock);
+    if (pending.closed) {
+      errno = EINTR;
+      return -1;
+    }
+    const auto listed = pending.names.insert(*temporary).first;
+    const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    const int error = errno;
+    pending.names.erase(listed);
+    if (error != EEXIST) {
+      errno = error;
+      return -1;
+    }
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void Forget(const std::string& temporary) {
+  PendingTemporaries& pending = Pending();
+  const std::lock_guard guard(pending.lock);
+  pending.names.erase(temporary);
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return std::strerror(written < 0 ? errno : EIO);
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
     bytes = bytes.subspan(static_cast<std::size_t>(written));
   }
-  return {};
+  return 0;
+}
+
+// The file being replaced keeps its permissions; a new one gets 0666 less the umask (open did that).
+int KeepMode(int fd, const std::string& path) {
+  struct stat existing;
+  if (stat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return 0;
+  return fchmod(fd, existing.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+std::string Refuse(int error) {
+  const base::FailureKind kind = error == ENOMEM ? base::FailureKind::OutOfMemory : base::FailureKind::Io;
+  base::Fail(E_FAIL, kind, "%s", std::strerror(error));
+  return std::strerror(error);
 }
 
 }  // namespace
 
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string temporary = TemporaryName(path);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
-  std::string error = WriteAll(fd, bytes);
-  if (close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  if (error.empty() && std::rename(temporary.c_str(), path.c_str()) != 0) error = std::strerror(errno);
-  if (!error.empty()) unlink(temporary.c_str());
-  return error;
+  std::string temporary;
+  int fd = -1;
+  try {
+    fd = CreateTemporary(path, &temporary);
+  } catch (const std::bad_alloc&) {  // a name or its place in the list: no file was created
+    return Refuse(ENOMEM);
+  }
+  if (fd < 0) return Refuse(errno);
+  int error = KeepMode(fd, path);
+  if (error == 0) error = WriteAll(fd, bytes);
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temporary.c_str());
+  Forget(temporary);
+  return error == 0 ? std::string() : Refuse(error);
+}
+
+void RemovePendingTemporaries() {
+  PendingTemporaries& pending = Pending();
+  const std::lock_guard guard(pending.lock);
+  pending.closed = true;
+  for (const std::string& name : pending.names) unlink(name.c_str());
+  pending.names.clear();
 }
 
 }  // namespace imageio

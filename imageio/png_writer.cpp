@@ -55,14 +55,21 @@ void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels
 
 }  // namespace
 
-std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels) {
+std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file) {
   PngWriteSession session;
   session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, PngWriteError, PngWriteWarning);
   if (session.png != nullptr) session.info = png_create_info_struct(session.png);
   if (session.info == nullptr) return "Not enough memory is available to complete this operation.";
   if (setjmp(png_jmpbuf(session.png)) != 0) return session.libraryError;
   WriteRows(session, pixels, channels);
-  return WriteFileAtomically(path, session.bytes);
+  *file = std::move(session.bytes);
+  return {};
+}
+
+std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels) {
+  std::vector<std::uint8_t> file;
+  if (std::string error = EncodePng(pixels, channels, &file); !error.empty()) return error;
+  return WriteFileAtomically(path, file);
 }
 
 }  // namespace imageio

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace imageio {
 
@@ -17,9 +18,11 @@ struct PngPixels {
   std::uint32_t pitch = 0;
 };
 
-// Writes the pixels as an 8-bit RGBA PNG, or RGB with the alpha bytes dropped. The file appears
-// under `path` only when complete (see WriteFileAtomically). Returns an empty string on success,
-// else one sentence saying what went wrong.
+// The pixels as a whole 8-bit RGBA PNG file, or RGB with the alpha bytes dropped, into *file
+// (replaced). Returns an empty string on success, else one sentence saying what went wrong.
+std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file);
+
+// EncodePng written to `path` through WriteFileAtomically (no partial file on failure).
 std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels);
 
 }  // namespace imageio

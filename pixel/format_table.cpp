@@ -10,13 +10,14 @@ namespace pixel {
 
 namespace {
 
+using format_rows::kEndRow;
 using format_rows::kFormats;
 using format_rows::kListedCount;
 
 std::size_t RowIndex(std::uint32_t code) {
   for (std::size_t i = 0; i < kListedCount; ++i)
     if (kFormats[i].code == code) return i;
-  return kListedCount;
+  return kEndRow;
 }
 
 // Penalty for one channel: losing a channel outweighs losing bits, which outweighs adding a
@@ -75,19 +76,28 @@ std::optional<std::uint32_t> FormatFromName(std::string_view name) {
 const FormatDesc* ListedFormatsBegin() { return kFormats.data(); }
 const FormatDesc* ListedFormatsEnd() { return kFormats.data() + kListedCount; }
 
-std::uint64_t StorageRowBytes(std::uint32_t code, std::uint32_t width) {
-  const BlockShape& unit = BlockShapeOf(code);
+const FormatDesc* FindAnyFormat(std::uint32_t code) {
+  for (std::size_t i = 0; i < kEndRow; ++i)
+    if (kFormats[i].code == code) return &kFormats[i];
+  return nullptr;
+}
+
+const FormatDesc* AllFormatsBegin() { return kFormats.data(); }
+const FormatDesc* AllFormatsEnd() { return kFormats.data() + kEndRow; }
+
+std::uint64_t StorageRowBytes(const FormatDesc& row, std::uint32_t width) {
+  const BlockShape& unit = row.block;
   return (std::uint64_t{width} + unit.width - 1) / unit.width * unit.bytes;
 }
 
-std::uint32_t StorageRows(std::uint32_t code, std::uint32_t height) {
-  const BlockShape& unit = BlockShapeOf(code);
+std::uint32_t StorageRows(const FormatDesc& row, std::uint32_t height) {
+  const BlockShape& unit = row.block;
   return static_cast<std::uint32_t>((std::uint64_t{height} + unit.height - 1) / unit.height);
 }
 
-std::optional<std::uint64_t> StorageSliceBytes(std::uint32_t code, std::uint32_t width, std::uint32_t height) {
-  const std::uint64_t rowBytes = StorageRowBytes(code, width);
-  const std::uint64_t rows = StorageRows(code, height);
+std::optional<std::uint64_t> StorageSliceBytes(const FormatDesc& row, std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t rowBytes = StorageRowBytes(row, width);
+  const std::uint64_t rows = StorageRows(row, height);
   if (rows != 0 && rowBytes > std::numeric_limits<std::uint64_t>::max() / rows) return std::nullopt;
   return rowBytes * rows;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "api/d3d8.h"
+
 namespace pixel {
 
 enum FormatClass : std::uint32_t { kClassColor = 0, kClassPalette = 1, kClassLuminance = 2, kClassBump = 3 };
@@ -46,6 +48,13 @@ struct FormatDesc {
 
 inline constexpr std::uint32_t FORMATDIST_REJECT = 0xFFFFFFFFu;
 
+// Formats beyond the legacy ones, which the texture pipeline writes. Their rows follow the listed
+// rows; the legacy lookups below (LookupFormat, ChooseFormat, FormatName, FormatFromName, the
+// listed range) do not see them, so the loader and the conversions behave as without them.
+inline constexpr std::uint32_t kFormatA8B8G8R8 = 32;  // bytes R, G, B, A; the platform's later number for it
+inline constexpr std::uint32_t kFormatAti1 = MakeFourCC('A', 'T', 'I', '1');  // BC4: one channel in 4x4 blocks
+inline constexpr std::uint32_t kFormatAti2 = MakeFourCC('A', 'T', 'I', '2');  // BC5: two channels in 4x4 blocks
+
 // Row for the code, or the end row (32-bit 8888, one pixel of 4 bytes per unit, not searchable)
 // for an unlisted code.
 const FormatDesc& LookupFormat(std::uint32_t code);
@@ -61,16 +70,31 @@ std::optional<std::uint32_t> FormatFromName(std::string_view name);
 const FormatDesc* ListedFormatsBegin();
 const FormatDesc* ListedFormatsEnd();
 
-// Helpers over the rows; an unlisted code answers as the end row does.
+// The pipeline's lookups, over every row: the listed rows and the pipeline rows after them.
+// Row of the code, or null for a code no row has (the end row is not found).
+const FormatDesc* FindAnyFormat(std::uint32_t code);
+const FormatDesc* AllFormatsBegin();
+const FormatDesc* AllFormatsEnd();
+
+// Bytes of one storage row of `width` pixels, whole units, no padding (at most 2^36: no overflow).
+std::uint64_t StorageRowBytes(const FormatDesc& row, std::uint32_t width);
+// Storage rows of `height` pixel rows (rows of blocks for block formats).
+std::uint32_t StorageRows(const FormatDesc& row, std::uint32_t height);
+// StorageRowBytes x StorageRows of a width x height slice, or nullopt when it exceeds 64 bits.
+std::optional<std::uint64_t> StorageSliceBytes(const FormatDesc& row, std::uint32_t width, std::uint32_t height);
+
+// Helpers over the legacy rows; an unlisted code answers as the end row does.
 inline const BlockShape& BlockShapeOf(std::uint32_t code) { return LookupFormat(code).block; }
 inline bool LocksWholeSurface(std::uint32_t code) { return LookupFormat(code).locksWholeSurface; }
 inline bool IsBlockCompressed(std::uint32_t code) { return LookupFormat(code).storage == FormatStorage::Block; }
-
-// Bytes of one storage row of `width` pixels, whole units, no padding (at most 2^36: no overflow).
-std::uint64_t StorageRowBytes(std::uint32_t code, std::uint32_t width);
-// Storage rows of `height` pixel rows (rows of blocks for DXT).
-std::uint32_t StorageRows(std::uint32_t code, std::uint32_t height);
-// StorageRowBytes x StorageRows of a width x height slice, or nullopt when it exceeds 64 bits.
-std::optional<std::uint64_t> StorageSliceBytes(std::uint32_t code, std::uint32_t width, std::uint32_t height);
+inline std::uint64_t StorageRowBytes(std::uint32_t code, std::uint32_t width) {
+  return StorageRowBytes(LookupFormat(code), width);
+}
+inline std::uint32_t StorageRows(std::uint32_t code, std::uint32_t height) {
+  return StorageRows(LookupFormat(code), height);
+}
+inline std::optional<std::uint64_t> StorageSliceBytes(std::uint32_t code, std::uint32_t width, std::uint32_t height) {
+  return StorageSliceBytes(LookupFormat(code), width, height);
+}
 
 }  // namespace pixel

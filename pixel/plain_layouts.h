@@ -9,6 +9,7 @@
 
 #include "api/d3d8.h"
 #include "pixel/color_value.h"
+#include "pixel/format_table.h"
 
 namespace pixel {
 
@@ -100,6 +101,20 @@ constexpr std::size_t IndexOf(std::uint32_t code) {
   for (std::size_t i = 0; i < kLayouts.size(); ++i)
     if (kLayouts[i].code == code) return i;
   return kLayouts.size();
+}
+
+// Layouts of the pipeline's packed rows, for file headers only: no codec is made from them, so the
+// loader's conversions know these formats no more than before.
+inline constexpr std::array<Layout, 1> kPipelineLayouts = {{
+    {kFormatA8B8G8R8, Rgba, U8(0), U8(8), U8(16), U8(24), kOpaque, false},
+}};
+
+// The layout of a packed row, legacy or pipeline, or null (palettes, pairs, blocks, unknown codes).
+constexpr const Layout* FindAnyLayout(std::uint32_t code) {
+  if (const std::size_t i = IndexOf(code); i < kLayouts.size()) return &kLayouts[i];
+  for (const Layout& layout : kPipelineLayouts)
+    if (layout.code == code) return &layout;
+  return nullptr;
 }
 
 }  // namespace plain_layouts

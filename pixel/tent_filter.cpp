@@ -31,7 +31,7 @@ struct RunningEntry {
   float weight = 0.0f;
 };
 
-// Appends merged entries to a table; overflowed() reports a capacity the sizing did not foresee.
+// Appends merged entries to a table; Overflowed() reports a capacity the sizing did not foresee.
 class TableWriter {
  public:
   TableWriter(TentTable& table, std::uint64_t capacity) : table_(table), capacity_(capacity) {}
@@ -50,8 +50,8 @@ class TableWriter {
     }
     running_ = RunningEntry{};
   }
-  std::uint32_t count() const { return static_cast<std::uint32_t>(count_); }
-  bool overflowed() const { return count_ > capacity_; }
+  std::uint32_t Count() const { return static_cast<std::uint32_t>(count_); }
+  bool Overflowed() const { return count_ > capacity_; }
 
  private:
   TentTable& table_;
@@ -83,7 +83,7 @@ std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_
 
   TableWriter writer(*table, perSource * sourceSize);
   for (std::uint32_t i = 0; i < sourceSize; ++i) {
-    table->starts[i] = writer.count();
+    table->starts[i] = writer.Count();
     for (int k = 0; k < 2; ++k) {  // rising half, then falling half
       const float t = rz::Sub(rz::Add(rz::FromInt(i), float(k)), 0.5f);
       float lo = rz::Mul(t, r);
@@ -108,11 +108,11 @@ std::unique_ptr<TentTable> BuildTentTable(std::uint32_t sourceSize, std::uint32_
       }
     }
     writer.Flush();
-    const std::uint32_t length = writer.count() - table->starts[i];
+    const std::uint32_t length = writer.Count() - table->starts[i];
     if (length > table->longestRecord) table->longestRecord = length;
   }
-  table->starts[sourceSize] = writer.count();
-  if (writer.overflowed()) return nullptr;
+  table->starts[sourceSize] = writer.Count();
+  if (writer.Overflowed()) return nullptr;
   return table;
 }
 
@@ -141,7 +141,7 @@ class AccumulatorSlots {
   AccumulatorSlots(const AccumulatorSlots&) = delete;
   AccumulatorSlots& operator=(const AccumulatorSlots&) = delete;
 
-  bool ok() const { return open_ && done_; }
+  bool Ok() const { return open_ && done_; }
   // The open accumulator of a slot, or null when the slot is empty or already written.
   RowAccumulator* Get(std::int32_t slot) const { return open_[slot]; }
   bool Written(std::int32_t slot) const { return done_[slot]; }
@@ -211,7 +211,7 @@ HRESULT BoxConverter::ResampleTent2D() {
   AccumulatorSlots rows(d.height, d.width);
   RowBuffer source = AllocRow(s.width);
   std::unique_ptr<RowAccumulator*[]> targets(new (std::nothrow) RowAccumulator*[yTable->longestRecord + 1]);
-  if (!rows.ok() || !source || !targets) return E_OUTOFMEMORY;
+  if (!rows.Ok() || !source || !targets) return E_OUTOFMEMORY;
 
   for (std::uint32_t i = 0; i < s.height; ++i) {
     const TentRecord yRecord = yTable->Record(i);
@@ -262,7 +262,7 @@ HRESULT BoxConverter::ResampleTent3D() {
   AccumulatorSlots slices(d.depth, sliceSize);
   RowBuffer source = AllocRow(s.width);
   std::unique_ptr<RowAccumulator*[]> targets(new (std::nothrow) RowAccumulator*[zTable->longestRecord + 1]);
-  if (!slices.ok() || !source || !targets) return E_OUTOFMEMORY;
+  if (!slices.Ok() || !source || !targets) return E_OUTOFMEMORY;
 
   auto encodeSlice = [&](std::uint32_t z, const RowAccumulator& acc) {
     for (std::uint32_t y = 0; y < d.height; ++y) d.EncodeRow(y, z, acc.sums.get() + std::uint64_t(y) * d.width);

@@ -1,80 +1,200 @@
-#include "tools/batch_runner.h"
-
+// Running a planned batch: a pool of threads takes the jobs in turn; every file operation of a
+// job (reading the input, making the output's folder, writing the output) happens here, so the
+// job function only turns bytes into bytes.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <exception>
+#include <filesystem>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
-#include <vector>
+
+#include "tools/batch_front_end.h"
+#include "tools/batch_manifest.h"
+#include "tools/input_file.h"
+#include "tools/output_write.h"
+#include "tools/sha256.h"
+#include "tools/tex_command.h"
 
 namespace tools {
 
 namespace {
 
-// Everything the workers share. Lines on stderr are written under `lock`, so an error line never
+namespace fs = std::filesystem;
+
+// cp -u's rule: the output exists and is not older than its input.
+bool UpToDate(const BatchJob& job) {
+  if (job.input == kStandardStream || job.output == kStandardStream) return false;
+  struct stat input, output;
+  if (stat(job.input.c_str(), &input) != 0 || stat(job.output.c_str(), &output) != 0) return false;
+  return output.st_mtim.tv_sec > input.st_mtim.tv_sec ||
+         (output.st_mtim.tv_sec == input.st_mtim.tv_sec && output.st_mtim.tv_nsec >= input.st_mtim.tv_nsec);
+}
+
+ToolError MakeFolderOf(const std::string& output) {
+  const fs::path folder = fs::path(output).parent_path();
+  std::error_code error;
+  if (folder.empty() || fs::is_directory(folder, error)) return {};
+  fs::create_directories(folder, error);
+  if (!error) return {};
+  ToolError failure = SystemError(error.value());
+  failure.sentence = "cannot make the folder " + folder.string() + ": " + failure.sentence;
+  return failure;
+}
+
+// Everything the workers share. Lines on stderr are written under `lock_`, so an error line never
 // lands inside the progress line.
-class BatchState {
+class BatchRun {
  public:
-  BatchState(std::span<const BatchJob> jobs, bool showProgress, const JobFunction& run)
-      : jobs_(jobs), showProgress_(showProgress), run_(run) {}
+  BatchRun(const BatchPlan& plan, const BatchOptions& options, const JobFunction& job)
+      : plan_(plan),
+        job_(job),
+        withManifest_(options.manifest.has_value()),
+        update_(options.update),
+        showProgress_(!options.quiet && isatty(STDERR_FILENO) == 1),
+        entries_(plan.jobs.size()),
+        failed_(plan.failures.size()) {}
 
   void Work() {
-    for (std::size_t index; (index = next_.fetch_add(1)) < jobs_.size();) Finish(jobs_[index], RunOne(jobs_[index]));
+    for (std::size_t index; (index = next_.fetch_add(1)) < plan_.jobs.size();) {
+      entries_[index] = RunOne(plan_.jobs[index]);
+      Report(entries_[index]);
+    }
   }
 
-  std::size_t Failed() const { return failed_; }
+  void PrintFailuresOfThePlan() const {
+    for (const std::string& line : plan_.failures) std::fprintf(stderr, "%s\n", line.c_str());
+  }
 
   void EndProgress() const {
-    if (showProgress_ && !jobs_.empty()) std::fputc('\n', stderr);
+    if (showProgress_ && !plan_.jobs.empty()) std::fputc('\n', stderr);
   }
+
+  const std::vector<ManifestEntry>& Entries() const { return entries_; }
+  std::size_t Failed() const { return failed_; }
+  std::size_t Skipped() const { return skipped_; }
 
  private:
-  std::string RunOne(const BatchJob& job) const {
+  ManifestEntry RunOne(const BatchJob& job) const {
+    const auto start = std::chrono::steady_clock::now();
+    ManifestEntry entry;
+    entry.input = job.input;
+    entry.output = job.output;
+    entry.status = "ok";
     try {
-      return run_(job);
-    } catch (const std::exception&) {  // bad_alloc from a string or vector of the job
-      return "Not enough memory is available to complete this operation. [out of memory]";
+      Convert(job, entry);
+    } catch (const std::bad_alloc&) {
+      entry.error = SystemError(ENOMEM);
     }
+    if (entry.error) entry.status = "failed";
+    entry.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return entry;
   }
 
-  void Finish(const BatchJob& job, const std::string& error) {
+  void Convert(const BatchJob& job, ManifestEntry& entry) const {
+    if (update_ && UpToDate(job)) {
+      entry.status = "skipped";
+      if (withManifest_) Describe(job.output, entry);
+      return;
+    }
+    JobResult result;
+    {
+      InputBytes input;  // released before the output is written
+      if ((entry.error = input.Read(job.input))) return;
+      entry.inputBytes = input.Bytes().size();
+      result = job_(job, input.Bytes());
+    }
+    entry.warnings = std::move(result.warnings);
+    if ((entry.error = std::move(result.error))) return;
+    if (job.output != kStandardStream && (entry.error = MakeFolderOf(job.output))) return;
+    if ((entry.error = WriteOutput(job.output, result.bytes))) {
+      entry.error.sentence = "cannot write " + job.output + ": " + entry.error.sentence;
+      return;
+    }
+    entry.outputBytes = result.bytes.size();
+    if (withManifest_) entry.sha256 = Sha256Hex(result.bytes);
+  }
+
+  // The size and hash of an output that was already there.
+  void Describe(const std::string& output, ManifestEntry& entry) const {
+    InputBytes existing;
+    if (existing.Read(output)) return;
+    entry.outputBytes = existing.Bytes().size();
+    entry.sha256 = Sha256Hex(existing.Bytes());
+  }
+
+  void Report(const ManifestEntry& entry) {
     const std::lock_guard guard(lock_);
     ++done_;
-    if (!error.empty()) {
+    const char* clear = showProgress_ ? "\r\033[K" : "";
+    for (const std::string& warning : entry.warnings)
+      std::fprintf(stderr, "%s%s: warning: %s\n", clear, entry.input.c_str(), warning.c_str());
+    if (entry.error) {
       ++failed_;
-      std::fprintf(stderr, "%s%s: %s\n", showProgress_ ? "\r\033[K" : "", job.input.c_str(), error.c_str());
+      std::fprintf(stderr, "%s%s\n", clear, ErrorLine(entry.input, entry.error).c_str());
     }
-    if (showProgress_) std::fprintf(stderr, "\r%zu/%zu files, %zu failed", done_, jobs_.size(), failed_);
+    if (entry.status == "skipped") ++skipped_;
+    if (!showProgress_) return;
+    std::fprintf(stderr, "\r%zu/%zu files, %zu failed", done_, plan_.jobs.size(), failed_);
+    if (skipped_ > 0) std::fprintf(stderr, ", %zu up to date", skipped_);
   }
 
-  std::span<const BatchJob> jobs_;
-  bool showProgress_;
-  const JobFunction& run_;
+  const BatchPlan& plan_;
+  const JobFunction& job_;
+  const bool withManifest_;
+  const bool update_;
+  const bool showProgress_;
+  std::vector<ManifestEntry> entries_;  // one per job; each written by the worker that ran it
   std::atomic<std::size_t> next_{0};
   std::mutex lock_;
   std::size_t done_ = 0;
-  std::size_t failed_ = 0;
+  std::size_t failed_;
+  std::size_t skipped_ = 0;
 };
+
+ToolError WriteManifest(const std::string& path, const std::vector<ManifestEntry>& entries) {
+  std::string text;
+  for (const ManifestEntry& entry : entries) text += ManifestLine(entry) + "\n";
+  ToolError error = MakeFolderOf(path);
+  if (!error) error = WriteOutput(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return error;
+}
 
 }  // namespace
 
-std::size_t RunBatch(std::span<const BatchJob> jobs, unsigned threads, bool quiet, const JobFunction& run) {
-  BatchState state(jobs, !quiet && isatty(STDERR_FILENO) == 1, run);
-  const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(jobs.size(), 1));
+int RunBatch(const BatchPlan& plan, const BatchOptions& options, std::string_view verb, const JobFunction& job) {
+  BatchRun run(plan, options, job);
+  run.PrintFailuresOfThePlan();
+  const unsigned threads = options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(plan.jobs.size(), 1));
   {
     std::vector<std::jthread> pool;
     try {
-      for (std::size_t i = 1; i < workers; ++i) pool.emplace_back([&state] { state.Work(); });
+      for (std::size_t i = 1; i < workers; ++i) pool.emplace_back([&run] { run.Work(); });
     } catch (const std::system_error&) {  // fewer threads than asked: the ones running share the work
     }
-    state.Work();  // the calling thread is one of the workers
+    run.Work();  // the calling thread is one of the workers
   }
-  state.EndProgress();
-  return state.Failed();
+  run.EndProgress();
+  int status = run.Failed() == 0 ? kExitOk : kExitFailed;
+  if (options.manifest) {
+    if (const ToolError error = WriteManifest(std::string(*options.manifest), run.Entries())) {
+      std::fprintf(stderr, "%s\n", ErrorLine(*options.manifest, error).c_str());
+      status = kExitFailed;
+    }
+  }
+  if (!options.quiet && !plan.toStandardOutput) {
+    const std::size_t ok = plan.jobs.size() - (run.Failed() - plan.failures.size()) - run.Skipped();
+    std::printf("%.*s %zu of %zu file(s)", static_cast<int>(verb.size()), verb.data(), ok, plan.jobs.size());
+    if (run.Skipped() > 0) std::printf(", %zu up to date", run.Skipped());
+    std::printf("\n");
+  }
+  return status;
 }
 
 }  // namespace tools

@@ -79,11 +79,12 @@ int UsageError(const TexCommand& command, std::string_view problem) {
   return kExitUsage;
 }
 
-int PrintCommandHelp(const TexCommand& command) {
-  std::printf("usage: plenvora-tex %.*s %.*s\n\n%.*s\n%.*s", static_cast<int>(command.name.size()), command.name.data(),
-              static_cast<int>(command.synopsis.size()), command.synopsis.data(),
+int PrintCommandHelp(const TexCommand& command, std::string_view shared) {
+  std::printf("usage: plenvora-tex %.*s %.*s\n\n%.*s\n%.*s%.*s", static_cast<int>(command.name.size()),
+              command.name.data(), static_cast<int>(command.synopsis.size()), command.synopsis.data(),
               static_cast<int>(command.summary.size()), command.summary.data(),
-              static_cast<int>(command.details.size()), command.details.data());
+              static_cast<int>(command.details.size()), command.details.data(), static_cast<int>(shared.size()),
+              shared.data());
   return kExitOk;
 }
 

@@ -29,6 +29,13 @@ struct FlagOption {
   bool* value;
 };
 
+// A command's option rows; shared option sets add their rows to it.
+struct OptionTable {
+  std::vector<IntegerOption> integers;
+  std::vector<TextOption> texts;
+  std::vector<FlagOption> flags;
+};
+
 struct ParsedArgs {
   std::vector<std::string_view> positionals;
   bool help = false;
@@ -37,10 +44,14 @@ struct ParsedArgs {
 
 ParsedArgs ParseArgs(std::span<const std::string_view> args, std::span<const IntegerOption> options,
                      std::span<const TextOption> texts = {}, std::span<const FlagOption> flags = {});
+inline ParsedArgs ParseArgs(std::span<const std::string_view> args, const OptionTable& table) {
+  return ParseArgs(args, table.integers, table.texts, table.flags);
+}
 
 // Prints "plenvora-tex NAME: problem" and the command's usage line to stderr; returns kExitUsage.
 int UsageError(const TexCommand& command, std::string_view problem);
-// Prints the command's full help to stdout; returns kExitOk.
-int PrintCommandHelp(const TexCommand& command);
+// Prints the command's full help to stdout, then `shared` (the help of an option set the command
+// shares with others); returns kExitOk.
+int PrintCommandHelp(const TexCommand& command, std::string_view shared = {});
 
 }  // namespace tools

@@ -24,11 +24,13 @@ struct DecodedImage {
   SoftwareSurface surface;
 };
 
-HRESULT DecodeTop(IDirect3DDevice8* device, const std::string& path, DecodedImage* image) {
-  if (const HRESULT hr = image->source.Open(path); FAILED(hr)) return hr;
+ToolError DecodeTop(IDirect3DDevice8* device, const std::string& path, DecodedImage* image) {
+  if (ToolError error = image->source.Open(path)) return error;
   const imageio::LoadedImage& top = image->source.image;
-  return image->surface.Decode(device, {top.pixels, static_cast<std::uint32_t>(top.format), top.pitch, top.palette,
-                                        static_cast<std::uint32_t>(top.right), static_cast<std::uint32_t>(top.bottom)});
+  const HRESULT hr =
+      image->surface.Decode(device, {top.pixels, static_cast<std::uint32_t>(top.format), top.pitch, top.palette,
+                                     static_cast<std::uint32_t>(top.right), static_cast<std::uint32_t>(top.bottom)});
+  return FAILED(hr) ? ResultError(hr) : ToolError{};
 }
 
 // A PSNR in decibels, or the string "inf" for identical channels.
@@ -57,7 +59,7 @@ std::string DifferenceJson(const std::string& a, const std::string& b, const ima
 }  // namespace
 
 int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
-  const ParsedArgs parsed = ParseArgs(args, {});
+  const ParsedArgs parsed = ParseArgs(args, OptionTable{});
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly two images A and B");
@@ -68,21 +70,22 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
   DecodedImage images[2];
   HRESULT hr = window.Create();
   if (SUCCEEDED(hr)) hr = device.Create(window.Handle());
-  for (int i = 0; i < 2 && SUCCEEDED(hr); ++i) {
-    hr = DecodeTop(device.Get(), paths[i], &images[i]);
-    if (FAILED(hr)) {
-      std::fprintf(stderr, "%s: %s\n", paths[i].c_str(), FailureMessage(hr).c_str());
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "%s\n", ErrorLine("plenvora-tex compare", ResultError(hr)).c_str());
+    return kExitFailed;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (const ToolError error = DecodeTop(device.Get(), paths[i], &images[i])) {
+      std::fprintf(stderr, "%s\n", ErrorLine(paths[i], error).c_str());
       return kExitFailed;
     }
   }
-  if (FAILED(hr)) {
-    std::fprintf(stderr, "plenvora-tex compare: %s\n", ResultMessage(hr).c_str());
-    return kExitFailed;
-  }
   const SurfaceReadLock lockA(images[0].surface.Surface()), lockB(images[1].surface.Surface());
   if (FAILED(lockA.Result()) || FAILED(lockB.Result())) {
-    std::fprintf(stderr, "plenvora-tex compare: %s\n",
-                 ResultMessage(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result()).c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        ErrorLine("plenvora-tex compare", ResultError(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result()))
+            .c_str());
     return kExitFailed;
   }
   const imageio::PngPixels &a = lockA.Pixels(), &b = lockB.Pixels();

@@ -1,17 +1,12 @@
 // plenvora-tex convert IN... -o OUT [options]: image files into textures through the texture
 // loader, written as DDS or PNG.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "pixel/format_table.h"
 #include "platform/softdevice/soft_config.h"
-#include "tools/batch_runner.h"
+#include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/convert_job.h"
 #include "tools/result_messages.h"
@@ -21,14 +16,12 @@ namespace tools {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kDefaultProfile = "modern";
 
 struct ConvertRequest {
-  std::optional<std::uint32_t> width, height, levels, level, jobs;
-  std::optional<std::string_view> format, filter, mipFilter, colorKey, device, pool, output;
-  bool quiet = false;
+  std::optional<std::uint32_t> width, height, levels, level;
+  std::optional<std::string_view> format, filter, mipFilter, colorKey, device, pool;
+  BatchOptions batch;
 };
 
 int PrintProfiles() {
@@ -88,81 +81,51 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
   return {};
 }
 
-// Output names follow the inputs' file names in the folder (never a path of the input's, so
-// nothing lands outside the folder); two inputs that would share a name are a usage problem.
-std::string PlanFolder(std::span<const std::string_view> inputs, const fs::path& folder, std::vector<BatchJob>* jobs) {
-  std::map<std::string, std::string_view> taken;
-  for (const std::string_view input : inputs) {
-    const std::string output = (folder / fs::path(input).filename().replace_extension(".dds")).string();
-    if (const auto [clash, fresh] = taken.emplace(output, input); !fresh)
-      return std::string(clash->second).insert(0, 1, '\'') + "' and '" + std::string(input) +
-             "' would both be written to " + output;
-    jobs->push_back({std::string(input), output});
-  }
-  return {};
-}
-
 }  // namespace
 
 int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   ConvertRequest request;
-  const IntegerOption integers[] = {{"--width", &request.width},
-                                    {"--height", &request.height},
-                                    {"--levels", &request.levels},
-                                    {"--level", &request.level},
-                                    {"-j", &request.jobs}};
-  const TextOption texts[] = {{"-f", &request.format},
-                              {"--format", &request.format},
-                              {"--filter", &request.filter},
-                              {"--mip-filter", &request.mipFilter},
-                              {"--color-key", &request.colorKey},
-                              {"--device", &request.device},
-                              {"--pool", &request.pool},
-                              {"-o", &request.output}};
-  const FlagOption flags[] = {{"-q", &request.quiet}};
-  const ParsedArgs parsed = ParseArgs(args, integers, texts, flags);
-  if (parsed.help) return PrintCommandHelp(self);
+  OptionTable table{{{"--width", &request.width},
+                     {"--height", &request.height},
+                     {"--levels", &request.levels},
+                     {"--level", &request.level}},
+                    {{"-f", &request.format},
+                     {"--format", &request.format},
+                     {"--filter", &request.filter},
+                     {"--mip-filter", &request.mipFilter},
+                     {"--color-key", &request.colorKey},
+                     {"--device", &request.device},
+                     {"--pool", &request.pool}},
+                    {}};
+  request.batch.AddTo(table);
+  const ParsedArgs parsed = ParseArgs(args, table);
+  if (parsed.help) return PrintCommandHelp(self, kBatchOptionsHelp);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (request.device == "list") return PrintProfiles();
   const std::string_view profile = request.device.value_or(kDefaultProfile);
   if (!softdevice::SelectProfile(profile))
     return UsageError(self, "unknown --device '" + std::string(profile) + "'; --device list shows the profiles");
-  if (parsed.positionals.empty()) return UsageError(self, "no input file given");
-  if (!request.output) return UsageError(self, "no -o OUT given");
-  if (request.jobs == 0u) return UsageError(self, "-j must be at least 1");
   ConvertSettings settings;
   if (const std::string problem = ToSettings(request, &settings); !problem.empty()) return UsageError(self, problem);
-
-  const fs::path out(*request.output);
-  std::error_code ignored;
-  std::vector<BatchJob> jobs;
-  if (fs::is_directory(out, ignored)) {
-    if (const std::string problem = PlanFolder(parsed.positionals, out, &jobs); !problem.empty())
-      return UsageError(self, problem);
-  } else if (parsed.positionals.size() > 1) {
-    if (fs::exists(out, ignored)) return UsageError(self, "with several inputs OUT must be a folder");
-    std::fprintf(stderr, "plenvora-tex convert: the output folder %s does not exist\n", out.c_str());
-    return kExitFailed;
-  } else if (const std::optional<OutputKind> kind = OutputKindOf(*request.output)) {
-    settings.kind = *kind;
-    jobs.push_back({std::string(parsed.positionals[0]), out.string()});
-  } else {
-    return UsageError(self, "OUT must end in .dds or .png, or be a folder");
+  BatchPlan plan;
+  if (const std::optional<PlanProblem> problem = PlanBatch(request.batch, parsed.positionals, &plan)) {
+    if (problem->exitCode == kExitUsage) return UsageError(self, problem->message);
+    std::fprintf(stderr, "%s\n", problem->message.c_str());
+    return problem->exitCode;
   }
-  if (settings.kind == OutputKind::Dds && request.level)
+  const bool anyPng =
+      std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::Png; });
+  if (request.level && !anyPng && !plan.jobs.empty())
     return UsageError(self, "--level chooses the level of a .png output; a .dds holds every level");
 
   ToolWindow window;
   if (const HRESULT hr = window.Create(); FAILED(hr)) {
-    std::fprintf(stderr, "plenvora-tex convert: %s\n", ResultMessage(hr).c_str());
+    std::fprintf(stderr, "%s\n", ErrorLine("plenvora-tex convert", ResultError(hr)).c_str());
     return kExitFailed;
   }
-  const unsigned threads = request.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
-  const std::size_t failed = RunBatch(jobs, threads, request.quiet, [&](const BatchJob& job) {
-    return ConvertFile(window.Handle(), settings, job.input, job.output);
+  return RunBatch(plan, request.batch, "converted", [&](const BatchJob& job, std::span<const std::uint8_t> input) {
+    return ConvertImage(window.Handle(), settings, job, input);
   });
-  if (!request.quiet) std::printf("converted %zu of %zu file(s)\n", jobs.size() - failed, jobs.size());
-  return failed == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace tools

@@ -19,8 +19,8 @@ const imageio::LoadedImage* Walk(const imageio::LoadedImage* record, std::uint32
   return record;
 }
 
-int Fail(const std::string& name, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
+int Fail(const std::string& name, const ToolError& error) {
+  std::fprintf(stderr, "%s\n", ErrorLine(name, error).c_str());
   return kExitFailed;
 }
 
@@ -35,9 +35,9 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
     hr = target.Decode(device.Get(),
                        {level.pixels, static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
                         static_cast<std::uint32_t>(level.right), static_cast<std::uint32_t>(level.bottom)});
-  if (FAILED(hr)) return Fail(input, ResultMessage(hr));
+  if (FAILED(hr)) return Fail(input, ResultError(hr));
   const std::string error = WriteSurfacePng(target.Surface(), output, imageio::PngChannels::Rgba);
-  return error.empty() ? kExitOk : Fail(output, error);
+  return error.empty() ? kExitOk : Fail(output, {error, base::LastFailure().kind});
 }
 
 }  // namespace
@@ -52,15 +52,15 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   const std::string input(parsed.positionals[0]), output(parsed.positionals[1]);
 
   ImageSource source;
-  if (const HRESULT hr = source.Open(input); FAILED(hr)) return Fail(input, FailureMessage(hr));
+  if (const ToolError error = source.Open(input)) return Fail(input, error);
   const imageio::LoadedImage* chosenFace = Walk(&source.image, face.value_or(0), &imageio::LoadedImage::nextFace);
   if (chosenFace == nullptr)
-    return Fail(input, "The image has " + std::to_string(CountFaces(source.image)) + " face(s); there is no face " +
-                           std::to_string(*face) + ".");
+    return Fail(input, {"there is no face " + std::to_string(*face) + ": the image has " +
+                        std::to_string(CountFaces(source.image)) + " face(s)"});
   const imageio::LoadedImage* chosenLevel = Walk(chosenFace, level.value_or(0), &imageio::LoadedImage::nextLevel);
   if (chosenLevel == nullptr)
-    return Fail(input, "The image has " + std::to_string(source.info.mipLevels) + " level(s); there is no level " +
-                           std::to_string(*level) + ".");
+    return Fail(input, {"there is no level " + std::to_string(*level) + ": the image has " +
+                        std::to_string(source.info.mipLevels) + " level(s)"});
   return WriteLevel(*chosenLevel, input, output);
 }
 

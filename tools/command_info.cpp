@@ -23,7 +23,7 @@ std::string FormatLabel(std::int32_t format) {
 }  // namespace
 
 int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
-  const ParsedArgs parsed = ParseArgs(args, {});
+  const ParsedArgs parsed = ParseArgs(args, OptionTable{});
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (parsed.positionals.empty()) return UsageError(self, "no FILE given");
@@ -31,9 +31,8 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
   for (const std::string_view name : parsed.positionals) {
     const std::string path(name);
     ImageSource source;
-    const HRESULT hr = source.Open(path);
-    if (FAILED(hr)) {
-      std::fprintf(stderr, "%s: %s\n", path.c_str(), FailureMessage(hr).c_str());
+    if (const ToolError error = source.Open(path)) {
+      std::fprintf(stderr, "%s\n", ErrorLine(path, error).c_str());
       status = kExitFailed;
       continue;
     }

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "imageio/dds_writer.h"
+#include "imageio/png_writer.h"
 #include "pixel/format_table.h"
 #include "platform/softdevice/soft_config.h"
 #include "platform/softdevice/soft_surface.h"
 #include "texload/texture_from_file.h"
-#include "tools/ansi_name.h"
 #include "tools/result_messages.h"
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
@@ -24,18 +24,17 @@ struct LoadedTexture {
   std::vector<LevelPixels> levels;
 };
 
-// The loader's message and the kind of failure it recorded, with its reason or, where the tool
-// can say more about this request, the tool's own.
-std::string LoadFailure(HRESULT result, const LoaderArguments& arguments) {
-  const base::Failure& failure = base::LastFailure();
-  std::string reason = failure.reason;
+// The loader's failure: its reason or, where the tool can say more about this request, the
+// tool's own.
+ToolError LoadFailure(HRESULT result, const LoaderArguments& arguments) {
+  ToolError error = ResultError(result);
   const std::string wanted(pixel::FormatName(arguments.format));
   if (result == D3DERR_NOTAVAILABLE && !wanted.empty())
-    reason = "the " + std::string(softdevice::ActiveProfile().name) + " profile has no format that can stand in for " +
-             wanted;
+    error.sentence = "the " + std::string(softdevice::ActiveProfile().name) +
+                     " profile has no format that can stand in for " + wanted;
   if (result == E_FAIL && pixel::LookupFormat(arguments.format).formatClass == pixel::kClassBump)
-    reason = "colour images do not convert into the bump format " + wanted;
-  return ResultMessage(result) + ReasonSuffix(reason, failure.kind);
+    error.sentence = "colour images do not convert into the bump format " + wanted;
+  return error;
 }
 
 // Level pixels as the device holds them. Default-pool levels cannot be locked, so the tool
@@ -54,45 +53,59 @@ HRESULT ReadLevels(LoadedTexture& loaded) {
   return S_OK;
 }
 
-std::string WriteTextureDds(const LoadedTexture& loaded, const std::string& output) {
+std::string EncodeTextureDds(const LoadedTexture& loaded, std::vector<std::uint8_t>* file) {
   std::vector<imageio::DdsLevel> levels;
   for (const LevelPixels& level : loaded.levels) levels.push_back({level.bits, level.pitch});
-  return imageio::WriteDds(output, {static_cast<std::uint32_t>(loaded.top.Format), loaded.top.Width, loaded.top.Height,
-                                    levels, loaded.palette});
+  return imageio::EncodeDds(
+      {static_cast<std::uint32_t>(loaded.top.Format), loaded.top.Width, loaded.top.Height, levels, loaded.palette},
+      file);
 }
 
-std::string WriteLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, std::uint32_t level,
-                          const std::string& output) {
+ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, std::uint32_t level,
+                         std::vector<std::uint8_t>* file) {
   if (level >= loaded.levels.size())
-    return "The texture has " + std::to_string(loaded.levels.size()) + " level(s); there is no level " +
-           std::to_string(level) + ".";
+    return {"there is no level " + std::to_string(level) + ": the texture has " + std::to_string(loaded.levels.size()) +
+            " level(s)"};
   SoftwareSurface target;
-  if (const HRESULT hr = target.Decode(device, loaded.levels[level]); FAILED(hr)) return ResultMessage(hr);
+  if (const HRESULT hr = target.Decode(device, loaded.levels[level]); FAILED(hr)) return ResultError(hr);
+  const SurfaceReadLock lock(target.Surface());
+  if (FAILED(lock.Result())) return ResultError(lock.Result());
   const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
-  return WriteSurfacePng(target.Surface(), output, alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb);
+  const std::string error =
+      imageio::EncodePng(lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file);
+  return {error};
 }
 
 }  // namespace
 
-std::string ConvertFile(HWND window, const ConvertSettings& settings, const std::string& input,
-                        const std::string& output) {
-  const std::optional<std::string> name = AnsiFileName(input);
-  if (!name) return ResultMessage(HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
+JobResult ConvertImage(HWND window, const ConvertSettings& settings, const BatchJob& job,
+                       std::span<const std::uint8_t> input) {
+  JobResult result;
   ToolDevice device;
-  if (const HRESULT hr = device.Create(window); FAILED(hr)) return ResultMessage(hr);
+  if (const HRESULT hr = device.Create(window); FAILED(hr)) {
+    result.error = ResultError(hr);
+    return result;
+  }
   const LoaderArguments& a = settings.loader;
   LoadedTexture loaded;
   imageio::ImageInfo info;
-  if (const HRESULT hr =
-          texload::LoadTextureFromFile(device.Get(), name->c_str(), a.width, a.height, a.levels, 0, a.format, a.pool,
-                                       a.filter, a.mipFilter, a.colorKey, &info, loaded.palette, loaded.texture.Out());
-      FAILED(hr))
-    return LoadFailure(hr, a);
-  if (const HRESULT hr = ReadLevels(loaded); FAILED(hr)) return ResultMessage(hr);
-  const std::string error = settings.kind == OutputKind::Dds
-                                ? WriteTextureDds(loaded, output)
-                                : WriteLevelPng(device.Get(), loaded, settings.pngLevel, output);
-  return error.empty() ? error : "cannot write " + output + ": " + error;
+  if (const HRESULT hr = texload::LoadTextureFromMemory(
+          device.Get(), input.data(), static_cast<UINT>(input.size()), a.width, a.height, a.levels, 0, a.format, a.pool,
+          a.filter, a.mipFilter, a.colorKey, &info, loaded.palette, loaded.texture.Out());
+      FAILED(hr)) {
+    result.error = LoadFailure(hr, a);
+    return result;
+  }
+  if (const HRESULT hr = ReadLevels(loaded); FAILED(hr)) {
+    result.error = ResultError(hr);
+    return result;
+  }
+  if (job.kind == OutputKind::Dds) {
+    result.error = {EncodeTextureDds(loaded, &result.bytes)};
+  } else {
+    result.error = EncodeLevelPng(device.Get(), loaded, settings.pngLevel, &result.bytes);
+  }
+  return result;
 }
 
 }  // namespace tools

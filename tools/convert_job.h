@@ -1,18 +1,19 @@
-// One conversion: an image file through the texture loader on its own software device, and the
-// texture written as DDS (every level) or PNG (one level).
+// One conversion: an image file's bytes through the texture loader on a software device of its
+// own, and the texture encoded as a DDS file (every level) or a PNG file (one level).
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <span>
 
 #include "api/d3d8.h"
+#include "tools/batch_front_end.h"
 #include "tools/convert_settings.h"
 
 namespace tools {
 
 // Safe to run on several threads at once: each call makes its own device on the shared window.
-// Returns an empty string on success, else one sentence for the input's error line; a failed
-// call leaves no output file.
-std::string ConvertFile(HWND window, const ConvertSettings& settings, const std::string& input,
-                        const std::string& output);
+// The input stays the caller's; the result holds the output file's bytes or the failure.
+JobResult ConvertImage(HWND window, const ConvertSettings& settings, const BatchJob& job,
+                       std::span<const std::uint8_t> input);
 
 }  // namespace tools

@@ -1,7 +1,5 @@
 #include "tools/convert_settings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace tools {
@@ -29,7 +27,6 @@ constexpr Named<D3DPOOL> kPools[] = {
     {"managed", D3DPOOL_MANAGED},
     {"systemmem", D3DPOOL_SYSTEMMEM},
 };
-constexpr Named<OutputKind> kOutputKinds[] = {{".dds", OutputKind::Dds}, {".png", OutputKind::Png}};
 
 template <class Value, std::size_t N>
 std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name) {
@@ -61,14 +58,6 @@ std::optional<D3DCOLOR> ParseColorKey(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), key, 16);
   if (text.empty() || text.size() > 8 || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return key;
-}
-
-std::optional<OutputKind> OutputKindOf(std::string_view path) {
-  if (path.size() < 4) return std::nullopt;
-  std::string extension(path.substr(path.size() - 4));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return Find(kOutputKinds, extension);
 }
 
 }  // namespace tools

@@ -23,12 +23,9 @@ struct LoaderArguments {
   D3DCOLOR colorKey = 0;  // none
 };
 
-enum class OutputKind { Dds, Png };
-
 struct ConvertSettings {
   LoaderArguments loader;
-  OutputKind kind = OutputKind::Dds;
-  std::uint32_t pngLevel = 0;  // the level a PNG shows
+  std::uint32_t pngLevel = 0;  // the level a PNG output shows
 };
 
 // "none|point|linear|tent|box" with "+dither", "+clamp-u", "+clamp-v", "+clamp-w", or "default".
@@ -37,7 +34,5 @@ std::optional<pixel::FilterMode> ParseFilterMode(std::string_view text);
 std::optional<D3DPOOL> ParsePool(std::string_view text);
 // "0xAARRGGBB" (or without the 0x), up to eight hex digits.
 std::optional<D3DCOLOR> ParseColorKey(std::string_view text);
-// ".dds" or ".png" at the end of a file name, in any case; nullopt for anything else.
-std::optional<OutputKind> OutputKindOf(std::string_view path);
 
 }  // namespace tools

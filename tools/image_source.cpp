@@ -1,24 +1,20 @@
 #include "tools/image_source.h"
 
 #include "base/failure.h"
-#include "tools/ansi_name.h"
 
 namespace tools {
 
-HRESULT ImageSource::Open(const std::string& path) {
+ToolError ImageSource::Open(const std::string& path) {
+  if (ToolError error = file.Read(path)) return error;
   base::ClearFailure();
-  const std::optional<std::string> name = AnsiFileName(path);
-  if (!name) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-  const HRESULT mapped = file.MapFileToMemory(name->c_str(), false);
-  if (FAILED(mapped)) return mapped;
-  // The readers need at least one byte.
-  if (file.size == 0) return base::Fail(imageio::LOADERR_INVALIDDATA, base::FailureKind::BadData, "the file is empty");
-  return image.ReadImage(file.view, file.size, &info);
+  const std::span<const std::uint8_t> bytes = file.Bytes();
+  if (const HRESULT hr = image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info); FAILED(hr))
+    return ResultError(hr);
+  return {};
 }
 
 ImageSource::~ImageSource() {
-  image.Reset();  // records pointing into the view go before the view itself
-  if (file.IsFileOpen()) file.UnmapFile();
+  image.Reset();  // records pointing into the bytes go before the bytes themselves
 }
 
 std::uint32_t CountFaces(const imageio::LoadedImage& image) {

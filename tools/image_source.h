@@ -1,22 +1,21 @@
-// An image file mapped into memory and read through the reader chain.
+// An image file read into memory and through the reader chain.
 #pragma once
 
 #include <string>
 
 #include "imageio/loaded_image.h"
-#include "texload/mapped_file.h"
+#include "tools/input_file.h"
 
 namespace tools {
 
-// The image's records may point into the mapping, so both live and die together.
+// The image's records may point into the file's bytes, so both live and die together.
 struct ImageSource {
-  texload::MappedFile file;
+  InputBytes file;
   imageio::LoadedImage image;
   imageio::ImageInfo info;
 
-  // Maps the file and reads it: S_OK, the file source's error, or LOADERR_INVALIDDATA, with the
-  // reason in LastFailure() (base/failure.h).
-  HRESULT Open(const std::string& path);
+  // Reads the file ("-" for standard input) and its image; the failure in plain words.
+  ToolError Open(const std::string& path);
   ~ImageSource();
 };
 

@@ -1,5 +1,8 @@
-// One sentence for each result code the tool can meet, for its "FILE: message" error lines, and
-// the reason and kind of failure that follow it: "FILE: message (reason) [kind]".
+// The tool's failure lines, "NAME: sentence [kind]": the sentence in plain words (the system's
+// own for file errors, "No such file or directory"; the reader's or loader's reason where one was
+// recorded, "PNG: file ends inside the IDAT data"), the kind one of "bad data", "unsupported",
+// "over a limit", "out of memory" and "I/O", so a job runner can tell a file that will fail again
+// from one worth retrying (memory, I/O). The legacy result codes stay inside the library.
 #pragma once
 
 #include <string>
@@ -10,15 +13,21 @@
 
 namespace tools {
 
-std::string ResultMessage(HRESULT result);
+struct ToolError {
+  std::string sentence;  // empty: no failure
+  base::FailureKind kind = base::FailureKind::None;
 
-// " (reason) [kind]", each part left out when empty; the kind is one of "bad data",
-// "unsupported", "over a limit", "out of memory" and "I/O", so a job runner can tell a file
-// worth retrying (memory, I/O) from one that will fail again.
-std::string ReasonSuffix(std::string_view reason, base::FailureKind kind);
+  explicit operator bool() const { return !sentence.empty(); }
+};
 
-// ResultMessage followed by the calling thread's LastFailure(); for the result of a call that
-// records its reasons (the reader chain, the file source, the loader).
-std::string FailureMessage(HRESULT result);
+// The failure of a library call that returned `result`: the calling thread's LastFailure() when
+// it holds a reason, else plain words for the code and the kind it implies.
+ToolError ResultError(HRESULT result);
+
+// The failure of a system call, from its errno, as I/O (out of memory for ENOMEM).
+ToolError SystemError(int error);
+
+// "NAME: sentence [kind]" without the newline; the kind is left out when there is none.
+std::string ErrorLine(std::string_view name, const ToolError& error);
 
 }  // namespace tools

@@ -32,7 +32,7 @@ SurfaceReadLock::~SurfaceReadLock() {
 
 std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels) {
   const SurfaceReadLock lock(surface);
-  if (FAILED(lock.Result())) return ResultMessage(lock.Result());
+  if (FAILED(lock.Result())) return ResultError(lock.Result()).sentence;
   return imageio::WritePng(path, lock.Pixels(), channels);
 }
 

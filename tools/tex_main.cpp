@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/limit_options.h"
+#include "tools/stop_signals.h"
 #include "tools/tex_command.h"
 
 namespace tools {
@@ -32,9 +34,10 @@ constexpr TexCommand kCommands[] = {
      RunDecode},
     {"convert", "IN... -o OUT [options]",
      "Load images into textures with the texture loader and write them as DDS or PNG.",
-     "\nEach input goes through LoadTextureFromFile on its own software device; every option\n"
-     "left out passes the loader's default.\n"
-     "  -f, --format NAME        texture format, a table name (A8R8G8B8, R5G6B5, DXT5, ...);\n"
+     "\nEach input goes through the texture loader on its own software device, exactly as a\n"
+     "program loading the file would; every option left out passes the loader's default.\n"
+     "  -f, --format NAME        texture format, a table name in any case (A8R8G8B8, r5g6b5,\n"
+     "                           DXT5, ...) or BC1, BC2, BC3 for DXT1, DXT3, DXT5;\n"
      "                           default: derived from the image and the colour key\n"
      "  --width W, --height H    texture size, 1 to 16384; default: the image's\n"
      "  --levels N               mip levels, 0 = the full chain (the default)\n"
@@ -46,15 +49,10 @@ constexpr TexCommand kCommands[] = {
      "  --device PROFILE         software device profile (default modern); --device list\n"
      "  --pool default|managed|systemmem   texture pool (default: default)\n"
      "  --level N                the level a .png output shows (default 0)\n"
-     "  -j N                     files converted at once (default: all cores)\n"
-     "  -q                       print nothing but errors\n"
-     "OUT ending in .dds receives every level in the texture's own format; OUT ending in .png\n"
-     "one level decoded to 8-bit RGBA (RGB when the format has no alpha). When OUT is a folder\n"
-     "(required with several inputs) each input is written there as NAME.dds.\n"
-     "Files appear only when complete. A progress line goes to stderr when it is a terminal.\n"
-     "Exit status: 0 when every file was converted, 1 when any failed (one line each on\n"
-     "stderr: \"FILE: message (reason) [kind]\", the kind being bad data, unsupported, over a\n"
-     "limit, out of memory or I/O; the last two may pass on a retry), 2 for usage errors.\n",
+     "A .dds output receives every level in the texture's own format; a .png output one level\n"
+     "decoded to 8-bit RGBA (RGB when the format has no alpha). When the texture is less than\n"
+     "asked (fewer levels, a rounded size, a cube map's other faces dropped), a warning line\n"
+     "says so on stderr; the exit status does not change.\n",
      RunConvert},
     {"compare", "A B", "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
@@ -82,6 +80,7 @@ std::span<const TexCommand> TexCommands() { return kCommands; }
 }  // namespace tools
 
 int main(int argc, char** argv) {
+  tools::StopCleanlyOnSignals();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   if (const std::string problem = tools::ApplyLimitOptions(args); !problem.empty()) {
     std::fprintf(stderr, "plenvora-tex: %s\n", problem.c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/base_app.h"
+#include "tests/support/soft_device.h"
 #include "platform/softdevice/soft_config.h"
 #include "platform/window/window_control.h"
 
@@ -69,21 +70,14 @@ namespace {
 
 constexpr const char* kExceptionCaption = "An Exception has Occurred!!!";
 
-class BaseAppTest : public ::testing::Test {
+class BaseAppTest : public PlatformTest {
  protected:
   void SetUp() override {
-    softdevice::Reset();
-    platformwindow::ResetWindowSystem();
     g_app = &app_;
     app_.width = 800;
     app_.height = 600;
   }
-  void TearDown() override {
-    g_app = nullptr;
-    platformwindow::ResetWindowSystem();
-    softdevice::Reset();
-    EXPECT_EQ(softdevice::LiveObjects(), 0) << "a device reference was not given back";
-  }
+  void TearDown() override { g_app = nullptr; }
   // Runs Init and returns the raised text, or null when nothing was raised.
   const char* InitRaising() {
     try {

@@ -16,6 +16,7 @@
 #include "platform/softdevice/soft_config.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_control.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 
@@ -96,18 +97,12 @@ TEST(DemoAnimation, RotationGrowsByOneDegreePerFrameWithoutWrapping) {
 }
 
 // Each test gets a fresh window system and scripted answers.
-class DemoTest : public testing::Test {
+class DemoTest : public PlatformTest {
  protected:
-  void SetUp() override {
-    softdevice::Reset();
-    platformwindow::ResetWindowSystem();
-    setenv("PLENVORA_ANSWER", "no", 1);
-  }
-  void TearDown() override {
-    g_app = nullptr;
-    platformwindow::ResetWindowSystem();
-    softdevice::Reset();
-  }
+  void TearDown() override { g_app = nullptr; }
+
+ private:
+  ScopedEnv answer_{"PLENVORA_ANSWER", "no"};
 };
 
 TEST_F(DemoTest, ConstructorAsksTheQuestionAndSetsNameSizeIconAndCursor) {

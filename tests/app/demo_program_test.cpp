@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/demo_animation.h"
+#include "tests/support/temp_files.h"
 
 extern char** environ;
 
@@ -25,10 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A path in the temporary directory that no other test process uses.
-fs::path Scratch(const char* name) {
-  return fs::path(testing::TempDir()) / ("plenvora_" + std::to_string(getpid()) + "_" + name);
-}
+fs::path Scratch(const char* name) { return TempPath(name); }
 
 struct Outcome {
   int exitCode = -1;

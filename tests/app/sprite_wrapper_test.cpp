@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/softdevice/soft_config.h"
-#include "tests/texload/image_files.h"
-#include "tests/texload/test_device.h"
+#include "tests/support/image_files.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bcn/bcn.h"
 #include "test_blocks.h"
+#include "tests/support/foreign_decoders.h"
+#include "tests/support/image_files.h"
 
 namespace {
 
@@ -92,39 +91,9 @@ TEST(DecodeBC4Block, WritesOneValuePerPixel) {
   for (int i = 1; i < 16; ++i) EXPECT_EQ(values[i], 10) << i;
 }
 
-// The Debian interpreter carries python3-pil; a PATH python3 may be another installation.
-std::string Python() {
-  std::FILE* f = std::fopen("/usr/bin/python3", "rb");
-  if (f) std::fclose(f);
-  return f ? "/usr/bin/python3" : "python3";
-}
-bool HavePillow() { return std::system((Python() + " -c 'import PIL.Image' >/dev/null 2>&1").c_str()) == 0; }
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
-}
-
-// A minimal DDS: magic, 124-byte header with a FourCC pixel format, then the blocks.
-std::vector<std::uint8_t> DdsFile(const char* fourCC, std::uint32_t width, std::uint32_t height,
-                                  const std::vector<std::uint8_t>& blocks) {
-  std::vector<std::uint8_t> f;
-  PutU32(f, 0x20534444);  // "DDS "
-  PutU32(f, 124);
-  PutU32(f, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
-  PutU32(f, height);
-  PutU32(f, width);
-  PutU32(f, static_cast<std::uint32_t>(blocks.size()));
-  PutU32(f, 0);                               // depth
-  PutU32(f, 0);                               // mip count
-  for (int i = 0; i < 11; ++i) PutU32(f, 0);  // reserved
-  PutU32(f, 32);                              // pixel format size
-  PutU32(f, 0x4);                             // FourCC
-  f.insert(f.end(), fourCC, fourCC + 4);
-  for (int i = 0; i < 5; ++i) PutU32(f, 0);  // bit count and masks
-  PutU32(f, 0x1000);                         // texture
-  for (int i = 0; i < 4; ++i) PutU32(f, 0);  // caps2-4, reserved
-  f.insert(f.end(), blocks.begin(), blocks.end());
-  return f;
+std::uint32_t FourCc(const char* code) {
+  return std::uint32_t(std::uint8_t(code[0])) | std::uint32_t(std::uint8_t(code[1])) << 8 |
+         std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24;
 }
 
 struct PillowCase {
@@ -135,7 +104,8 @@ struct PillowCase {
 class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
 
 TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
-  if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
+  if (!foreign::HavePillow())
+    GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
   const PillowCase& c = GetParam();
   const std::uint32_t w = 64, h = 32;
   // Every block shape of the test stream, at every quality: all modes and index patterns occur.
@@ -150,19 +120,11 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   std::vector<std::uint8_t> ours(std::size_t(w) * h * 4);
   ASSERT_EQ(bcn::DecodeImage(blocks.data(), blocks.size(), c.format, w, h, ours.data(), w * 4), "");
 
-  const std::string name = std::string("plenvora_bcn_") + bcn::FormatName(c.format);
-  const std::string dds = testing::TempDir() + name + ".dds", raw = testing::TempDir() + name + ".rgba";
-  {
-    const std::vector<std::uint8_t> file = DdsFile(c.fourCC, w, h, blocks);
-    std::ofstream(dds, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  }
-  const std::string script =
-      "import sys; from PIL import Image; "
-      "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
-  ASSERT_EQ(std::system((Python() + " -c \"" + script + "\" " + dds + " " + raw).c_str()), 0);
-  std::ifstream in(raw, std::ios::binary);
-  const std::vector<std::uint8_t> pillow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string name = std::string("plenvora_bcn_") + bcn::FormatName(c.format) + ".dds";
+  const std::optional<Bytes> decoded =
+      foreign::DecodeBytesWithPillow(name, MakeDdsFourCc(FourCc(c.fourCC), w, h, blocks));
+  ASSERT_TRUE(decoded) << "Pillow refused the file";
+  const Bytes& pillow = *decoded;
   ASSERT_EQ(pillow.size(), ours.size());
   int mismatches = 0;
   for (std::size_t i = 0; i < ours.size(); ++i) {
@@ -172,8 +134,6 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
                     << ", Pillow " << int(pillow[i]);
   }
   EXPECT_EQ(mismatches, 0);
-  std::remove(dds.c_str());
-  std::remove(raw.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

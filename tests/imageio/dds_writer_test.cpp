@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "api/d3d8.h"
+#include "imageio/dds_pixel_format.h"
 #include "imageio/dds_writer.h"
 #include "imageio/image_memory.h"
 #include "pixel/format_table.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -198,7 +200,7 @@ TEST_P(DdsWriterRefuses, WithOneSentenceAndNoFile) {
   const imageio::DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
   Bytes file;
   EXPECT_EQ(imageio::EncodeDds(texture, &file), c.error);
-  const std::string path = testing::TempDir() + "refused-" + std::to_string(getpid()) + ".dds";
+  const std::string path = TempPath("refused.dds");
   EXPECT_EQ(imageio::WriteDds(path, texture), c.error);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -218,8 +220,215 @@ INSTANTIATE_TEST_SUITE_P(
                     "The texture is too large for a DDS file."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
+// ---- cube maps, volumes and the DX10 header ----
+
+// Six faces of an 8 x 8 texture with two levels each, every face's bytes its own.
+class CubeFaces {
+ public:
+  explicit CubeFaces(std::uint32_t format) {
+    for (std::uint32_t face = 0; face < 6; ++face)
+      for (std::uint32_t level = 0; level < 2; ++level) {
+        const std::uint32_t side = 8 >> level;
+        sources_.push_back(MakeLevel(static_cast<std::uint32_t>(pixel::StorageRowBytes(format, side)),
+                                     pixel::StorageRows(format, side), face * 2 + level));
+      }
+    for (const SourceLevel& level : sources_) views_.push_back({level.bytes.data(), level.pitch});
+  }
+  std::span<const imageio::DdsLevel> Views() const { return views_; }
+  const SourceLevel& Source(std::uint32_t face, std::uint32_t level) const { return sources_[face * 2 + level]; }
+
+ private:
+  std::vector<SourceLevel> sources_;
+  std::vector<imageio::DdsLevel> views_;
+};
+
+class DdsWriterCube : public testing::TestWithParam<ReaderFormat> {};
+
+// The loader's reader takes the six faces back, each with its levels, in the order written.
+TEST_P(DdsWriterCube, HeaderNamesAllSixFacesAndTheReaderGetsThemBack) {
+  const std::uint32_t format = GetParam().format;
+  const CubeFaces faces(format);
+  imageio::DdsTexture texture{format, 8, 8, faces.Views(), nullptr};
+  texture.cube = true;
+  Bytes file;
+  ASSERT_EQ(imageio::EncodeDds(texture, &file), "");
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 24), 0u) << "no depth";
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 28), 2u) << "levels per face";
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 108), 0x1000u | 0x8 | 0x400000);  // texture, complex, mipmap
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 112), 0xFE00u);                   // cube map, all six faces
+  imageio::LoadedImage image;
+  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
+  const imageio::LoadedImage* face = &image;
+  for (std::uint32_t f = 0; f < 6; ++f, face = face->nextFace) {
+    ASSERT_NE(face, nullptr) << "face " << f;
+    const imageio::LoadedImage* level = face;
+    for (std::uint32_t l = 0; l < 2; ++l, level = level->nextLevel) {
+      ASSERT_NE(level, nullptr);
+      const SourceLevel& source = faces.Source(f, l);
+      for (std::uint32_t row = 0; row < source.rows; ++row) {
+        const std::uint8_t* expected = source.bytes.data() + std::size_t{row} * source.pitch;
+        EXPECT_EQ(RowOf(*level, row, source.rowBytes), Bytes(expected, expected + source.rowBytes))
+            << "face " << f << " level " << l << " row " << row;
+      }
+    }
+    EXPECT_EQ(level, nullptr);
+  }
+  EXPECT_EQ(face, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DdsWriterCube,
+                         testing::Values(ReaderFormat{"DXT1", D3DFMT_DXT1}, ReaderFormat{"A8R8G8B8", D3DFMT_A8R8G8B8}),
+                         [](const testing::TestParamInfo<ReaderFormat>& info) { return std::string(info.param.name); });
+
+// A 4 x 2 x 3 volume with its chain 4x2x3, 2x1x1, 1x1x1: each level's slices follow each other,
+// rows packed, whatever the row and slice padding of the source.
+TEST(DdsWriter, VolumeSlicesFollowEachOtherLevelByLevel) {
+  const std::uint32_t sizes[3][3] = {{4, 2, 3}, {2, 1, 1}, {1, 1, 1}};
+  std::vector<SourceLevel> sources;
+  std::vector<imageio::DdsLevel> views;
+  Bytes expected;
+  for (const auto& [w, h, d] : sizes) {
+    // One spare row after each slice: the slice pitch is h + 1 rows.
+    sources.push_back(MakeLevel(4 * w, (h + 1) * d, static_cast<std::uint32_t>(sources.size())));
+    const SourceLevel& level = sources.back();
+    views.push_back({level.bytes.data(), level.pitch, std::uint64_t{level.pitch} * (h + 1)});
+    for (std::uint32_t z = 0; z < d; ++z)
+      for (std::uint32_t y = 0; y < h; ++y) {
+        const auto* row = level.bytes.data() + std::size_t{z * (h + 1) + y} * level.pitch;
+        expected.insert(expected.end(), row, row + 4 * w);
+      }
+  }
+  imageio::DdsTexture texture{D3DFMT_A8R8G8B8, 4, 2, views, nullptr};
+  texture.depth = 3;
+  Bytes file;
+  ASSERT_EQ(imageio::EncodeDds(texture, &file), "");
+  ASSERT_EQ(file.size(), 128 + expected.size());
+  EXPECT_EQ(Bytes(file.begin() + 128, file.end()), expected);
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 8), 0x100Fu | 0x20000 | 0x800000);  // mip count, depth
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 24), 3u);
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 28), 3u);
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 108), 0x1000u | 0x8 | 0x400000);
+  EXPECT_EQ(imageio::ReadLE32(file.data() + 112), 0x200000u);  // volume
+}
+
+// The DX10 header after the legacy one: DXGI number, resource dimension, cube flag, array size,
+// alpha mode; the pixel format block holds only the FourCC "DX10".
+struct Dx10Case {
+  const char* name;
+  std::uint32_t format;
+  bool srgb, cube, premultiplied;
+  std::uint32_t depth;
+  std::uint32_t dxgi, dimension, misc, alphaMode;
+};
+
+class DdsWriterDx10 : public testing::TestWithParam<Dx10Case> {};
+
+TEST_P(DdsWriterDx10, HeaderAfterTheLegacyOne) {
+  const Dx10Case& c = GetParam();
+  const std::uint32_t faces = c.cube ? 6 : 1, side = 4;
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(c.format);
+  const auto rowBytes = static_cast<std::uint32_t>(pixel::StorageRowBytes(row, side));
+  const std::uint32_t rows = pixel::StorageRows(row, side);
+  const SourceLevel level = MakeLevel(rowBytes, rows * c.depth, 0);
+  const std::vector<imageio::DdsLevel> views(faces,
+                                             {level.bytes.data(), level.pitch, std::uint64_t{level.pitch} * rows});
+  imageio::DdsTexture texture{c.format, side, side, views, nullptr};
+  texture.depth = c.depth;
+  texture.cube = c.cube;
+  texture.header = imageio::DdsHeader::kDx10;
+  texture.srgb = c.srgb;
+  texture.premultiplied = c.premultiplied;
+  Bytes file;
+  ASSERT_EQ(imageio::EncodeDds(texture, &file), "");
+  ASSERT_EQ(file.size(), 148u + std::size_t{faces} * c.depth * rows * rowBytes);
+  const std::uint8_t* h = file.data();
+  EXPECT_EQ(imageio::ReadLE32(h + 80), 0x4u);
+  EXPECT_EQ(imageio::ReadLE32(h + 84), imageio::kFourCcDx10);
+  for (int offset = 88; offset < 108; offset += 4) EXPECT_EQ(imageio::ReadLE32(h + offset), 0u) << offset;
+  EXPECT_EQ(imageio::ReadLE32(h + 112), c.cube ? 0xFE00u : c.depth > 1 ? 0x200000u : 0u);
+  EXPECT_EQ(imageio::ReadLE32(h + 128), c.dxgi);
+  EXPECT_EQ(imageio::ReadLE32(h + 132), c.dimension);
+  EXPECT_EQ(imageio::ReadLE32(h + 136), c.misc);
+  EXPECT_EQ(imageio::ReadLE32(h + 140), 1u);
+  EXPECT_EQ(imageio::ReadLE32(h + 144), c.alphaMode);
+  EXPECT_EQ(Bytes(file.begin() + 148, file.begin() + 148 + rowBytes),
+            Bytes(level.bytes.begin(), level.bytes.begin() + rowBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdsWriterDx10,
+    testing::Values(Dx10Case{"A8R8G8B8", D3DFMT_A8R8G8B8, false, false, false, 1, 87, 3, 0, 0},
+                    Dx10Case{"A8R8G8B8Srgb", D3DFMT_A8R8G8B8, true, false, false, 1, 91, 3, 0, 0},
+                    Dx10Case{"A8B8G8R8SrgbVolume", pixel::kFormatA8B8G8R8, true, false, false, 4, 29, 4, 0, 0},
+                    Dx10Case{"DXT1SrgbCube", D3DFMT_DXT1, true, true, false, 1, 72, 3, 4, 0},
+                    Dx10Case{"DXT4IsPremultipliedBC3", D3DFMT_DXT4, false, false, false, 1, 77, 3, 0, 2},
+                    Dx10Case{"DXT5Premultiplied", D3DFMT_DXT5, false, false, true, 1, 77, 3, 0, 2},
+                    Dx10Case{"ATI2Cube", pixel::kFormatAti2, false, true, false, 1, 83, 3, 4, 0}),
+    [](const testing::TestParamInfo<Dx10Case>& info) { return std::string(info.param.name); });
+
+// Refusals of the shapes and headers a file cannot hold, each with its sentence.
+struct ShapeRefusal {
+  const char* name;
+  std::uint32_t format, width, height, depth, levels;
+  bool cube, srgb;
+  imageio::DdsHeader header;
+  std::uint64_t slicePitch;
+  const char* error;
+};
+
+class DdsWriterRefusesShape : public testing::TestWithParam<ShapeRefusal> {};
+
+TEST_P(DdsWriterRefusesShape, WithOneSentence) {
+  const ShapeRefusal& c = GetParam();
+  const Bytes pixels(4096, 0);
+  const std::vector<imageio::DdsLevel> levels(c.levels, imageio::DdsLevel{pixels.data(), 16, c.slicePitch});
+  imageio::DdsTexture texture{c.format, c.width, c.height, levels, nullptr};
+  texture.depth = c.depth;
+  texture.cube = c.cube;
+  texture.srgb = c.srgb;
+  texture.header = c.header;
+  Bytes file;
+  EXPECT_EQ(imageio::EncodeDds(texture, &file), c.error);
+}
+
+constexpr auto kLegacy = imageio::DdsHeader::kLegacy;
+constexpr auto kDx10 = imageio::DdsHeader::kDx10;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DdsWriterRefusesShape,
+    testing::Values(ShapeRefusal{"PaletteInDx10", D3DFMT_P8, 4, 4, 1, 1, false, false, kDx10, 0,
+                                 "The format has no DXGI number for the DX10 header."},
+                    ShapeRefusal{"SrgbWithoutTwin", D3DFMT_R5G6B5, 4, 4, 1, 1, false, true, kDx10, 0,
+                                 "The format has no sRGB DXGI number."},
+                    ShapeRefusal{"SrgbInLegacyHeader", D3DFMT_A8R8G8B8, 4, 4, 1, 1, false, true, kLegacy, 0,
+                                 "Only the DX10 header can say that colour is sRGB-encoded."},
+                    ShapeRefusal{"CubeNotSquare", D3DFMT_A8R8G8B8, 4, 2, 1, 6, true, false, kLegacy, 0,
+                                 "A cube map's faces are square."},
+                    ShapeRefusal{"CubeFacesUneven", D3DFMT_A8R8G8B8, 4, 4, 1, 7, true, false, kLegacy, 0,
+                                 "A cube map has the same levels on each of its six faces."},
+                    ShapeRefusal{"CubeVolume", D3DFMT_A8R8G8B8, 4, 4, 2, 6, true, false, kLegacy, 64,
+                                 "A texture is a cube map or a volume, not both."},
+                    ShapeRefusal{"NoSlices", D3DFMT_A8R8G8B8, 4, 4, 0, 1, false, false, kLegacy, 64,
+                                 "The texture has no pixels."},
+                    ShapeRefusal{"LevelsBeyondTheVolumeChain", D3DFMT_A8R8G8B8, 1, 1, 8, 5, false, false, kLegacy, 16,
+                                 "The level count does not fit the texture's size."},
+                    ShapeRefusal{"ShortSlicePitch", D3DFMT_A8R8G8B8, 4, 4, 2, 1, false, false, kLegacy, 63,
+                                 "A level's slice pitch is shorter than its slices."}),
+    [](const testing::TestParamInfo<ShapeRefusal>& info) { return std::string(info.param.name); });
+
+// The depth lengthens the chain: a 1 x 1 x 8 volume has four levels.
+TEST(DdsWriter, VolumeChainFollowsTheLargestSideDepthIncluded) {
+  const Bytes pixels(64, 7);
+  const std::vector<imageio::DdsLevel> levels(4, imageio::DdsLevel{pixels.data(), 4, 4});
+  imageio::DdsTexture texture{D3DFMT_A8R8G8B8, 1, 1, levels, nullptr};
+  texture.depth = 8;
+  Bytes file;
+  ASSERT_EQ(imageio::EncodeDds(texture, &file), "");
+  EXPECT_EQ(file.size(), 128u + 4 * (8 + 4 + 2 + 1));
+}
+
 TEST(DdsWriter, MissingFolderLeavesNothing) {
-  const std::filesystem::path folder = testing::TempDir() + "no-such-folder-" + std::to_string(getpid());
+  const std::filesystem::path folder = TempPath("no-such-folder");
   const SourceLevel level = MakeLevel(16, 4, 0);
   const imageio::DdsLevel view{level.bytes.data(), level.pitch};
   EXPECT_EQ(imageio::WriteDds((folder / "out.dds").string(), {D3DFMT_A8R8G8B8, 4, 4, std::span(&view, 1), nullptr}),

@@ -6,7 +6,7 @@
 
 #include "api/d3d8.h"
 #include "imageio/loaded_image.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
 
 namespace {
 

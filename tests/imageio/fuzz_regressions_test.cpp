@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "imageio/loaded_image.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
 
 namespace {
 

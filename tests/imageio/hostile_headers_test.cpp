@@ -7,9 +7,9 @@
 
 #include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
-#include "tests/imageio/hostile_files.h"
-#include "tests/imageio/image_bytes.h"
-#include "tests/imageio/peak_memory.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -40,44 +40,46 @@ using hostile::kDxt1;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileHeader,
-    testing::Values(
-        HostileCase{"RunLengthBmpOf32768Square", hostile::RunLengthBmp(32768, 32768),
-                    OverLimit("BMP: width 32768 is above the width limit of 16384")},
-        HostileCase{"RunLengthBmpTwoTo28Wide", hostile::RunLengthBmp(1 << 28, 1),
-                    OverLimit("BMP: width 268435456 is above the width limit of 16384")},
-        HostileCase{"RunLengthBmpTallerThanTheLimit", hostile::RunLengthBmp(16, 65535),
-                    OverLimit("BMP: height 65535 is above the height limit of 16384")},
-        HostileCase{"RunLengthBmpTwoTo30Square", hostile::RunLengthBmp(1 << 30, 1 << 30),
-                    OverLimit("BMP: width 1073741824 is above the width limit of 16384")},
-        HostileCase{"RunLengthBmpOfTheLargestSides", hostile::RunLengthBmp(0x7FFFFFFF, 0x7FFFFFFF),
-                    OverLimit("BMP: width 2147483647 is above the width limit of 16384")},
-        HostileCase{"DdsCubeWithEndlessMips",
-                    hostile::Dds(64, 64, 0xFFFFFFFF, kDxt1, kCubeMap, 6 * hostile::Dxt1ChainBytes(64, 64)),
-                    BadData("DDS: mip count 4294967295 exceeds the size (64 x 64 has 7 level(s))")},
-        HostileCase{"DdsOf65535Square", hostile::Dds(65535, 65535, 1, kDxt1, 0, 64),
-                    OverLimit("DDS: width 65535 is above the width limit of 16384")},
-        HostileCase{"DdsTwoTo30Square", hostile::Dds(1 << 30, 1 << 30, 0, kDxt1, kCubeMap, 64),
-                    OverLimit("DDS: width 1073741824 is above the width limit of 16384")},
-        HostileCase{"DdsOfTheLargestSides", hostile::Dds(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF, kDxt1, 0, 64),
-                    OverLimit("DDS: a row of level 0 takes more than 4 GiB")},
-        HostileCase{"PngOf65535Square", hostile::PngHeader(65535, 65535),
-                    OverLimit("PNG: width 65535 is above the width limit of 16384")},
-        HostileCase{"PngTwoTo30Square", hostile::PngHeader(1 << 30, 1 << 30),
-                    OverLimit("PNG: Invalid IHDR data (Image height exceeds user limit in IHDR)")},
-        HostileCase{"PngOfTheLargestSides", hostile::PngHeader(0x7FFFFFFF, 0x7FFFFFFF),
-                    OverLimit("PNG: Invalid IHDR data (Image height exceeds user limit in IHDR)")},
-        HostileCase{"JpegOf20000Square", hostile::JpegFrame(20000, 20000),
-                    OverLimit("JPEG: width 20000 is above the width limit of 16384")},
-        HostileCase{"JpegOf65535Square", hostile::JpegFrame(65535, 65535),
-                    OverLimit("JPEG: Maximum supported image dimension is 65500 pixels")},
-        HostileCase{"RunLengthTgaOf65535Square", hostile::RunLengthTga(65535, 65535),
-                    BadData("TGA: 2560 bytes of run-length data cannot hold 65535 x 65535 pixels")},
-        HostileCase{"RunLengthTgaWiderThanTheLimit", hostile::RunLengthTga(16385, 1),
-                    OverLimit("TGA: width 16385 is above the width limit of 16384")},
-        HostileCase{"PpmTwoTo30Square", hostile::PpmHeader(1 << 30, 1 << 30),
-                    BadData("PPM: 1073741824 x 1073741824 pixels need more than the 8 bytes left")},
-        HostileCase{"PpmOfTheLargestSides", hostile::PpmHeader(0x7FFFFFFF, 0x7FFFFFFF),
-                    BadData("PPM: 2147483647 x 2147483647 pixels need more than the 8 bytes left")}),
+    testing::Values(HostileCase{"RunLengthBmpOf32768Square", hostile::RunLengthBmp(32768, 32768),
+                                OverLimit("BMP: width 32768 is above the width limit of 16384")},
+                    HostileCase{"RunLengthBmpTwoTo28Wide", hostile::RunLengthBmp(1 << 28, 1),
+                                OverLimit("BMP: width 268435456 is above the width limit of 16384")},
+                    HostileCase{"RunLengthBmpTallerThanTheLimit", hostile::RunLengthBmp(16, 65535),
+                                OverLimit("BMP: height 65535 is above the height limit of 16384")},
+                    HostileCase{"RunLengthBmpTwoTo30Square", hostile::RunLengthBmp(1 << 30, 1 << 30),
+                                OverLimit("BMP: width 1073741824 is above the width limit of 16384")},
+                    HostileCase{"RunLengthBmpOfTheLargestSides", hostile::RunLengthBmp(0x7FFFFFFF, 0x7FFFFFFF),
+                                OverLimit("BMP: width 2147483647 is above the width limit of 16384")},
+                    HostileCase{"DdsCubeWithEndlessMips",
+                                hostile::Dds(64, 64, 0xFFFFFFFF, kDxt1, kCubeMap, 6 * hostile::Dxt1ChainBytes(64, 64)),
+                                BadData("DDS: mip count 4294967295 exceeds the size (64 x 64 has 7 level(s))")},
+                    HostileCase{"Dxt1Of256SquareClaiming255Levels",
+                                hostile::Dds(256, 256, 255, kDxt1, 0, hostile::Dxt1ChainBytes(256, 256)),
+                                BadData("DDS: mip count 255 exceeds the size (256 x 256 has 9 level(s))")},
+                    HostileCase{"DdsOf65535Square", hostile::Dds(65535, 65535, 1, kDxt1, 0, 64),
+                                OverLimit("DDS: width 65535 is above the width limit of 16384")},
+                    HostileCase{"DdsTwoTo30Square", hostile::Dds(1 << 30, 1 << 30, 0, kDxt1, kCubeMap, 64),
+                                OverLimit("DDS: width 1073741824 is above the width limit of 16384")},
+                    HostileCase{"DdsOfTheLargestSides", hostile::Dds(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF, kDxt1, 0, 64),
+                                OverLimit("DDS: a row of level 0 takes more than 4 GiB")},
+                    HostileCase{"PngOf65535Square", hostile::PngHeader(65535, 65535),
+                                OverLimit("PNG: width 65535 is above the width limit of 16384")},
+                    HostileCase{"PngTwoTo30Square", hostile::PngHeader(1 << 30, 1 << 30),
+                                OverLimit("PNG: Invalid IHDR data (Image height exceeds user limit in IHDR)")},
+                    HostileCase{"PngOfTheLargestSides", hostile::PngHeader(0x7FFFFFFF, 0x7FFFFFFF),
+                                OverLimit("PNG: Invalid IHDR data (Image height exceeds user limit in IHDR)")},
+                    HostileCase{"JpegOf20000Square", hostile::JpegFrame(20000, 20000),
+                                OverLimit("JPEG: width 20000 is above the width limit of 16384")},
+                    HostileCase{"JpegOf65535Square", hostile::JpegFrame(65535, 65535),
+                                OverLimit("JPEG: Maximum supported image dimension is 65500 pixels")},
+                    HostileCase{"RunLengthTgaOf65535Square", hostile::RunLengthTga(65535, 65535),
+                                BadData("TGA: 2560 bytes of run-length data cannot hold 65535 x 65535 pixels")},
+                    HostileCase{"RunLengthTgaWiderThanTheLimit", hostile::RunLengthTga(16385, 1),
+                                OverLimit("TGA: width 16385 is above the width limit of 16384")},
+                    HostileCase{"PpmTwoTo30Square", hostile::PpmHeader(1 << 30, 1 << 30),
+                                BadData("PPM: 1073741824 x 1073741824 pixels need more than the 8 bytes left")},
+                    HostileCase{"PpmOfTheLargestSides", hostile::PpmHeader(0x7FFFFFFF, 0x7FFFFFFF),
+                                BadData("PPM: 2147483647 x 2147483647 pixels need more than the 8 bytes left")}),
     [](const testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST(RunLengthBmp, StreamEndingAtOnceCostsOnlyWhatItWrites) {

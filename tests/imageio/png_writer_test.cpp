@@ -6,7 +6,8 @@
 
 #include "api/d3d8.h"
 #include "imageio/png_writer.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST_P(PngWriter, RowsComeBackThroughTheReader) {
   // 3 x 2 pixels, bytes blue, green, red, alpha, rows 16 bytes apart (4 bytes of padding).
   const Bytes bgra = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
-  const std::string path = testing::TempDir() + "png-writer-" + std::to_string(getpid()) + c.name + ".png";
+  const std::string path = TempPath(std::string("png-writer-") + c.name + ".png");
   ASSERT_EQ(imageio::WritePng(path, {3, 2, bgra.data(), 16}, c.channels), "");
   const Bytes file = ReadFileBytes(path);
   std::filesystem::remove(path);
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, PngWriter,
 
 TEST(PngWriterFailure, MissingFolderLeavesNothing) {
   const Bytes bgra(16, 0);
-  const std::filesystem::path folder = testing::TempDir() + "no-such-png-folder-" + std::to_string(getpid());
+  const std::filesystem::path folder = TempPath("no-such-png-folder");
   EXPECT_EQ(imageio::WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, imageio::PngChannels::Rgba),
             "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder));

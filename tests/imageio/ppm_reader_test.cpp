@@ -2,7 +2,7 @@
 
 #include "api/d3d8.h"
 #include "imageio/readers.h"
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
 
 namespace {
 

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,44 +13,10 @@
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
+#include "tests/support/foreign_decoders.h"
+#include "tests/support/image_files.h"
 
 namespace {
-
-// The Debian interpreter carries python3-pil; a PATH python3 may be another installation.
-std::string Python() {
-  std::FILE* f = std::fopen("/usr/bin/python3", "rb");
-  if (f) std::fclose(f);
-  return f ? "/usr/bin/python3" : "python3";
-}
-
-bool HavePillow() { return std::system((Python() + " -c 'import PIL.Image' >/dev/null 2>&1").c_str()) == 0; }
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
-}
-
-// A minimal DDS: magic, 124-byte header with a FourCC pixel format, then the blocks.
-std::vector<std::uint8_t> DdsFile(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height,
-                                  const std::vector<std::uint8_t>& blocks) {
-  std::vector<std::uint8_t> f;
-  PutU32(f, 0x20534444);  // "DDS "
-  PutU32(f, 124);
-  PutU32(f, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
-  PutU32(f, height);
-  PutU32(f, width);
-  PutU32(f, static_cast<std::uint32_t>(blocks.size()));
-  PutU32(f, 0);                               // depth
-  PutU32(f, 0);                               // mip count
-  for (int i = 0; i < 11; ++i) PutU32(f, 0);  // reserved
-  PutU32(f, 32);                              // pixel format size
-  PutU32(f, 0x4);                             // FourCC
-  PutU32(f, fourCC);
-  for (int i = 0; i < 5; ++i) PutU32(f, 0);  // bit count and masks
-  PutU32(f, 0x1000);                         // texture
-  for (int i = 0; i < 4; ++i) PutU32(f, 0);  // caps2-4, reserved
-  f.insert(f.end(), blocks.begin(), blocks.end());
-  return f;
-}
 
 struct PillowCase {
   std::uint32_t format;
@@ -62,7 +25,8 @@ struct PillowCase {
 class DecodesInPillow : public testing::TestWithParam<PillowCase> {};
 
 TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
-  if (!HavePillow()) GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
+  if (!foreign::HavePillow())
+    GTEST_SKIP() << "python3 with PIL (Debian python3-pil) not found; independent decode skipped";
   const std::uint32_t format = GetParam().format, w = 32, h = 24;
   const std::uint32_t blockBytes = pixel::BlockShapeOf(format).bytes;
 
@@ -85,20 +49,10 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   dst.right = w, dst.bottom = h, dst.back = 1;
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
 
-  const std::string dir = testing::TempDir();
-  const std::string dds = dir + "plenvora_" + GetParam().name + ".dds",
-                    raw = dir + "plenvora_" + GetParam().name + ".rgba";
-  {
-    const std::vector<std::uint8_t> file = DdsFile(format, w, h, blocks);
-    std::ofstream(dds, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  }
-  const std::string script =
-      "import sys; from PIL import Image; "
-      "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())";
-  ASSERT_EQ(std::system((Python() + " -c \"" + script + "\" " + dds + " " + raw).c_str()), 0);
-  std::ifstream in(raw, std::ios::binary);
-  const std::vector<std::uint8_t> pillow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::optional<Bytes> decoded = foreign::DecodeBytesWithPillow(
+      std::string("plenvora_") + GetParam().name + ".dds", MakeDdsFourCc(format, w, h, blocks));
+  ASSERT_TRUE(decoded) << "Pillow refused the file";
+  const Bytes& pillow = *decoded;
   ASSERT_EQ(pillow.size(), std::size_t(w) * h * 4);
 
   int mismatches = 0;
@@ -133,8 +87,6 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-  std::remove(dds.c_str());
-  std::remove(raw.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodesInPillow,

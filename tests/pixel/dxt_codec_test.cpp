@@ -14,6 +14,7 @@
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_codec.h"
+#include "tests/support/device_doubles.h"
 #include "texload/convert_surface.h"
 
 namespace {
@@ -309,40 +310,14 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertIntoDxt,
                                          GoldenCase{D3DFMT_DXT4, 16123630514973018191ull},
                                          GoldenCase{D3DFMT_DXT5, 17671650281410388294ull}));
 
-// A DXT surface as the conversion entry sees it: locked whole, pitch per block row.
-class BlockSurface final : public IDirect3DSurface8 {
- public:
-  explicit BlockSurface(DxtSurface& s) : s_(s) {}
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
-  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
-    *desc = D3DSURFACE_DESC{};
-    desc->Format = D3DFORMAT(s_.format);
-    desc->Width = s_.width;
-    desc->Height = s_.height;
-    return S_OK;
-  }
-  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
-    if (rect) return D3DERR_INVALIDCALL;  // block formats are locked whole
-    locked->Pitch = INT(s_.pitch);
-    locked->pBits = s_.bytes.data();
-    return S_OK;
-  }
-  HRESULT UnlockRect() override { return S_OK; }
-
- private:
-  DxtSurface& s_;
-};
-
 // A 6-row level (its last block row half outside the surface) filled with the default filter,
 // then a rectangle rewritten: the other pixels of the blocks it touches are re-encoded from
 // their decoded values, rows past the surface included.
 TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
   ArgbImage image(8, 6);
   DxtSurface surface(D3DFMT_DXT5, 8, 6);
-  BlockSurface target(surface);
+  MemorySurface target(D3DFORMAT(surface.format), surface.width, surface.height, surface.pitch, surface.bytes.data());
+  target.refusesRectangles = true;  // block formats are locked whole
   const RECT whole{0, 0, 8, 6};
   ASSERT_EQ(texload::ConvertSurface(&target, nullptr, nullptr, image.pixels.data(), D3DFMT_A8R8G8B8, 8 * 4, nullptr,
                                     &whole, pixel::FilterDefault, 0),

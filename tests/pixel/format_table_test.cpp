@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "api/d3d8.h"
+#include "bcn/bcn.h"
 #include "dxt/block_codec.h"
+#include "pixel/block_encodings.h"
 #include "pixel/plain_layouts.h"
 
 // Parameters print as the format's name.
@@ -178,6 +180,110 @@ INSTANTIATE_TEST_SUITE_P(ListedRows, EveryRow,
                          [](const testing::TestParamInfo<pixel::FormatDesc>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---- the pipeline rows after the listed ones ----
+
+constexpr std::uint32_t kMaxSide = 0xFFFFFFFFu;
+
+std::vector<pixel::FormatDesc> PipelineRows() { return {pixel::ListedFormatsEnd(), pixel::AllFormatsEnd()}; }
+
+TEST(PipelineRows, FollowTheListedRowsAndFindAnyFormatSeesEveryRow) {
+  ASSERT_EQ(pixel::AllFormatsBegin(), pixel::ListedFormatsBegin());
+  ASSERT_FALSE(PipelineRows().empty());
+  std::set<std::uint32_t> codes;
+  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row) {
+    EXPECT_TRUE(codes.insert(row->code).second) << row->name << ": a code is one format";
+    EXPECT_NE(row->code, 0u) << row->name;
+    EXPECT_EQ(pixel::FindAnyFormat(row->code), row) << row->name;
+  }
+  for (const pixel::FormatDesc* row = pixel::ListedFormatsBegin(); row != pixel::ListedFormatsEnd(); ++row)
+    EXPECT_EQ(pixel::FindAnyFormat(row->code), &pixel::LookupFormat(row->code)) << row->name;
+  for (std::uint32_t unknown : {0u, 1u, 0x1234u, 0x31545845u}) EXPECT_EQ(pixel::FindAnyFormat(unknown), nullptr);
+}
+
+// The loader and convert see the legacy table only: a pipeline code reads as an unlisted code.
+TEST(PipelineRows, AreInvisibleToTheLegacyLookups) {
+  const auto acceptAll = [](std::uint32_t) { return true; };
+  for (const pixel::FormatDesc& row : PipelineRows()) {
+    SCOPED_TRACE(std::string(row.name));
+    EXPECT_EQ(&pixel::LookupFormat(row.code), &pixel::LookupFormat(0x1234));
+    EXPECT_EQ(pixel::FormatName(row.code), "");
+    EXPECT_EQ(pixel::FormatFromName(row.name), std::nullopt);
+    EXPECT_EQ(pixel::StorageRowBytes(row.code, 5), 20u) << "the end row's four bytes a pixel";
+    EXPECT_FALSE(row.searchable);
+    EXPECT_FALSE(row.substitutable);
+    EXPECT_EQ(pixel::ChooseFormat(row.code, acceptAll), D3DFMT_A8R8G8B8) << "wanted as an unlisted code: 8888";
+  }
+  for (const pixel::FormatDesc* wanted = pixel::ListedFormatsBegin(); wanted != pixel::ListedFormatsEnd(); ++wanted) {
+    const auto unlistedOnly = [](std::uint32_t code) { return pixel::FormatName(code).empty(); };
+    EXPECT_EQ(pixel::ChooseFormat(wanted->code, unlistedOnly), std::nullopt) << wanted->name;
+  }
+}
+
+class EveryPipelineRow : public testing::TestWithParam<pixel::FormatDesc> {};
+
+// A block row is written by the BCn encoder, whose channels are the row's colour channels.
+TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
+  const pixel::FormatDesc& row = GetParam();
+  EXPECT_EQ(row.formatClass, pixel::kClassColor);
+  EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
+  if (row.storage == pixel::FormatStorage::Block) {
+    EXPECT_EQ(row.name, FourCcText(row.code));
+    const pixel::BlockEncoding* encoding = pixel::FindBlockEncoding(row.code);
+    ASSERT_NE(encoding, nullptr);
+    EXPECT_EQ(row.block.bytes, bcn::BlockBytes(encoding->opaque));
+    // The encoder's decoders give channels the block does not hold as 0 (colour) and 255 (alpha).
+    std::uint8_t block[16] = {}, rgba[64];
+    for (std::uint8_t& b : block) b = 0xA5;
+    bcn::DecodeBlock(encoding->opaque, block, rgba);
+    const std::uint32_t bits[3] = {row.redBits, row.greenBits, row.blueBits};
+    for (int c = 0; c < 3; ++c) {
+      if (bits[c] == 0) {
+        EXPECT_EQ(rgba[c], 0) << "channel " << c << " is not in the block";
+      }
+    }
+    if (row.alphaBits == 0) {
+      EXPECT_EQ(rgba[3], 255);
+    }
+    return;
+  }
+  ASSERT_EQ(row.storage, pixel::FormatStorage::Packed);
+  EXPECT_LT(row.code, 0x100u) << "a platform format number";
+  EXPECT_EQ(pixel::plain_layouts::IndexOf(row.code), pixel::plain_layouts::kLayouts.size())
+      << "no codec: the conversions do not know the pipeline formats";
+  const pixel::plain_layouts::Layout* layout = pixel::plain_layouts::FindAnyLayout(row.code);
+  ASSERT_NE(layout, nullptr);
+  std::uint32_t used = 0, bits = 0;
+  for (const pixel::plain_layouts::Field& f : {layout->r, layout->g, layout->b, layout->a}) {
+    const std::uint32_t mask = f.bits == 0 ? 0u : ((1u << f.bits) - 1u) << f.shift;
+    EXPECT_EQ(used & mask, 0u) << "fields overlap";
+    used |= mask;
+    bits += f.bits;
+  }
+  EXPECT_EQ(layout->r.bits, row.redBits);
+  EXPECT_EQ(layout->g.bits, row.greenBits);
+  EXPECT_EQ(layout->b.bits, row.blueBits);
+  EXPECT_EQ(layout->a.bits, row.alphaBits);
+  EXPECT_EQ(bits, row.block.bytes * 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(PipelineRows, EveryPipelineRow, testing::ValuesIn(PipelineRows()),
+                         [](const testing::TestParamInfo<pixel::FormatDesc>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Row-based sizes serve every row; a 13 x 6 surface is 4 x 2 blocks.
+TEST(PipelineRows, StorageSizesCountTheirOwnUnits) {
+  const pixel::FormatDesc& bc4 = *pixel::FindAnyFormat(pixel::kFormatAti1);
+  const pixel::FormatDesc& bc5 = *pixel::FindAnyFormat(pixel::kFormatAti2);
+  const pixel::FormatDesc& rgba = *pixel::FindAnyFormat(pixel::kFormatA8B8G8R8);
+  EXPECT_EQ(pixel::StorageRowBytes(bc4, 13), 32u);
+  EXPECT_EQ(pixel::StorageRows(bc4, 6), 2u);
+  EXPECT_EQ(pixel::StorageSliceBytes(bc5, 13, 6), 128u);
+  EXPECT_EQ(pixel::StorageSliceBytes(bc5, 1, 1), 16u);
+  EXPECT_EQ(pixel::StorageSliceBytes(rgba, 13, 6), 13u * 6 * 4);
+  EXPECT_EQ(pixel::StorageSliceBytes(bc5, kMaxSide, kMaxSide), std::nullopt) << "2^64 bytes";
+}
 
 // ---- storage sizes of a width x height surface ----
 

@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "pixel/format_table.h"
-#include "tests/platform/platform_test_support.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 
-using platformtest::DeviceTest;
-using platformtest::PlatformTest;
-using platformtest::ScopedEnv;
 
 TEST_F(PlatformTest, ProfilesHaveUniqueNamesAndOnlyTableFormats) {
   std::set<std::string_view> names;

@@ -10,6 +10,7 @@
 
 #include "api/win32.h"
 #include "platform/file/file_control.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 
 class FileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("plenvora_files_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
   void TearDown() override {
-    fs::remove_all(folder_);
     EXPECT_EQ(platformfile::OpenHandles(), 0);
     EXPECT_EQ(platformfile::MappedViews(), 0);
   }
@@ -35,7 +31,8 @@ class FileTest : public ::testing::Test {
     return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS,
                        nullptr);
   }
-  fs::path folder_;
+  TempFolder temp_;
+  const fs::path& folder_ = temp_.Path();
 };
 
 TEST_F(FileTest, WholeFileMapsReadOnlyWithItsSize) {

@@ -1,12 +1,10 @@
 // Reference counting of the device's objects: who keeps whom alive, and nothing left over.
 #include <gtest/gtest.h>
 
-#include "tests/platform/platform_test_support.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 
-using platformtest::DeviceTest;
-using platformtest::PlatformTest;
 
 TEST_F(DeviceTest, LevelSurfaceKeepsItsTextureAlive) {
   IDirect3DTexture8* texture = nullptr;

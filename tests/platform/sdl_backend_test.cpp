@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/window/resources.h"
-#include "tests/platform/platform_test_support.h"
+#include "tests/support/soft_device.h"
 
 // Under the sanitizers: the X, SDL and D-Bus libraries keep allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -17,7 +17,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-using platformtest::ScopedEnv;
 
 std::vector<MSG> g_received;
 
@@ -26,7 +25,7 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-class SdlBackendTest : public platformtest::PlatformTest {
+class SdlBackendTest : public PlatformTest {
  protected:
   void SetUp() override {
     const char* display = std::getenv("PLENVORA_XVFB_DISPLAY");

@@ -1,11 +1,10 @@
 // Device states, their Get counterparts and state blocks.
 #include <gtest/gtest.h>
 
-#include "tests/platform/platform_test_support.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 
-using platformtest::DeviceTest;
 
 TEST_F(DeviceTest, StatesStartAtThePlatformDefaults) {
   DWORD value = 0;

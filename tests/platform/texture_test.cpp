@@ -7,11 +7,10 @@
 
 #include "pixel/format_table.h"
 #include "platform/softdevice/soft_texture.h"
-#include "tests/platform/platform_test_support.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 
-using platformtest::DeviceTest;
 
 // ---- layout of one surface -----------------------------------------------------------------
 struct LayoutCase {

@@ -10,12 +10,11 @@
 
 #include "platform/window/presentation.h"
 #include "platform/window/resources.h"
-#include "tests/platform/platform_test_support.h"
+#include "tests/support/soft_device.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
-using platformtest::PlatformTest;
-using platformtest::ScopedEnv;
 
 // Every message a window of the recording class received, in order.
 std::vector<MSG> g_received;
@@ -125,10 +124,10 @@ TEST_F(WindowTest, InjectedFaultsFailOnceAndLeaveThingsAsTheyWere) {
   EXPECT_EQ(platformwindow::LiveWindows(), 1);
   EXPECT_TRUE(DestroyWindow(window));
   platformwindow::InjectWindowFault(platformwindow::WindowFault::CreateWindow);
-  EXPECT_EQ(CreateWindowExA(0, "PlatformTest", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindowExA(0, TestWindowClass().c_str(), "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   platformwindow::InjectWindowFault(platformwindow::WindowFault::UnregisterClass);
-  EXPECT_FALSE(UnregisterClassA("PlatformTest", nullptr));
-  EXPECT_TRUE(UnregisterClassA("PlatformTest", nullptr));
+  EXPECT_FALSE(UnregisterClassA(TestWindowClass().c_str(), nullptr));
+  EXPECT_TRUE(UnregisterClassA(TestWindowClass().c_str(), nullptr));
 }
 
 // ---- message boxes -------------------------------------------------------------------------
@@ -193,7 +192,7 @@ class FrameTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    path_ = (std::filesystem::temp_directory_path() / ("plenvora_frame_" + std::to_string(getpid()) + ".png")).string();
+    path_ = TempPath("frame.png");
     std::remove(path_.c_str());
   }
   void TearDown() override {

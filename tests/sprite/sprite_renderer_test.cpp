@@ -5,13 +5,36 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/sprite/sprite_device.h"
+#include "tests/support/soft_device.h"
 
 namespace {
 
-using spritetest::kBufferHeight;
-using spritetest::kBufferWidth;
-using spritetest::SpriteDeviceTest;
+constexpr UINT kBufferWidth = 40;
+constexpr UINT kBufferHeight = 32;
+
+// A device with a small X8R8G8B8 back buffer under a chosen profile; at the end every texture and
+// the device must be given back with no reference kept.
+class SpriteDeviceTest : public PlatformTest {
+ protected:
+  void Open(const char* profile) {
+    testDevice_.emplace(DeviceSetup{profile, 200, 200, kBufferWidth, kBufferHeight, D3DFMT_X8R8G8B8});
+    device_ = testDevice_->get();
+    ASSERT_NE(device_, nullptr);
+  }
+  void TearDown() override {
+    if (testDevice_) EXPECT_EQ(0u, testDevice_->ReleaseDevice()) << "a reference to the device was kept";
+    testDevice_.reset();
+  }
+  IDirect3DTexture8* MakeTexture(UINT width, UINT height, D3DFORMAT format,
+                                 const std::vector<std::uint32_t>& argb = {}) {
+    return testDevice_->MakeTexture(width, height, format, argb);
+  }
+  void Clear(D3DCOLOR color) { device_->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0); }
+  std::vector<std::uint32_t> ReadBackBuffer() { return testDevice_->ReadBackBuffer(); }
+
+  std::optional<TestDevice> testDevice_;
+  IDirect3DDevice8* device_ = nullptr;
+};
 
 constexpr D3DCOLOR kClearColor = 0xFFCEEDCD;
 constexpr float kPi = 3.14159265358979f;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/pixel/pixel_test_support.h"
+#include "tests/support/device_doubles.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void Scribble(TestImage& img, std::uint8_t seed) {
 
 struct Conversion {
   TestImage dst, src;
-  MemorySurface surface{dst};
+  MemorySurface surface{D3DFORMAT(dst.format), dst.width, dst.height, dst.pitch, dst.bytes.data()};
   Conversion(std::uint32_t dstFormat, std::uint32_t dw, std::uint32_t dh, std::uint32_t srcFormat, std::uint32_t sw,
              std::uint32_t sh)
       : dst(dstFormat, dw, dh), src(srcFormat, sw, sh) {}

@@ -8,7 +8,7 @@
 
 #include "base/com_ptr.h"
 #include "platform/softdevice/soft_config.h"
-#include "tests/texload/test_device.h"
+#include "tests/support/soft_device.h"
 #include "texload/surface_from_surface.h"
 
 namespace {

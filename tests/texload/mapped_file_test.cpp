@@ -9,8 +9,8 @@
 
 #include "api/d3d8.h"
 #include "platform/file/file_control.h"
-#include "tests/imageio/refusal_reason.h"
-#include "tests/texload/image_files.h"
+#include "tests/support/refusal_reason.h"
+#include "tests/support/image_files.h"
 
 namespace {
 

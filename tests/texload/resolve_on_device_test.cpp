@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/texload/test_device.h"
+#include "tests/support/soft_device.h"
 #include "texload/texture_request.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "imageio/image_limits.h"
 #include "platform/file/file_control.h"
 #include "platform/softdevice/soft_config.h"
-#include "tests/imageio/refusal_reason.h"
-#include "tests/texload/image_files.h"
-#include "tests/texload/test_device.h"
+#include "tests/support/refusal_reason.h"
+#include "tests/support/image_files.h"
+#include "tests/support/soft_device.h"
 #include "texload/convert_surface.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/texload/fake_device.h"
+#include "tests/support/device_doubles.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/imageio/image_bytes.h"
-#include "tests/tools/tool_test_support.h"
+#include "tests/support/foreign_decoders.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -71,15 +72,11 @@ TEST_F(CompareTool, RefusesImagesOfDifferentSizesAndUnreadableFiles) {
   const std::string missing = (dir_ / "missing.png").string();
   const ToolRun unreadable = Run({"compare", two, missing});
   EXPECT_EQ(unreadable.status, 1);
-  EXPECT_EQ(unreadable.err,
-            missing + ": The system cannot find the file specified. (cannot open the file for reading) [I/O]\n");
+  EXPECT_EQ(unreadable.err, missing + ": No such file or directory [I/O]\n");
   const ToolRun usage = Run({"compare", two});
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("needs exactly two images A and B"), std::string::npos);
 }
-
-// The Debian interpreter carries python3-pil; a PATH python3 may be another installation.
-std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 struct PillowCase {
   const char* format;
@@ -89,12 +86,12 @@ struct PillowCase {
 class OurDdsInPillow : public CompareTool, public testing::WithParamInterface<PillowCase> {};
 
 TEST_P(OurDdsInPillow, DecodesToWhatOurDecoderGives) {
-  if (std::system((Python() + " -c 'import PIL.Image' >/dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "no Pillow";
+  if (!foreign::HavePillow()) GTEST_SKIP() << "no Pillow";
   const PillowCase& c = GetParam();
   const std::string dds = (dir_ / "ours.dds").string(), png = (dir_ / "pillow.png").string();
   ASSERT_EQ(Run({"convert", FixturePath("png_rgba_8bit.png"), "-o", dds, "-f", c.format}).status, 0);
-  const std::string script =
-      Python() + " -c \"import PIL.Image as I; I.open('" + dds + "').convert('RGBA').save('" + png + "')\"";
+  const std::string script = std::string(foreign::kPython) + " -c \"import PIL.Image as I; I.open('" + dds +
+                             "').convert('RGBA').save('" + png + "')\"";
   ASSERT_EQ(std::system(script.c_str()), 0);
   const ToolRun run = Run({"compare", dds, png});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/imageio/image_bytes.h"
-#include "tests/tools/tool_test_support.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 

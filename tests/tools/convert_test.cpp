@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "api/d3d8.h"
-#include "tests/imageio/image_bytes.h"
-#include "tests/tools/tool_test_support.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -156,8 +156,7 @@ TEST_P(ConvertBumpFormats, FailWithTheLoadersMessage) {
   const std::string input = Write("in.ppm", WhiteBlackImage()), output = Path("out.dds");
   const ToolRun run = Run({"convert", input, "-o", output, "-f", GetParam()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, input + ": Error 0x80004005. (colour images do not convert into the bump format " + GetParam() +
-                         ") [unsupported]\n");
+  EXPECT_EQ(run.err, input + ": colour images do not convert into the bump format " + GetParam() + " [unsupported]\n");
   EXPECT_EQ(OtherFiles(dir_), std::vector<std::string>{"in.ppm"});
 }
 
@@ -304,8 +303,7 @@ TEST_F(ConvertTool, PngShowsTheChosenLevel) {
 
   const ToolRun beyond = Run({"convert", input, "-o", Path("level5.png"), "--level", "5"});
   EXPECT_EQ(beyond.status, 1);
-  EXPECT_EQ(beyond.err,
-            input + ": cannot write " + Path("level5.png") + ": The texture has 2 level(s); there is no level 5.\n");
+  EXPECT_EQ(beyond.err, input + ": there is no level 5: the texture has 2 level(s)\n");
   EXPECT_FALSE(fs::exists(Path("level5.png")));
 }
 
@@ -338,9 +336,8 @@ TEST_P(ConvertBadInput, OneClearMessageAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertBadInput,
     testing::Values(
-        BadCase{
-            "MissingFile", {"missing.png", "-o", "OUT"}, 1, "missing.png: The system cannot find the file specified."},
-        BadCase{"NotAnImage", {"TEXT", "-o", "OUT"}, 1, "notes.txt: The data is invalid."},
+        BadCase{"MissingFile", {"missing.png", "-o", "OUT"}, 1, "missing.png: No such file or directory [I/O]"},
+        BadCase{"NotAnImage", {"TEXT", "-o", "OUT"}, 1, "notes.txt: not a recognised image format [bad data]"},
         BadCase{
             "UnknownFormat", {"IN", "-o", "OUT", "-f", "RGB565"}, 2, "unknown format 'RGB565'; the formats are R8G8B8"},
         BadCase{"UnknownFilter", {"IN", "-o", "OUT", "--filter", "cubic"}, 2, "unknown --filter 'cubic'"},
@@ -349,8 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FormatTheProfileRefuses",
                 {"IN", "-o", "OUT", "-f", "V8U8", "--device", "dx8-default"},
                 1,
-                "This device does not support the queried technique. (the dx8-default profile has no format that can "
-                "stand in for V8U8)"},
+                "the dx8-default profile has no format that can stand in for V8U8 [unsupported]"},
         BadCase{"UnknownProfile", {"IN", "-o", "OUT", "--device", "voodoo"}, 2, "unknown --device 'voodoo'"},
         BadCase{"ZeroWidth", {"IN", "-o", "OUT", "--width", "0"}, 2, "--width must be from 1 to 16384"},
         BadCase{"AbsurdHeight", {"IN", "-o", "OUT", "--height", "4000000000"}, 2, "--height must be from 1 to 16384"},
@@ -358,14 +354,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownPool", {"IN", "-o", "OUT", "--pool", "video"}, 2, "unknown --pool 'video'"},
         BadCase{"NoWorkers", {"IN", "-o", "OUT", "-j", "0"}, 2, "-j must be at least 1"},
         BadCase{"NoOutput", {"IN"}, 2, "no -o OUT given"},
-        BadCase{"UnknownOutputKind", {"IN", "-o", "out.tga"}, 2, "OUT must end in .dds or .png, or be a folder"},
+        BadCase{"UnknownOutputKind",
+                {"IN", "-o", "out.tga"},
+                2,
+                "OUT must end in .dds or .png, be a folder (ending in /) or be -"},
         BadCase{
             "LevelForDds", {"IN", "-o", "OUT/x.dds", "--level", "1"}, 2, "--level chooses the level of a .png output"},
-        BadCase{"MissingOutputFolder", {"IN", "TEXT", "-o", "no-such-folder"}, 1, "the output folder"},
-        BadCase{"MissingFolderOfTheOutputFile",
-                {"IN", "-o", "no-such-folder/x.dds"},
-                1,
-                "no-such-folder/x.dds: No such file or directory"},
         BadCase{"InputsSharingAName", {"IN", "sub/in.png", "-o", "OUT"}, 2, "would both be written to"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
@@ -411,27 +405,19 @@ TEST_P(ConvertReasons, TheErrorLineNamesTheReasonAndItsKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ConvertReasons,
-    testing::Values(
-        ReasonCase{"CutPng", CutPng, {}, "The data is invalid. (PNG: file ends inside the IDAT data) [bad data]"},
-        ReasonCase{"CmykJpeg",
-                   CmykJpeg,
-                   {},
-                   "The data is invalid. (JPEG: CMYK images of 4 components are not supported) [unsupported]"},
-        ReasonCase{"Gif", Gif, {}, "The data is invalid. (not a supported image format (GIF)) [unsupported]"},
-        ReasonCase{"TooWideDds",
-                   TooWideDds,
-                   {},
-                   "The data is invalid. (DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647) "
-                   "[over a limit]"},
-        ReasonCase{"EmptyFile",
-                   Empty,
-                   {},
-                   "The file is empty or cannot be mapped. (cannot map the file into memory) [bad data]"},
-        ReasonCase{"FormatTheProfileLacks",
-                   nullptr,
-                   {"-f", "V8U8", "--device", "dx8-default"},
-                   "This device does not support the queried technique. (the dx8-default profile has no format that "
-                   "can stand in for V8U8) [unsupported]"}),
+    testing::Values(ReasonCase{"CutPng", CutPng, {}, "PNG: file ends inside the IDAT data [bad data]"},
+                    ReasonCase{
+                        "CmykJpeg", CmykJpeg, {}, "JPEG: CMYK images of 4 components are not supported [unsupported]"},
+                    ReasonCase{"Gif", Gif, {}, "not a supported image format (GIF) [unsupported]"},
+                    ReasonCase{"TooWideDds",
+                               TooWideDds,
+                               {},
+                               "DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647 [over a limit]"},
+                    ReasonCase{"EmptyFile", Empty, {}, "the file is empty [bad data]"},
+                    ReasonCase{"FormatTheProfileLacks",
+                               nullptr,
+                               {"-f", "V8U8", "--device", "dx8-default"},
+                               "the dx8-default profile has no format that can stand in for V8U8 [unsupported]"}),
     [](const testing::TestParamInfo<ReasonCase>& info) { return std::string(info.param.name); });
 
 // Files of one batch fail on different threads at once; each line keeps its own file's reason.
@@ -442,11 +428,10 @@ TEST_F(ConvertTool, ReasonsOfABatchStayWithTheirFiles) {
     const char* line;
   };
   const Failing kinds[] = {
-      {"cut", CutPng, "The data is invalid. (PNG: file ends inside the IDAT data) [bad data]"},
-      {"cmyk", CmykJpeg, "The data is invalid. (JPEG: CMYK images of 4 components are not supported) [unsupported]"},
-      {"gif", Gif, "The data is invalid. (not a supported image format (GIF)) [unsupported]"},
-      {"wide", TooWideDds,
-       "The data is invalid. (DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647) [over a limit]"},
+      {"cut", CutPng, "PNG: file ends inside the IDAT data [bad data]"},
+      {"cmyk", CmykJpeg, "JPEG: CMYK images of 4 components are not supported [unsupported]"},
+      {"gif", Gif, "not a supported image format (GIF) [unsupported]"},
+      {"wide", TooWideDds, "DDS: 2147483648 x 1 pixels exceed the largest side, 2147483647 [over a limit]"},
   };
   std::vector<std::string> args = {"convert"};
   std::vector<std::string> expected;
@@ -484,8 +469,7 @@ TEST_F(ConvertTool, BatchOf200FilesWithTwoJobs) {
   args.insert(args.end(), {"-o", Path("out"), "-j", "2", "-f", "A8R8G8B8"});
   const ToolRun run = Run(args);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, Path("broken.ppm") +
-                         ": The data is invalid. (PPM: 2 x 1 pixels need more than the 5 bytes left) [bad data]\n");
+  EXPECT_EQ(run.err, Path("broken.ppm") + ": PPM: 2 x 1 pixels need more than the 5 bytes left [bad data]\n");
   EXPECT_EQ(run.out, "converted 200 of 201 file(s)\n");
   for (int i = 0; i < kFiles; ++i) {
     const std::uint32_t red = static_cast<std::uint32_t>(i), green = 255u - red;
@@ -529,16 +513,15 @@ TEST_F(ConvertTool, ProgressLineOnlyOnATerminal) {
   }
 }
 
-// The loader's file functions take Windows-1252 names; UTF-8 names are translated for them.
-TEST_F(ConvertTool, NamesOutsideAsciiReachTheLoader) {
-  const std::string cafe = Write("caf\xC3\xA9.ppm", WhiteBlackImage());
-  const ToolRun translated = Run({"convert", cafe, "-o", Path("out.dds")});
-  EXPECT_EQ(translated.status, 0) << translated.err;
-  const std::string japanese = Write("\xE6\x97\xA5.ppm", WhiteBlackImage());  // no Windows-1252 form
-  const ToolRun refused = Run({"convert", japanese, "-o", Path("refused.dds")});
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, japanese + ": The filename, directory name, or volume label syntax is incorrect.\n");
-  EXPECT_FALSE(fs::exists(Path("refused.dds")));
+// The tool reads its inputs itself, so any name the file system holds converts: UTF-8 with and
+// without a Windows-1252 form, and bytes that are not UTF-8 at all.
+TEST_F(ConvertTool, NamesInAnyEncodingConvert) {
+  for (const std::string name : {"caf\xC3\xA9", "\xE6\x97\xA5", "raw\xFF\xFE"}) {
+    const std::string input = Write(name + ".ppm", WhiteBlackImage()), output = Path(name + ".dds");
+    const ToolRun run = Run({"convert", input, "-o", output, "-q"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(output)) << name;
+  }
 }
 
 TEST_F(ConvertTool, DeviceListPrintsTheProfiles) {

@@ -6,8 +6,8 @@
 
 #include "api/d3d8.h"
 #include "imageio/loaded_image.h"
-#include "tests/imageio/image_bytes.h"
-#include "tests/tools/tool_test_support.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ TEST_F(TexTool, InfoReportsEachFailedFileOnOneLineAndExitsOne) {
   const std::string text = Fixture("make_fixtures.py"), missing = (dir_ / "missing.png").string();
   const ToolRun run = Run({"info", text, Fixture("jpeg_grey.jpg"), missing});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, text + ": The data is invalid. (not a recognised image format) [bad data]\n" + missing +
-                         ": The system cannot find the file specified. (cannot open the file for reading) [I/O]\n");
+  EXPECT_EQ(run.err,
+            text + ": not a recognised image format [bad data]\n" + missing + ": No such file or directory [I/O]\n");
   EXPECT_NE(run.out.find("\"format\":\"L8\""), std::string::npos);
 }
 
@@ -145,18 +145,17 @@ TEST_F(TexTool, DecodeFailuresLeaveNoOutputFile) {
   const std::string output = (dir_ / "out.png").string();
   const ToolRun noLevel = Run({"decode", Fixture("jpeg_grey.jpg"), output, "--level", "1"});
   EXPECT_EQ(noLevel.status, 1);
-  EXPECT_EQ(noLevel.err, Fixture("jpeg_grey.jpg") + ": The image has 1 level(s); there is no level 1.\n");
+  EXPECT_EQ(noLevel.err, Fixture("jpeg_grey.jpg") + ": there is no level 1: the image has 1 level(s)\n");
   const ToolRun noFace = Run({"decode", Fixture("jpeg_grey.jpg"), output, "--face", "6"});
   EXPECT_EQ(noFace.status, 1);
   const std::string missing = (dir_ / "nothing.jpg").string();
   const ToolRun noFile = Run({"decode", missing, output});
   EXPECT_EQ(noFile.status, 1);
-  EXPECT_EQ(noFile.err,
-            missing + ": The system cannot find the file specified. (cannot open the file for reading) [I/O]\n");
+  EXPECT_EQ(noFile.err, missing + ": No such file or directory [I/O]\n");
   const std::string badFolder = (dir_ / "no-such-folder" / "out.png").string();
   const ToolRun noFolder = Run({"decode", Fixture("jpeg_grey.jpg"), badFolder});
   EXPECT_EQ(noFolder.status, 1);
-  EXPECT_EQ(noFolder.err, badFolder + ": No such file or directory\n");
+  EXPECT_EQ(noFolder.err, badFolder + ": No such file or directory [I/O]\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // stdout and stderr only
 }
 

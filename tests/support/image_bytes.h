@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "imageio/loaded_image.h"
-#include "tests/imageio/refusal_reason.h"
+#include "tests/support/refusal_reason.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
 
 namespace hostile {
 

@@ -1,4 +1,4 @@
-// Small image files made in memory for the loader's tests.
+// Small image files made in memory for the loader's and the demo's tests.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
+#include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
+
 // Colour of pixel (x, y) as 0xAARRGGBB.
 using PixelFn = std::function<std::uint32_t(int x, int y)>;
 
@@ -18,8 +20,6 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
                const std::function<std::uint8_t(int x, int y)>& index);
 // An A8R8G8B8 DDS with its own mip chain of `levels` levels; fn(level, x, y) gives each pixel.
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn);
-
-// A path in the temporary directory that no other test process uses.
-std::string TempPath(const char* name);
-// Writes bytes to a new file at TempPath(name) and returns its path.
-std::string WriteTempFile(const char* name, const Bytes& bytes);
+// A one-level DDS whose pixel format is a FourCC (little-endian, "DXT1" is 0x31545844) and whose
+// data is the given blocks.
+Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks);

@@ -1,11 +1,14 @@
-// A device double for texture request resolution: reports chosen capabilities and display
-// format, accepts a chosen list of formats, records the format queries and counts references.
+// Scripted doubles of the device interfaces, for tests that need to set what a device answers:
+// a device for texture request resolution (chosen capabilities and display format, a chosen list
+// of accepted formats, the format queries recorded, references counted), and a surface over memory.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "api/d3d8.h"
+#include "pixel/format_table.h"
 
 struct FakeProfile {
   const char* name;
@@ -111,4 +114,55 @@ class FakeDevice final : public IDirect3DDevice8 {
 
  private:
   const FakeProfile& profile_;
+};
+
+// A surface over memory the test owns: it describes itself, locks a rectangle (its first pixel,
+// rows `pitch` bytes apart) or the whole surface, records its locks, and can be told to fail the
+// lock or to refuse rectangles (as block-compressed surfaces are locked whole).
+class MemorySurface final : public IDirect3DSurface8 {
+ public:
+  MemorySurface(D3DFORMAT format, UINT width, UINT height, UINT pitch, std::uint8_t* bits)
+      : format_(format), width_(width), height_(height), pitch_(pitch), bits_(bits) {}
+
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }   // the test owns the object
+  ULONG Release() override { return 1; }
+  HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
+  HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+    *desc = D3DSURFACE_DESC{};
+    desc->Format = format_;
+    desc->Width = width_;
+    desc->Height = height_;
+    return S_OK;
+  }
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
+    ++lockCount;
+    if (FAILED(lockResult)) return lockResult;
+    if (rect && refusesRectangles) return D3DERR_INVALIDCALL;
+    lockedWhole = rect == nullptr;
+    if (rect) lockedRect = *rect;
+    const std::uint64_t offset = rect ? pixel::StorageRows(format_, UINT(rect->top)) * std::uint64_t{pitch_} +
+                                            pixel::StorageRowBytes(format_, UINT(rect->left))
+                                      : 0;
+    locked->Pitch = INT(pitch_);
+    locked->pBits = bits_ + offset;
+    isLocked = true;
+    return S_OK;
+  }
+  HRESULT UnlockRect() override {
+    ++unlockCount;
+    isLocked = false;
+    return S_OK;
+  }
+
+  HRESULT lockResult = S_OK;
+  bool refusesRectangles = false;
+  int lockCount = 0, unlockCount = 0;
+  bool isLocked = false, lockedWhole = false;
+  RECT lockedRect{};
+
+ private:
+  D3DFORMAT format_;
+  UINT width_, height_, pitch_;
+  std::uint8_t* bits_;
 };

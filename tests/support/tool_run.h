@@ -3,7 +3,6 @@
 #pragma once
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/imageio/image_bytes.h"
+#include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
 
 struct ToolRun {
   int status;
@@ -26,13 +26,6 @@ inline std::string ReadText(const std::filesystem::path& path) {
 
 class TexTool : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("plenvora-tex-test-" + std::to_string(getpid()) + "-" +
-                                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Runs the tool with the arguments (each passed single-quoted to the shell).
   ToolRun Run(const std::vector<std::string>& args) const {
     std::string command = std::string("'") + PLENVORA_TEX + "'";
@@ -42,5 +35,6 @@ class TexTool : public testing::Test {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir_ / "stdout"), ReadText(dir_ / "stderr")};
   }
 
-  std::filesystem::path dir_;
+  TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.Path();
 };

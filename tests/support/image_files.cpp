@@ -1,23 +1,9 @@
-#include "tests/texload/image_files.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "tests/support/image_files.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 
 namespace {
-
-void Put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
 
 void PutBmpHeaders(Bytes& out, int width, int height, int bitCount, std::uint32_t paletteEntries,
                    std::uint32_t pixelBytes) {
@@ -64,11 +50,17 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
   return out;
 }
 
+namespace {
+
+void Set32(Bytes& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn) {
   Bytes out(128, 0);
-  auto set32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
+  auto set32 = [&](std::size_t at, std::uint32_t v) { Set32(out, at, v); };
   set32(0, 0x20534444);  // "DDS "
   set32(4, 124);
   set32(8, 0x2100F);
@@ -91,13 +83,18 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
   return out;
 }
 
-std::string TempPath(const char* name) {
-  return testing::TempDir() + "plenvora_" + std::to_string(getpid()) + "_" + name;
-}
-
-std::string WriteTempFile(const char* name, const Bytes& bytes) {
-  const std::string path = TempPath(name);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path;
+Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks) {
+  Bytes out(128, 0);
+  Set32(out, 0, 0x20534444);  // "DDS "
+  Set32(out, 4, 124);
+  Set32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+  Set32(out, 12, height);
+  Set32(out, 16, width);
+  Set32(out, 20, static_cast<std::uint32_t>(blocks.size()));
+  Set32(out, 76, 32);   // pixel format size
+  Set32(out, 80, 0x4);  // FourCC
+  Set32(out, 84, fourCC);
+  Set32(out, 108, 0x1000);  // texture
+  Append(out, blocks);
+  return out;
 }

@@ -1,0 +1,127 @@
+// Atomic output files: short temporary names, the modes a written file gets, refusals that leave
+// nothing behind, and the removal of temporaries when the process is told to stop.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/failure.h"
+#include "imageio/output_file.h"
+#include "tests/support/image_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("plenvora-output-file-" + std::to_string(getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+const Bytes kContent = {'t', 'e', 'x', 't', 'u', 'r', 'e'};
+
+// The longest name the folder takes: a temporary made by adding to it would be refused.
+TEST_F(OutputFile, TheLongestLegalNameIsWritten) {
+  const long nameMax = pathconf(dir_.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(nameMax, 16);
+  const std::string name(static_cast<std::size_t>(nameMax) - 4, 'n');
+  const fs::path path = dir_ / (name + ".dds");
+  EXPECT_EQ(imageio::WriteFileAtomically(path.string(), kContent), "");
+  EXPECT_EQ(ReadFileBytes(path.string()), kContent);
+  EXPECT_EQ(Names(), std::vector<std::string>{name + ".dds"});
+}
+
+struct ModeCase {
+  const char* name;
+  mode_t umask;
+  int existingMode;  // -1: no file yet
+  mode_t expected;
+};
+
+class OutputFileMode : public OutputFile, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(OutputFileMode, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {
+  const ModeCase& c = GetParam();
+  const fs::path path = dir_ / "out.dds";
+  if (c.existingMode >= 0) {
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+  }
+  const mode_t previous = umask(c.umask);
+  const std::string error = imageio::WriteFileAtomically(path.string(), kContent);
+  umask(previous);
+  ASSERT_EQ(error, "");
+  struct stat written;
+  ASSERT_EQ(stat(path.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 07777, c.expected);
+  EXPECT_EQ(ReadFileBytes(path.string()), kContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFileMode,
+                         testing::Values(ModeCase{"NewUnderUmask022", 022, -1, 0644},
+                                         ModeCase{"NewUnderUmask077", 077, -1, 0600},
+                                         ModeCase{"NewUnderUmask0", 0, -1, 0666},
+                                         ModeCase{"ReplacedPrivateFile", 022, 0600, 0600},
+                                         ModeCase{"ReplacedExecutableFile", 077, 0755, 0755},
+                                         ModeCase{"ReplacedReadOnlyFile", 022, 0444, 0444}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  std::string path;  // inside the test folder
+  const char* sentence;
+};
+
+class OutputFileRefusal : public OutputFile, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(OutputFileRefusal, NothingIsLeftAndTheFailureIsIo) {
+  const RefusalCase& c = GetParam();
+  fs::create_directories(dir_ / "folder");
+  base::ClearFailure();
+  EXPECT_EQ(imageio::WriteFileAtomically((dir_ / c.path).string(), kContent), c.sentence);
+  EXPECT_EQ(base::LastFailure().kind, base::FailureKind::Io);
+  EXPECT_STREQ(base::LastFailure().reason, c.sentence);
+  EXPECT_EQ(Names(), std::vector<std::string>{"folder"});
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefusal,
+                         testing::Values(RefusalCase{"MissingFolder", "missing/out.dds", "No such file or directory"},
+                                         RefusalCase{"OutputIsAFolder", "folder", "Is a directory"},
+                                         RefusalCase{"NameTooLong", std::string(300, 'n') + ".dds",
+                                                     "File name too long"}),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Once a stopping process has removed the temporaries, no write can leave a new one behind.
+TEST_F(OutputFile, NoWriteAfterTheTemporariesAreRemoved) {
+  const fs::path path = dir_ / "out.dds";
+  EXPECT_EXIT(
+      {
+        imageio::RemovePendingTemporaries();
+        const bool refused = !imageio::WriteFileAtomically(path.string(), kContent).empty();
+        std::exit(refused && fs::is_empty(path.parent_path()) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

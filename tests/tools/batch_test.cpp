@@ -1,0 +1,268 @@
+// The batch front end through plenvora-tex convert: folder walks mirrored under OUT, lists,
+// standard input and output, folders made as needed, -u, shards, the manifest, and the usage
+// problems found before anything runs.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/image_bytes.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 4 x 2 binary PPM whose pixels follow from `seed`, so every file converts to different bytes.
+Bytes SeededPpm(int seed) {
+  Bytes file = Text("P6\n4 2\n255\n");
+  for (int i = 0; i < 8 * 3; ++i) file.push_back(static_cast<std::uint8_t>(seed * 37 + i * 11));
+  return file;
+}
+
+class Batch : public TexTool {
+ protected:
+  std::string Put(const std::string& relative, const Bytes& bytes) const {
+    const fs::path path = dir_ / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path.string();
+  }
+  std::string Path(const std::string& relative) const { return (dir_ / relative).string(); }
+
+  // Runs a shell command line in the test folder (for pipes and redirections).
+  int Shell(const std::string& line) const {
+    const int raw = std::system(("cd '" + dir_.string() + "' && (" + line + ")").c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+
+  // Every file below `folder` by its path below it, with its bytes.
+  std::map<std::string, Bytes> Tree(const std::string& folder) const {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / folder))
+      if (entry.is_regular_file())
+        files[fs::relative(entry.path(), dir_ / folder).string()] = ReadFileBytes(entry.path().string());
+    return files;
+  }
+
+  // A tree of images with two files of the same name in different folders, a hidden file and
+  // folder, and a file that is not an image.
+  void MakeArt() const {
+    Put("art/env/grass.ppm", SeededPpm(1));
+    Put("art/props/grass.ppm", SeededPpm(2));
+    Put("art/top.ppm", SeededPpm(3));
+    Put("art/env/deep/stone.ppm", SeededPpm(4));
+    Put("art/.hidden.ppm", SeededPpm(5));
+    Put("art/.cache/cached.ppm", SeededPpm(6));
+    Put("art/notes.txt", Text("not an image"));
+  }
+
+  // The output of one input converted alone.
+  Bytes Alone(const std::string& input) const {
+    const std::string output = Path("alone.dds");
+    EXPECT_EQ(Run({"convert", input, "-o", output, "-q"}).status, 0);
+    Bytes bytes = ReadFileBytes(output);
+    fs::remove(output);
+    return bytes;
+  }
+};
+
+std::vector<std::string> Keys(const std::map<std::string, Bytes>& tree) {
+  std::vector<std::string> keys;
+  for (const auto& [key, bytes] : tree) keys.push_back(key);
+  return keys;
+}
+
+TEST_F(Batch, RecursionMirrorsTheTreeSoSameNamesStayApart) {
+  MakeArt();
+  const ToolRun run = Run({"convert", "-r", Path("art"), "-o", Path("out")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "converted 4 of 4 file(s)\n");
+  const std::map<std::string, Bytes> out = Tree("out");
+  EXPECT_EQ(Keys(out), (std::vector<std::string>{"env/deep/stone.dds", "env/grass.dds", "props/grass.dds", "top.dds"}));
+  EXPECT_EQ(out.at("env/grass.dds"), Alone(Path("art/env/grass.ppm")));
+  EXPECT_EQ(out.at("props/grass.dds"), Alone(Path("art/props/grass.ppm")));
+  EXPECT_NE(out.at("env/grass.dds"), out.at("props/grass.dds"));
+}
+
+// Without -r the same two files would share a name: refused before anything is written.
+TEST_F(Batch, SameNamesWithoutTheTreeAreRefused) {
+  MakeArt();
+  const ToolRun run = Run({"convert", Path("art/env/grass.ppm"), Path("art/props/grass.ppm"), "-o", Path("out")});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("would both be written to " + Path("out") + "/grass.dds"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+// Outputs written inside the walked tree are not inputs of the next run.
+TEST_F(Batch, AnOutputFolderInsideTheTreeIsNotWalked) {
+  MakeArt();
+  for (int round = 0; round < 2; ++round) {
+    const ToolRun run = Run({"convert", "-r", Path("art"), "-o", Path("art/out"), "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(Keys(Tree("art/out")),
+            (std::vector<std::string>{"env/deep/stone.dds", "env/grass.dds", "props/grass.dds", "top.dds"}));
+}
+
+TEST_F(Batch, ListFilesNameTheInputs) {
+  const std::string a = Put("in/a.ppm", SeededPpm(1)), b = Put("in/b.ppm", SeededPpm(2));
+  Put("list.txt", Text(a + "\r\n\n" + b + "\n"));
+  const ToolRun run = Run({"convert", "@" + Path("list.txt"), "-o", Path("out"), "--to", "png", "-q"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Keys(Tree("out")), (std::vector<std::string>{"a.png", "b.png"}));
+  ASSERT_EQ(Shell("printf '%s\\n' in/a.ppm | '" + std::string(PLENVORA_TEX) + "' convert @- -o from-stdin -q"), 0);
+  EXPECT_EQ(Keys(Tree("from-stdin")), std::vector<std::string>{"a.dds"});
+  const ToolRun missing = Run({"convert", "@" + Path("no-list.txt"), "-o", Path("out")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "@" + Path("no-list.txt") + ": No such file or directory [I/O]\n");
+}
+
+TEST_F(Batch, StandardInputAndOutput) {
+  Put("in.ppm", SeededPpm(7));
+  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  ASSERT_EQ(Shell(tool + " convert - -o - --to png < in.ppm > piped.png"), 0);
+  ASSERT_EQ(Shell(tool + " convert in.ppm -o named.png -q"), 0);
+  EXPECT_EQ(ReadFileBytes(Path("piped.png")), ReadFileBytes(Path("named.png")));
+  ASSERT_EQ(Shell(tool + " convert - -o from-stdin.dds -q < in.ppm"), 0);
+  EXPECT_EQ(ReadFileBytes(Path("from-stdin.dds")), Alone(Path("in.ppm")));
+  ASSERT_EQ(Shell(tool + " convert in.ppm -o - > to-stdout.dds"), 0);  // --to defaults to dds
+  EXPECT_EQ(ReadFileBytes(Path("to-stdout.dds")), Alone(Path("in.ppm")));
+}
+
+TEST_F(Batch, OutputFoldersAreMadeAsNeeded) {
+  const std::string input = Put("in.ppm", SeededPpm(1));
+  ASSERT_EQ(Run({"convert", input, "-o", Path("new/deeper/x.dds"), "-q"}).status, 0);
+  EXPECT_TRUE(fs::is_regular_file(Path("new/deeper/x.dds")));
+  ASSERT_EQ(Run({"convert", input, "-o", Path("folder/"), "-q"}).status, 0);  // a trailing / names a folder
+  EXPECT_TRUE(fs::is_regular_file(Path("folder/in.dds")));
+}
+
+TEST_F(Batch, UpdateSkipsOutputsThatAreNotOlder) {
+  const std::string a = Put("in/a.ppm", SeededPpm(1)), b = Put("in/b.ppm", SeededPpm(2));
+  ASSERT_EQ(Run({"convert", a, b, "-o", Path("out"), "-q"}).status, 0);
+  const fs::file_time_type before = fs::last_write_time(Path("out/a.dds"));
+  // b's input becomes newer than its output: only b is converted again.
+  fs::last_write_time(b, fs::last_write_time(Path("out/b.dds")) + std::chrono::seconds(5));
+  const ToolRun run = Run({"convert", a, b, "-o", Path("out"), "-u", "--manifest", Path("m.jsonl")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "converted 1 of 2 file(s), 1 up to date\n");
+  EXPECT_EQ(fs::last_write_time(Path("out/a.dds")), before);
+  const std::string manifest = ReadText(Path("m.jsonl"));
+  EXPECT_NE(manifest.find("\"input\":\"" + a + "\",\"output\":\"" + Path("out/a.dds") + "\",\"status\":\"skipped\""),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("\"input\":\"" + b + "\",\"output\":\"" + Path("out/b.dds") + "\",\"status\":\"ok\""),
+            std::string::npos)
+      << manifest;
+}
+
+// Four shards run at the same time into one folder give the files one run gives.
+TEST_F(Batch, FourShardsAtOnceGiveWhatOneRunGives) {
+  for (int i = 0; i < 23; ++i)
+    Put("art/" +
+            std::string(i % 3 == 0   ? "a"
+                        : i % 3 == 1 ? "b/c"
+                                     : "d") +
+            "/tex" + std::to_string(i % 7) + "_" + std::to_string(i) + ".ppm",
+        SeededPpm(i));
+  Put("art/b/c/same.ppm", SeededPpm(40));
+  Put("art/d/same.ppm", SeededPpm(41));
+  ASSERT_EQ(Run({"convert", "-r", Path("art"), "-o", Path("one"), "-q"}).status, 0);
+  std::string shards;
+  for (int i = 0; i < 4; ++i)
+    shards += "'" + std::string(PLENVORA_TEX) + "' convert -r art -o sharded -q -j 1 --shard " + std::to_string(i) +
+              "/4 --manifest m" + std::to_string(i) + ".jsonl & ";
+  ASSERT_EQ(Shell(shards + "wait"), 0);
+  const std::map<std::string, Bytes> one = Tree("one"), sharded = Tree("sharded");
+  EXPECT_EQ(one.size(), 25u);
+  EXPECT_EQ(Keys(sharded), Keys(one));
+  EXPECT_TRUE(sharded == one);
+  // Every input is in exactly one shard's manifest.
+  std::size_t lines = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::string manifest = ReadText(Path("m" + std::to_string(i) + ".jsonl"));
+    const auto count = static_cast<std::size_t>(std::count(manifest.begin(), manifest.end(), '\n'));
+    EXPECT_GE(count, 6u);
+    EXPECT_LE(count, 7u);
+    lines += count;
+  }
+  EXPECT_EQ(lines, 25u);
+}
+
+// The manifest's shape, read by Python's json module: the fields of each status, and the hash
+// of every output against hashlib's.
+TEST_F(Batch, ManifestLinesHaveTheirShape) {
+  Put("in/good.ppm", SeededPpm(1));
+  Put("in/bad.ppm", Text("P6\n4 2\n255\nshort"));
+  Put("check.py", Text(R"(import hashlib, json, sys
+seen = {}
+for line in open(sys.argv[1]):
+    entry = json.loads(line)
+    seen[entry["status"]] = entry
+    assert isinstance(entry["input"], str) and isinstance(entry["output"], str)
+    assert isinstance(entry["seconds"], float) and entry["seconds"] >= 0
+    if entry["status"] == "ok":
+        data = open(entry["output"], "rb").read()
+        assert entry["outputBytes"] == len(data)
+        assert entry["sha256"] == hashlib.sha256(data).hexdigest()
+        assert entry["inputBytes"] > 0 and "error" not in entry
+    else:
+        assert entry["error"].startswith("PPM: ") and entry["kind"] == "bad data"
+        assert "sha256" not in entry and "outputBytes" not in entry
+assert sorted(seen) == ["failed", "ok"], seen
+)"));
+  const ToolRun run = Run({"convert", Path("in/good.ppm"), Path("in/bad.ppm"), "-o", Path("out"), "--manifest",
+                           Path("reports/m.jsonl"), "-q"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Shell("/usr/bin/python3 check.py reports/m.jsonl"), 0) << ReadText(Path("reports/m.jsonl"));
+}
+
+struct ProblemCase {
+  const char* name;
+  std::vector<std::string> args;  // names relative to the test folder, which holds art/ and a.dds
+  const char* stderrHas;
+};
+
+class BatchProblem : public Batch, public testing::WithParamInterface<ProblemCase> {};
+
+TEST_P(BatchProblem, RefusedBeforeAnythingRuns) {
+  MakeArt();
+  Put("a.dds", Alone(Path("art/top.ppm")));
+  Put("art/old.dds", ReadFileBytes(Path("a.dds")));
+  const auto before = Tree("");
+  std::string line = "'" + std::string(PLENVORA_TEX) + "' convert";
+  for (const std::string& arg : GetParam().args) line += " '" + arg + "'";
+  ASSERT_EQ(Shell(line + " </dev/null >/dev/null 2>err.txt"), 2);
+  const std::string err = ReadText(Path("err.txt"));
+  EXPECT_NE(err.find(GetParam().stderrHas), std::string::npos) << err;
+  fs::remove(Path("err.txt"));
+  EXPECT_TRUE(Tree("") == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchProblem,
+    testing::Values(
+        ProblemCase{"OutputIsTheInput", {"a.dds", "-o", "a.dds"}, "the output a.dds is the input itself"},
+        ProblemCase{"OutputIsTheInputByAnotherName", {"a.dds", "-o", "./art/../a.dds"}, "is the input itself"},
+        ProblemCase{"TreeIntoItself", {"-r", "art", "-o", "art"}, "the output art/old.dds is the input itself"},
+        ProblemCase{"ShardOutOfRange", {"-r", "art", "-o", "out", "--shard", "4/4"}, "--shard takes I/N"},
+        ProblemCase{"ShardWithoutCount", {"-r", "art", "-o", "out", "--shard", "1"}, "--shard takes I/N"},
+        ProblemCase{"UnknownKind", {"-r", "art", "-o", "out", "--to", "tga"}, "--to takes dds or png, not 'tga'"},
+        ProblemCase{"KindAgainstTheExtension", {"art/top.ppm", "-o", "x.dds", "--to", "png"}, "does not match OUT"},
+        ProblemCase{"FileForSeveralInputs", {"art/top.ppm", "a.dds", "-o", "x.dds"}, "names a file, but the inputs"},
+        ProblemCase{"SeveralInputsToStandardOutput", {"art/top.ppm", "a.dds", "-o", "-"}, "takes exactly one input"},
+        ProblemCase{"StandardInputWithOthers", {"-", "a.dds", "-o", "out"}, "must be the only input"},
+        ProblemCase{"StandardInputTwice", {"-", "@-", "-o", "x.dds"}, "standard input can be read once"},
+        ProblemCase{"StandardInputIntoAFolder", {"-", "-o", "out/"}, "needs -o FILE or -o -"},
+        ProblemCase{"NoOutput", {"a.dds"}, "no -o OUT given"}),
+    [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
