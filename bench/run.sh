@@ -11,5 +11,7 @@ for exe in "$build"/bin/bench/*; do
   echo "== $name"
   "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json
 done
+# plenvora-tex as a whole process beside nvcompress and ImageMagick.
+python3 "$(dirname "$0")/whole_process.py" "$build"
 # One table of every benchmark beside its peer; also $build/bench/summary.json.
 python3 "$(dirname "$0")/summary.py" "$build"

@@ -16,15 +16,16 @@ MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 # What each of our benchmarks is measured against: (ours, peer, metric, peer label, group).
 # ours: regex over benchmark names. peer: the peer benchmark's name (regex groups of ours
-# substituted), "=COUNTER" for a counter of our own entry, or a number for a fixed limit.
+# substituted), "+NAME,NAME,..." for the sum of several such benchmarks, "=COUNTER" for a counter
+# of our own entry, or a number for a fixed limit.
 # metric: a counter name, or "ms" for the wall time per iteration. group: regex group whose
 # matches are combined into one row by their geometric mean, or None for a row per match.
 PEERS = [
-    (r"BM_(A8R8G8B8_to_R5G6B5(_Dither)?|X8R8G8B8_to_A8R8G8B8|CopyRaw|HalveRaw|HalveFloat"
-     r"|Point_2048_to_1000|Linear_2048_to_1000)", "=memcpy_MPix/s", "MPix", "memcpy", None),
+    (r"BM_(A8R8G8B8_to_R5G6B5(_Dither)?|X8R8G8B8_to_A8R8G8B8|CopyRaw|HalveRaw|HalveFloat)", "=memcpy_MPix/s", "MPix",
+     "memcpy", None),
     (r"BM_ReadImage_Jpeg", "BM_Libjpeg_Jpeg", "MPix/s", "libjpeg-turbo", None),
     (r"BM_ReadImage_Png", "BM_Libpng_Png", "MPix/s", "libpng", None),
-    (r"(DXT[15])/.+/ours_block", r"\1/{image}/stb_dxt", "MPix/s", "stb_dxt", 1),
+    (r"(DXT[15])/.+/ours_block", r"\1/{image}/stb_dxt", "MPix/s", "stb_dxt", None),
     (r"(DXT[15])/.+/ours_block", r"\1/{image}/squish_range", "MPix/s", "libsquish range fit", 1),
     (r"(DXT[15])/.+/ours_block", r"\1/{image}/stb_dxt", "PSNR", "stb_dxt", 1),
     (r"(.+/\d+to\d+)/ours_tent", r"\1/stbir_triangle", "MPix/s", "stb_image_resize", None),
@@ -43,9 +44,23 @@ PEERS = [
     (r"SoftwareFrame", "PixmanFrame", "MPix/s", "pixman", None),
     (r"SoftwareFrame", 16.0, "ms", "16 ms frame budget", None),
     (r"BM_LoadTextureFromFile/(.+)", r"BM_Decode/\1", "ms", "decode alone", None),
+    (r"BM_LoadTextureFromFile/(.+)",
+     r"+BM_Decode/\1,BM_TopLevelConversion/\1,BM_MipLevels/\1,BM_UpdateTexture/\1", "ms", "sum of its parts", None),
+    (r"BM_(Point|Linear)_2048_to_1000_(A8R8G8B8|X8R8G8B8)(_2threads)?", "=memcpy_MPix/s", "MPix", "memcpy", None),
+    (r"Dxt1FullChain/2048/threads:2", "Dxt1FullChain/2048/threads:1", "ms", "one thread", None),
+    # Whole processes (bench/whole_process.py): plenvora-tex beside its peers.
+    (r"Process/(dxt[15])_chain/(.+)/ours", r"Process/\1_chain/\2/nvcompress_fast", "ms", "nvcompress -fast", None),
+    (r"Process/(dxt[15])_chain/(.+)/ours", r"Process/\1_chain/\2/imagemagick", "ms", "ImageMagick", None),
+    (r"Process/same_format/(.+)/convert", r"Process/same_format/\1/decode_alone", "cpu_ms", "decoding alone (info)",
+     None),
+    (r"Process/png_write/(.+)/ours", r"Process/png_write/\1/imagemagick", "ms", "ImageMagick", None),
+    (r"Process/png_write/(.+)/ours", r"Process/png_write/\1/imagemagick", "file_MiB", "ImageMagick", None),
+    (r"Process/threads/(.+)/two", r"Process/threads/\1/one", "ms", "one thread", None),
+    (r"Process/memory_16384/(.+)/ours", "=limit_MiB", "peak_rss_MiB", "decoded image + chain + 10 %", None),
 ]
 
-UNITS = {"MPix": "MPix/s", "MPix/s": "MPix/s", "PSNR": "dB", "ms": "ms"}
+UNITS = {"MPix": "MPix/s", "MPix/s": "MPix/s", "PSNR": "dB", "ms": "ms", "cpu_ms": "ms CPU", "file_MiB": "MiB",
+         "peak_rss_MiB": "MiB"}
 
 
 def load_results(folder):
@@ -87,6 +102,9 @@ def rows_for(rule, runs):
             peer_value = peer
         elif peer.startswith("="):
             peer_value = entry.get(peer[1:])
+        elif peer.startswith("+"):
+            parts = [runs.get(m.expand(part)) for part in peer[1:].split(",")]
+            peer_value = all(parts) and sum(metric(part, counter) for part in parts)
         else:
             image = name.split("/")[1] if name.count("/") >= 2 else ""
             peer_entry = runs.get(m.expand(peer).replace("{image}", image))
@@ -99,7 +117,7 @@ def rows_for(rule, runs):
     for key, pairs in matched.items():
         ours = geomean([o for o, _ in pairs])
         peer_value = geomean([p for _, p in pairs])
-        yield {"name": key + ("" if counter in ("MPix", "MPix/s", "ms") else " " + counter),
+        yield {"name": key + ("" if counter in ("MPix", "MPix/s", "ms", "cpu_ms") else " " + counter),
                "ours": round(ours, 3), "peer": label, "peer_value": round(peer_value, 3),
                "unit": UNITS[counter], "ratio": round(ours / peer_value, 3)}
 

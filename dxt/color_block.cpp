@@ -85,7 +85,7 @@ void WriteColorBlock(std::uint8_t* out, std::uint16_t color0, std::uint16_t colo
 // Up to this many blocks go through the axis search side by side. The search is one long chain
 // of dependent steps per block; running independent blocks in lanes keeps the processor busy,
 // and each lane performs exactly the scalar operations, so every block gets the same bits.
-constexpr int kLanes = 4;
+constexpr int kLanes = 8;
 
 // Symmetric matrices of the lanes, entry-major: c[e][lane] with e = 00, 01, 02, 11, 12, 22.
 struct LaneMatrices {
@@ -95,7 +95,7 @@ struct LaneMatrices {
 // Squares every lane: element (i, j) is a_i0 a_0j + a_i1 a_1j + a_i2 a_2j, summed in that order.
 // The square is symmetric bit for bit (a_ik a_kj and a_jk a_ki are the same products), so its six
 // distinct entries are all there is to compute.
-void Square(LaneMatrices& m) {
+[[gnu::always_inline]] inline void Square(LaneMatrices& m) {
   for (int l = 0; l < kLanes; ++l) {
     const float c00 = m.c[0][l], c01 = m.c[1][l], c02 = m.c[2][l], c11 = m.c[3][l], c12 = m.c[4][l], c22 = m.c[5][l];
     m.c[0][l] = c00 * c00 + c01 * c01 + c02 * c02;
@@ -110,6 +110,11 @@ void Square(LaneMatrices& m) {
 // Raises each covariance to a high power, renormalised each round to trace 3, so that its
 // columns turn towards the principal axis. vanished[lane] is set when a lane's matrix becomes 0;
 // that lane's values are then meaningless (it is scaled by 0 from there on).
+// Built twice, for AVX2 (all lanes in one register) and the baseline; no fused multiply-add in
+// either, so both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void PowerUpCovariances(LaneMatrices& m, bool vanished[kLanes]) {
   for (int l = 0; l < kLanes; ++l) vanished[l] = false;
   for (int round = 0; round < kAxisRounds; ++round) {

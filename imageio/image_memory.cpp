@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/failure.h"
+#include "base/page_memory.h"
 
 namespace imageio {
 
@@ -37,6 +38,7 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
     return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels",
                       container, static_cast<unsigned long long>(bytes));
   image.ownsPixels = 1;
+  base::AdviseHugePages(image.pixels, static_cast<std::size_t>(bytes));  // before the decoder first touches it
   return S_OK;
 }
 

@@ -14,11 +14,14 @@
 // Warnings end the read because libjpeg goes on after them with made-up data, which is how a
 // small file keeps the decoder busy for a long time (scans repeated over and over); the scan
 // limit ends the same trick played with a progression that draws no warning.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
-#include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -161,14 +164,17 @@ void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data
 
 // libjpeg-turbo writes colour rows straight in our byte order (blue, green, red, X) with the
 // same sample values as its default RGB output; only the X byte, which it sets to 0xFF, is
-// cleared to 0 afterwards.
+// cleared to 0 afterwards, four pixels to a vector while the row is still in the cache.
 void ClearUnusedBytes(std::uint8_t* row, std::uint32_t width) {
-  for (std::uint32_t x = 0; x < width; ++x) {  // whole little-endian words, so the loop vectorizes
-    std::uint32_t pixel;
-    std::memcpy(&pixel, row + 4 * x, 4);
-    pixel &= 0x00FFFFFFu;
-    std::memcpy(row + 4 * x, &pixel, 4);
+  std::uint32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i keepColour = _mm_set1_epi32(0x00FFFFFF);
+  for (; x + 4 <= width; x += 4) {
+    auto* four = reinterpret_cast<__m128i*>(row + 4 * std::size_t{x});
+    _mm_storeu_si128(four, _mm_and_si128(_mm_loadu_si128(four), keepColour));
   }
+#endif
+  for (; x < width; ++x) row[4 * std::size_t{x} + 3] = 0;
 }
 
 struct ColorSpaceName {
@@ -214,10 +220,17 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
   const std::uint32_t pitch = grey ? width : width * 4;  // libjpeg keeps dimensions below 65536
   const HRESULT hr = AllocatePixels(image, width, height, pitch, "JPEG");
   if (FAILED(hr)) return hr;
-  while (cinfo.output_scanline < height) {  // rows are decoded straight into the pixel memory
-    JSAMPROW row = image.pixels + std::size_t{cinfo.output_scanline} * pitch;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-    if (!grey) ClearUnusedBytes(row, width);
+  // Rows are decoded straight into the pixel memory, several a call: an upsampler that makes two
+  // rows at once then writes both in place instead of going through its spare row.
+  constexpr std::uint32_t kRowsPerRead = 16;
+  JSAMPROW rows[kRowsPerRead];
+  while (cinfo.output_scanline < height) {
+    const std::uint32_t first = cinfo.output_scanline;
+    const std::uint32_t count = std::min(kRowsPerRead, height - first);
+    for (std::uint32_t k = 0; k < count; ++k) rows[k] = image.pixels + std::size_t{first + k} * pitch;
+    const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
+    if (!grey)
+      for (JDIMENSION k = 0; k < read; ++k) ClearUnusedBytes(rows[k], width);
   }
   jpeg_finish_decompress(&cinfo);
   return S_OK;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "imageio/output_file.h"
 
@@ -41,11 +42,22 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 void NoFlush(png_structp) {}
 
-void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels) {
+void SetCompression(png_structp png, PngCompression compression) {
+  if (compression.zlibLevel) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_set_compression_level(png, *compression.zlibLevel);
+    return;
+  }
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_compression_strategy(png, Z_RLE);
+}
+
+void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels, PngCompression compression) {
   png_set_write_fn(s.png, &s, AppendBytes, NoFlush);
   const bool rgba = channels == PngChannels::Rgba;
   png_set_IHDR(s.png, s.info, pixels.width, pixels.height, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  SetCompression(s.png, compression);
   png_write_info(s.png, s.info);
   png_set_bgr(s.png);                                     // our pixels hold blue first
   if (!rgba) png_set_filler(s.png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of each pixel
@@ -55,20 +67,22 @@ void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels
 
 }  // namespace
 
-std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file) {
+std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file,
+                      PngCompression compression) {
   PngWriteSession session;
   session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, PngWriteError, PngWriteWarning);
   if (session.png != nullptr) session.info = png_create_info_struct(session.png);
   if (session.info == nullptr) return "Not enough memory is available to complete this operation.";
   if (setjmp(png_jmpbuf(session.png)) != 0) return session.libraryError;
-  WriteRows(session, pixels, channels);
+  WriteRows(session, pixels, channels, compression);
   *file = std::move(session.bytes);
   return {};
 }
 
-std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels) {
+std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels,
+                     PngCompression compression) {
   std::vector<std::uint8_t> file;
-  if (std::string error = EncodePng(pixels, channels, &file); !error.empty()) return error;
+  if (std::string error = EncodePng(pixels, channels, &file, compression); !error.empty()) return error;
   return WriteFileAtomically(path, file);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,22 @@ struct PngPixels {
   std::uint32_t pitch = 0;
 };
 
+// How hard the writer compresses. Without a level, the fast setting: every row Paeth-filtered and
+// deflated with run-length matches only (zlib's Z_RLE), several times faster than libpng's defaults
+// and within a few percent of their size on photos. A zlib level (0 to kPngLevelMax) gives libpng's
+// own filter choice per row with that deflate level; 6 is libpng's default setting.
+struct PngCompression {
+  std::optional<int> zlibLevel;
+};
+inline constexpr int kPngLevelMax = 9;
+
 // The pixels as a whole 8-bit RGBA PNG file, or RGB with the alpha bytes dropped, into *file
 // (replaced). Returns an empty string on success, else one sentence saying what went wrong.
-std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file);
+std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file,
+                      PngCompression compression = {});
 
 // EncodePng written to `path` through WriteFileAtomically (no partial file on failure).
-std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels);
+std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels,
+                     PngCompression compression = {});
 
 }  // namespace imageio

@@ -46,6 +46,8 @@ HRESULT BoxConverter::ConvertBox(PixelBox& dst, const PixelBox& src, FilterMode 
   filter = mode;
   if (!IsValidFilter(mode)) return D3DERR_INVALIDCALL;
   dst.dither = mode & FilterDither;
+  srcBox = src;
+  dstBox = dst;
 
   HRESULT result = E_FAIL;
   dstCodec = CreatePixelCodec(dst);
@@ -60,6 +62,8 @@ HRESULT BoxConverter::ConvertBox(PixelBox& dst, const PixelBox& src, FilterMode 
   }
   srcCodec.reset();
   dstCodec.reset();
+  srcBox.reset();
+  dstBox.reset();
   return result;
 }
 

@@ -1,6 +1,7 @@
 // The paths that keep the size: exact byte copies and the plain decode-encode conversion.
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
@@ -63,28 +64,68 @@ HRESULT BoxConverter::CopyBlocks() {
   return S_OK;
 }
 
+namespace {
+
+// Packed pixels straight into packed pixels, no row buffer.
+class FusedBand final : public RowBand {
+ public:
+  FusedBand(FusedRowConvert convert, const PixelCodec& src, const PixelCodec& dst)
+      : convert_(convert), src_(src), dst_(dst) {}
+  void Rows(std::uint32_t first, std::uint32_t end) override {
+    for (std::uint32_t z = 0; z < dst_.depth; ++z)
+      for (std::uint32_t y = first; y < end; ++y) convert_(PlainRow(src_, y, z), dst_, y, z);
+  }
+
+ private:
+  FusedRowConvert convert_;
+  const PixelCodec& src_;
+  const PixelCodec& dst_;
+};
+
+// Each row decoded into one row of ColorValue and encoded from it.
+class DecodeEncodeBand final : public RowBand {
+ public:
+  DecodeEncodeBand(PixelCodec& src, PixelCodec& dst) : src_(src), dst_(dst), row_(AllocRow(dst.width)) {}
+  bool Ready() const { return row_ != nullptr; }
+  void Rows(std::uint32_t first, std::uint32_t end) override {
+    for (std::uint32_t z = 0; z < dst_.depth; ++z) {
+      for (std::uint32_t y = first; y < end; ++y) {
+        src_.DecodeRow(y, z, row_.get());
+        dst_.EncodeRow(y, z, row_.get());
+      }
+    }
+  }
+
+ private:
+  PixelCodec& src_;
+  PixelCodec& dst_;
+  RowBuffer row_;
+};
+
+}  // namespace
+
 HRESULT BoxConverter::ConvertSameSize() {
   if (!SameSize()) return E_FAIL;
   if (!srcCodec->colorKeyed) {
     if (FusedRowConvert fused = FindFusedRowConvert(srcCodec->format, dstCodec->format)) {
-      for (std::uint32_t z = 0; z < dstCodec->depth; ++z)
-        for (std::uint32_t y = 0; y < dstCodec->height; ++y) fused(*srcCodec, *dstCodec, y, z);
-      return S_OK;
+      return RunInBands(
+          [fused](PixelCodec& s, PixelCodec& d) {
+            return std::unique_ptr<RowBand>(new (std::nothrow) FusedBand(fused, s, d));
+          },
+          E_FAIL);
     }
   }
   return ConvertSameSizeByRows();
 }
 
 HRESULT BoxConverter::ConvertSameSizeByRows() {
-  RowBuffer row = AllocRow(dstCodec->width);
-  if (!row) return E_FAIL;
-  for (std::uint32_t z = 0; z < dstCodec->depth; ++z) {
-    for (std::uint32_t y = 0; y < dstCodec->height; ++y) {
-      srcCodec->DecodeRow(y, z, row.get());
-      dstCodec->EncodeRow(y, z, row.get());
-    }
-  }
-  return S_OK;
+  return RunInBands(
+      [](PixelCodec& s, PixelCodec& d) -> std::unique_ptr<RowBand> {
+        std::unique_ptr<DecodeEncodeBand> band(new (std::nothrow) DecodeEncodeBand(s, d));
+        if (!band || !band->Ready()) return nullptr;
+        return band;
+      },
+      E_FAIL);
 }
 
 }  // namespace pixel

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "pixel/box_converter.h"
@@ -65,7 +66,8 @@ inline std::uint32_t Average(const Group& g, std::uint32_t p0, std::uint32_t p1,
   return (((sum + g.round) >> 2) & g.mask) << g.shift;
 }
 
-using HalveRoutine = void (*)(const PixelCodec& src, PixelCodec& dst);
+// Destination rows [first, end) of the 2:1 reduction.
+using HalveRoutine = void (*)(const PixelCodec& src, const PixelCodec& dst, std::uint32_t first, std::uint32_t end);
 
 template <std::uint32_t Bytes, Groups G>
 PIXEL_ROW_LOOP void HalveRow(const std::uint8_t* __restrict row0, const std::uint8_t* __restrict row1,
@@ -85,11 +87,11 @@ PIXEL_ROW_LOOP void HalveRow(const std::uint8_t* __restrict row0, const std::uin
 }
 
 template <std::size_t I>
-void HalveFormat(const PixelCodec& src, PixelCodec& dst) {
+void HalveFormat(const PixelCodec& src, const PixelCodec& dst, std::uint32_t first, std::uint32_t end) {
   constexpr Layout L = plain_layouts::kLayouts[I];
   constexpr std::uint32_t kBytes = format_rows::Row(L.code).bitsPerPixel / 8;
   static_assert(kBytes == 1 || kBytes == 2 || kBytes == 4);
-  for (std::uint32_t i = 0; i < dst.height; ++i) {
+  for (std::uint32_t i = first; i < end; ++i) {
     const std::uint8_t* row0 = src.bits + std::ptrdiff_t(2 * i) * src.rowPitch;
     HalveRow<kBytes, MakeGroups(L)>(row0, row0 + src.rowPitch, dst.bits + std::ptrdiff_t(i) * dst.rowPitch, dst.width);
   }
@@ -113,13 +115,27 @@ constexpr auto MakeRoutines(std::index_sequence<I...>) {
 
 constexpr auto kRoutines = MakeRoutines(std::make_index_sequence<plain_layouts::kLayouts.size()>());
 
+class HalveRawBand final : public RowBand {
+ public:
+  HalveRawBand(HalveRoutine halve, const PixelCodec& src, const PixelCodec& dst) : halve_(halve), s_(src), d_(dst) {}
+  void Rows(std::uint32_t first, std::uint32_t end) override { halve_(s_, d_, first, end); }
+
+ private:
+  HalveRoutine halve_;
+  const PixelCodec& s_;
+  const PixelCodec& d_;
+};
+
 }  // namespace
 
 HRESULT BoxConverter::HalveRaw() {
   for (const RoutineEntry& e : kRoutines) {
     if (e.code == dstCodec->format && e.halve) {
-      e.halve(*srcCodec, *dstCodec);
-      return S_OK;
+      return RunInBands(
+          [halve = e.halve](PixelCodec& s, PixelCodec& d) {
+            return std::unique_ptr<RowBand>(new (std::nothrow) HalveRawBand(halve, s, d));
+          },
+          E_OUTOFMEMORY);
     }
   }
   return E_NOTIMPL;

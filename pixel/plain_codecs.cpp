@@ -48,10 +48,6 @@ inline std::uint32_t EncodeField(float c, float d) {
   }
 }
 
-std::uint8_t* RowStart(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
-  return c.bits + std::ptrdiff_t(y) * c.rowPitch + std::ptrdiff_t(z) * c.slicePitch;
-}
-
 // The dither offsets of row y in slice z; pixel x takes entry x & 3.
 const float* DitherRow(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
   return c.ditherTable + (y & 3) * 8 + (z & 3);
@@ -89,7 +85,7 @@ class PackedCodec final : public PixelCodec {
 
   void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
     // Locals and restrict let the compiler see that the row does not overlap the codec's fields.
-    const std::uint8_t* __restrict src = RowStart(*this, y, z);
+    const std::uint8_t* __restrict src = PlainRow(*this, y, z);
     ColorValue* __restrict row = out;
     const std::size_t n = width;
     for (std::size_t x = 0; x < n; ++x) row[x] = Decode(pixel_io::Load<kBytes>(src + x * kBytes));
@@ -99,7 +95,7 @@ class PackedCodec final : public PixelCodec {
   }
 
   void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
-    std::uint8_t* __restrict dst = RowStart(*this, y, z);
+    std::uint8_t* __restrict dst = PlainRow(*this, y, z);
     const ColorValue* __restrict row = in;
     ForEachDitheredPixel(
         width, DitherRow(*this, y, z), [ dst, row ](std::size_t x, float d) __attribute__((always_inline)) {
@@ -137,7 +133,7 @@ class PaletteCodec final : public PixelCodec {
   explicit PaletteCodec(const PixelBox& box) : PixelCodec(box, kBits, CodecMode::Palette) {}
 
   void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
-    const std::uint8_t* src = RowStart(*this, y, z);
+    const std::uint8_t* src = PlainRow(*this, y, z);
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint32_t p = pixel_io::Load<kBytes>(src + x * kBytes);
       out[x] = palette[p & 0xFFu];
@@ -147,7 +143,7 @@ class PaletteCodec final : public PixelCodec {
   }
 
   void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in) override {
-    std::uint8_t* dst = RowStart(*this, y, z);
+    std::uint8_t* dst = PlainRow(*this, y, z);
     const float* dither = DitherRow(*this, y, z);
     for (std::uint32_t x = 0; x < width; ++x) {
       std::uint32_t p = Nearest(in[x]);
@@ -183,11 +179,11 @@ class PaletteCodec final : public PixelCodec {
 // Encode(Decode(p), offset) of the two codecs, so the bits equal DecodeRow then EncodeRow; the
 // colour value never goes through memory, which lets the loop run on vector lanes.
 template <std::size_t S, std::size_t D>
-PIXEL_ROW_LOOP void FusedRow(const PixelCodec& srcCodec, const PixelCodec& dstCodec, std::uint32_t y, std::uint32_t z) {
+PIXEL_ROW_LOOP void FusedRow(const std::uint8_t* srcRow, const PixelCodec& dstCodec, std::uint32_t y, std::uint32_t z) {
   using Src = PackedCodec<S>;
   using Dst = PackedCodec<D>;
-  const std::uint8_t* __restrict src = RowStart(srcCodec, y, z);
-  std::uint8_t* __restrict dst = RowStart(dstCodec, y, z);
+  const std::uint8_t* __restrict src = srcRow;
+  std::uint8_t* __restrict dst = PlainRow(dstCodec, y, z);
   ForEachDitheredPixel(
       dstCodec.width, DitherRow(dstCodec, y, z), [ src, dst ](std::size_t x, float d) __attribute__((always_inline)) {
         const ColorValue c = Src::Decode(pixel_io::Load<Src::kBytes>(src + x * Src::kBytes));

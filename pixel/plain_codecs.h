@@ -1,6 +1,7 @@
 // Makers of the codecs of the 22 plain formats (colour, palette, luminance and bump).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,10 +15,15 @@ using CodecMaker = std::unique_ptr<PixelCodec> (*)(const PixelBox& box);
 // Maker of the plain format's codec, or null when the code is not a plain format.
 CodecMaker PlainCodecMaker(std::uint32_t code);
 
-// Row y of slice z from the source codec's packed pixels straight into the destination codec's,
-// with the same bits as the source's DecodeRow followed by the destination's EncodeRow when the
-// source is not keyed. Both codecs are plain and of the same size.
-using FusedRowConvert = void (*)(const PixelCodec& src, const PixelCodec& dst, std::uint32_t y, std::uint32_t z);
+// First byte of row y of slice z of a plain codec's work box.
+inline std::uint8_t* PlainRow(const PixelCodec& c, std::uint32_t y, std::uint32_t z) {
+  return c.bits + std::ptrdiff_t(y) * c.rowPitch + std::ptrdiff_t(z) * c.slicePitch;
+}
+
+// dst.width packed pixels of the source format (srcRow, the caller's memory) straight into row y
+// of slice z of the destination codec's pixels, with the same bits as a source codec's DecodeRow
+// of those pixels followed by the destination's EncodeRow when the source is not keyed.
+using FusedRowConvert = void (*)(const std::uint8_t* srcRow, const PixelCodec& dst, std::uint32_t y, std::uint32_t z);
 
 // The fused loop of a common pair of formats, or null (the codecs' rows then do the work).
 FusedRowConvert FindFusedRowConvert(std::uint32_t srcFormat, std::uint32_t dstFormat);

@@ -1,4 +1,6 @@
 // The box filter: exact 2:1 reduction by averaging 2x2 (volumes 2x2x2) source pixels.
+#include <new>
+
 #include "pixel/box_converter.h"
 #include "pixel/row_buffer.h"
 
@@ -41,25 +43,49 @@ HRESULT BoxConverter::ResampleBox2D() {
   return HalveFloat2D();
 }
 
-HRESULT BoxConverter::HalveFloat2D() {
-  PixelCodec& s = *srcCodec;
-  PixelCodec& d = *dstCodec;
-  RowBuffer out = AllocRow(d.width);
-  RowBuffer row0 = AllocRow(s.width);
-  RowBuffer row1 = s.height > 1 ? AllocRow(s.width) : nullptr;
-  if (!out || !row0 || (s.height > 1 && !row1)) return E_OUTOFMEMORY;
-  const ColorValue* r1 = s.height > 1 ? row1.get() : row0.get();
-  const std::uint32_t nextColumn = s.width > 1 ? 1 : 0;
-  for (std::uint32_t i = 0; i < d.height; ++i) {
-    s.DecodeRow(2 * i, 0, row0.get());
-    if (s.height > 1) s.DecodeRow(2 * i + 1, 0, row1.get());
-    for (std::uint32_t j = 0; j < d.width; ++j) {
-      const std::uint32_t x = 2 * j;
-      out[j] = Average4(row0[x], row0[x + nextColumn], r1[x], r1[x + nextColumn]);
+namespace {
+
+// Each destination row from two decoded source rows (one, twice, when the source has one row).
+class HalveFloatBand final : public RowBand {
+ public:
+  HalveFloatBand(PixelCodec& src, PixelCodec& dst)
+      : s_(src),
+        d_(dst),
+        out_(AllocRow(dst.width)),
+        row0_(AllocRow(src.width)),
+        row1_(src.height > 1 ? AllocRow(src.width) : nullptr) {}
+  bool Ready() const { return out_ && row0_ && (s_.height == 1 || row1_); }
+
+  void Rows(std::uint32_t first, std::uint32_t end) override {
+    const ColorValue* r1 = s_.height > 1 ? row1_.get() : row0_.get();
+    const std::uint32_t nextColumn = s_.width > 1 ? 1 : 0;
+    for (std::uint32_t i = first; i < end; ++i) {
+      s_.DecodeRow(2 * i, 0, row0_.get());
+      if (s_.height > 1) s_.DecodeRow(2 * i + 1, 0, row1_.get());
+      for (std::uint32_t j = 0; j < d_.width; ++j) {
+        const std::uint32_t x = 2 * j;
+        out_[j] = Average4(row0_[x], row0_[x + nextColumn], r1[x], r1[x + nextColumn]);
+      }
+      d_.EncodeRow(i, 0, out_.get());
     }
-    d.EncodeRow(i, 0, out.get());
   }
-  return S_OK;
+
+ private:
+  PixelCodec& s_;
+  PixelCodec& d_;
+  RowBuffer out_, row0_, row1_;
+};
+
+}  // namespace
+
+HRESULT BoxConverter::HalveFloat2D() {
+  return RunInBands(
+      [](PixelCodec& src, PixelCodec& dst) -> std::unique_ptr<RowBand> {
+        std::unique_ptr<HalveFloatBand> band(new (std::nothrow) HalveFloatBand(src, dst));
+        if (!band || !band->Ready()) return nullptr;
+        return band;
+      },
+      E_OUTOFMEMORY);
 }
 
 HRESULT BoxConverter::ResampleBox3D() {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pixel/box_converter.h"
+#include "pixel/linear_bgra.h"
 #include "pixel/linear_taps.h"
 #include "pixel/round_toward_zero.h"
 #include "pixel/row_buffer.h"
@@ -64,42 +65,83 @@ std::unique_ptr<LinearTap[]> BuildLinearTaps(std::uint32_t dstSize, std::uint32_
   return taps;
 }
 
-HRESULT BoxConverter::ResampleLinear2D() {
+namespace {
+
+// Destination rows from the two source rows their taps name, kept while the next rows need them.
+class LinearBand final : public RowBand {
+ public:
+  LinearBand(PixelCodec& src, PixelCodec& dst, const LinearTap* xTaps, const LinearTap* yTaps)
+      : s_(src),
+        d_(dst),
+        xTaps_(xTaps),
+        yTaps_(yTaps),
+        out_(AllocRow(dst.width)),
+        rowA_(AllocRow(src.width)),
+        rowB_(AllocRow(src.width)) {}
+  bool Ready() const { return out_ && rowA_ && rowB_; }
+
+  void Rows(std::uint32_t first, std::uint32_t end) override {
+    std::int64_t a = kNoRow, b = kNoRow;  // source rows held by rowA_ and rowB_
+    for (std::uint32_t y = first; y < end; ++y) {
+      const LinearTap& ty = yTaps_[y];
+      if (ty.firstIndex != a) {
+        if (ty.firstIndex == b) {  // the upper row moves down instead of being decoded again
+          std::swap(rowA_, rowB_);
+          b = kNoRow;
+        } else {
+          s_.DecodeRow(std::uint32_t(ty.firstIndex), 0, rowA_.get());
+        }
+        a = ty.firstIndex;
+      }
+      if (ty.secondIndex != b) {
+        s_.DecodeRow(std::uint32_t(ty.secondIndex), 0, rowB_.get());
+        b = ty.secondIndex;
+      }
+      for (std::uint32_t x = 0; x < d_.width; ++x) {
+        const LinearTap& tx = xTaps_[x];
+        const Lerp2 w{tx.firstWeight, tx.secondWeight, ty.firstWeight, ty.secondWeight};
+        out_[x] = Bilinear(w, rowA_[tx.firstIndex], rowA_[tx.secondIndex], rowB_[tx.firstIndex], rowB_[tx.secondIndex]);
+      }
+      d_.EncodeRow(y, 0, out_.get());
+    }
+  }
+
+ private:
+  PixelCodec& s_;
+  PixelCodec& d_;
+  const LinearTap* xTaps_;
+  const LinearTap* yTaps_;
+  RowBuffer out_, rowA_, rowB_;
+};
+
+}  // namespace
+
+HRESULT BoxConverter::ResampleLinear2D() { return Linear2D(LinearBgraServes(*srcCodec, *dstCodec)); }
+
+HRESULT BoxConverter::ResampleLinear2DByRows() { return Linear2D(false); }
+
+HRESULT BoxConverter::Linear2D(bool packed) {
   if (FilterSelector(filter) != FilterSelLinear || !BothColorKind()) return E_FAIL;
-  PixelCodec& s = *srcCodec;
-  PixelCodec& d = *dstCodec;
+  const PixelCodec& s = *srcCodec;
+  const PixelCodec& d = *dstCodec;
   if (d.depth != 1 || s.depth != 1) return E_FAIL;
   if (const HRESULT empty = EmptyBoxResult(d, s); empty != S_FALSE) return empty;
 
-  auto xTaps = BuildLinearTaps(d.width, s.width, !(filter & FilterClampU));
-  auto yTaps = BuildLinearTaps(d.height, s.height, !(filter & FilterClampV));
-  RowBuffer out = AllocRow(d.width), rowA = AllocRow(s.width), rowB = AllocRow(s.width);
-  if (!xTaps || !yTaps || !out || !rowA || !rowB) return E_OUTOFMEMORY;
-
-  std::int64_t a = kNoRow, b = kNoRow;  // source rows held by rowA and rowB
-  for (std::uint32_t y = 0; y < d.height; ++y) {
-    const LinearTap& ty = yTaps[y];
-    if (ty.firstIndex != a) {
-      if (ty.firstIndex == b) {  // the upper row moves down instead of being decoded again
-        std::swap(rowA, rowB);
-        b = kNoRow;
-      } else {
-        s.DecodeRow(std::uint32_t(ty.firstIndex), 0, rowA.get());
-      }
-      a = ty.firstIndex;
-    }
-    if (ty.secondIndex != b) {
-      s.DecodeRow(std::uint32_t(ty.secondIndex), 0, rowB.get());
-      b = ty.secondIndex;
-    }
-    for (std::uint32_t x = 0; x < d.width; ++x) {
-      const LinearTap& tx = xTaps[x];
-      const Lerp2 w{tx.firstWeight, tx.secondWeight, ty.firstWeight, ty.secondWeight};
-      out[x] = Bilinear(w, rowA[tx.firstIndex], rowA[tx.secondIndex], rowB[tx.firstIndex], rowB[tx.secondIndex]);
-    }
-    d.EncodeRow(y, 0, out.get());
+  const auto xTaps = BuildLinearTaps(d.width, s.width, !(filter & FilterClampU));
+  const auto yTaps = BuildLinearTaps(d.height, s.height, !(filter & FilterClampV));
+  if (!xTaps || !yTaps) return E_OUTOFMEMORY;
+  if (packed) {
+    return RunInBands(
+        [&](PixelCodec& src, PixelCodec& dst) { return MakeLinearBgraBand(src, dst, xTaps.get(), yTaps.get()); },
+        E_OUTOFMEMORY);
   }
-  return S_OK;
+  return RunInBands(
+      [&](PixelCodec& src, PixelCodec& dst) -> std::unique_ptr<RowBand> {
+        std::unique_ptr<LinearBand> band(new (std::nothrow) LinearBand(src, dst, xTaps.get(), yTaps.get()));
+        if (!band || !band->Ready()) return nullptr;
+        return band;
+      },
+      E_OUTOFMEMORY);
 }
 
 HRESULT BoxConverter::ResampleLinear3D() {

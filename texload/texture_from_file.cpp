@@ -7,6 +7,7 @@
 
 #include "base/com_ptr.h"
 #include "base/failure.h"
+#include "base/worker_pool.h"
 #include "imageio/image_limits.h"
 #include "pixel/format_table.h"
 #include "texload/convert_surface.h"
@@ -205,6 +206,9 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
                               PALETTEENTRY* palette, IDirect3DTexture8** texture) {
   base::ClearFailure();
   if (device == nullptr || data == nullptr || size == 0 || texture == nullptr) return D3DERR_INVALIDCALL;
+  // A load counts as one thread at work, so loads side by side leave the conversions' worker
+  // pool only the cores they do not use themselves.
+  const base::WorkerSlot slot;
   imageio::LoadedImage image;
   HRESULT hr = image.ReadImage(data, size, info);
   if (FAILED(hr)) return hr;

@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kDefaultProfile = "modern";
 
 struct ConvertRequest {
-  std::optional<std::uint32_t> width, height, levels, level;
+  std::optional<std::uint32_t> width, height, levels, level, pngZlibLevel;
   std::optional<std::string_view> format, filter, mipFilter, colorKey, device, pool;
   BatchOptions batch;
 };
@@ -78,6 +78,9 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
     loader.pool = *pool;
   }
   settings->pngLevel = request.level.value_or(0);
+  if (request.pngZlibLevel > std::uint32_t{imageio::kPngLevelMax})
+    return "--png-level must be from 0 to " + std::to_string(imageio::kPngLevelMax);
+  if (request.pngZlibLevel) settings->pngCompression.zlibLevel = static_cast<int>(*request.pngZlibLevel);
   return {};
 }
 
@@ -88,7 +91,8 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   OptionTable table{{{"--width", &request.width},
                      {"--height", &request.height},
                      {"--levels", &request.levels},
-                     {"--level", &request.level}},
+                     {"--level", &request.level},
+                     {"--png-level", &request.pngZlibLevel}},
                     {{"-f", &request.format},
                      {"--format", &request.format},
                      {"--filter", &request.filter},
@@ -117,6 +121,8 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
       std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::Png; });
   if (request.level && !anyPng && !plan.jobs.empty())
     return UsageError(self, "--level chooses the level of a .png output; a .dds holds every level");
+  if (request.pngZlibLevel && !anyPng && !plan.jobs.empty())
+    return UsageError(self, "--png-level sets the compression of a .png output");
 
   ToolWindow window;
   if (const HRESULT hr = window.Create(); FAILED(hr)) {

@@ -62,7 +62,7 @@ std::string EncodeTextureDds(const LoadedTexture& loaded, std::vector<std::uint8
 }
 
 ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, std::uint32_t level,
-                         std::vector<std::uint8_t>* file) {
+                         imageio::PngCompression compression, std::vector<std::uint8_t>* file) {
   if (level >= loaded.levels.size())
     return {"there is no level " + std::to_string(level) + ": the texture has " + std::to_string(loaded.levels.size()) +
             " level(s)"};
@@ -71,8 +71,8 @@ ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, 
   const SurfaceReadLock lock(target.Surface());
   if (FAILED(lock.Result())) return ResultError(lock.Result());
   const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
-  const std::string error =
-      imageio::EncodePng(lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file);
+  const std::string error = imageio::EncodePng(
+      lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file, compression);
   return {error};
 }
 
@@ -103,7 +103,7 @@ JobResult ConvertImage(HWND window, const ConvertSettings& settings, const Batch
   if (job.kind == OutputKind::Dds) {
     result.error = {EncodeTextureDds(loaded, &result.bytes)};
   } else {
-    result.error = EncodeLevelPng(device.Get(), loaded, settings.pngLevel, &result.bytes);
+    result.error = EncodeLevelPng(device.Get(), loaded, settings.pngLevel, settings.pngCompression, &result.bytes);
   }
   return result;
 }

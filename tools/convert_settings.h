@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "api/d3d8.h"
+#include "imageio/png_writer.h"
 #include "pixel/filter_mode.h"
 
 namespace tools {
@@ -26,6 +27,7 @@ struct LoaderArguments {
 struct ConvertSettings {
   LoaderArguments loader;
   std::uint32_t pngLevel = 0;  // the level a PNG output shows
+  imageio::PngCompression pngCompression;
 };
 
 // "none|point|linear|tent|box" with "+dither", "+clamp-u", "+clamp-v", "+clamp-w", or "default".

@@ -49,6 +49,8 @@ constexpr TexCommand kCommands[] = {
      "  --device PROFILE         software device profile (default modern); --device list\n"
      "  --pool default|managed|systemmem   texture pool (default: default)\n"
      "  --level N                the level a .png output shows (default 0)\n"
+     "  --png-level N            zlib level 0-9 of a .png output, with libpng's filter choice (6 is\n"
+     "                           libpng's default); default: Paeth rows, run-length deflate (fast)\n"
      "A .dds output receives every level in the texture's own format; a .png output one level\n"
      "decoded to 8-bit RGBA (RGB when the format has no alpha). When the texture is less than\n"
      "asked (fewer levels, a rounded size, a cube map's other faces dropped), a warning line\n"

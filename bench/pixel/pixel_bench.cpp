@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "api/d3d8.h"
+#include "base/worker_pool.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 
@@ -119,9 +121,16 @@ void BM_HalveFloat(benchmark::State& state) {
   }
   Report(state, double(kSide) * kSide, src);
 }
-// Resampling rates count destination pixels.
-void BM_Point_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, pixel::FilterSelPoint); }
-void BM_Linear_2048_to_1000(benchmark::State& s) { RunConvertBox(s, 21, 21, kResampled, pixel::FilterSelLinear); }
+// Resampling rates count destination pixels, on one thread like memcpy's.
+void RunResample(benchmark::State& s, std::uint32_t format, pixel::FilterMode filter) {
+  base::SetWorkerLimit(1);
+  RunConvertBox(s, format, format, kResampled, filter);
+  base::SetWorkerLimit(0);
+}
+void BM_Point_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelPoint); }
+void BM_Linear_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelLinear); }
+void BM_Point_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelPoint); }
+void BM_Linear_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelLinear); }
 
 }  // namespace
 
@@ -132,7 +141,9 @@ BENCHMARK(BM_X8R8G8B8_to_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalveRaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HalveFloat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Point_2048_to_1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Linear_2048_to_1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Point_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Linear_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

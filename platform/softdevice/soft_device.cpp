@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <new>
 
 #include "pixel/format_table.h"
@@ -162,10 +161,8 @@ HRESULT SoftDevice::UpdateTexture(IDirect3DTexture8* source, IDirect3DTexture8* 
     if (from->Level(skipped + level).Locked() || to->Level(level).Locked()) return D3DERR_INVALIDCALL;
   HRESULT injected;
   if (ShouldFail(Fault::UpdateTexture, &injected)) return injected;
-  for (UINT level = 0; level < toLevels; ++level) {
-    SoftSurface& target = to->Level(level);
-    std::memcpy(target.Bits(), from->Level(skipped + level).Bits(), target.Layout().bytes);
-  }
+  // The destination takes the source's memory; whichever of the two is written next copies first.
+  for (UINT level = 0; level < toLevels; ++level) to->Level(level).ShareMemoryOf(from->Level(skipped + level));
   to->Touch();
   return S_OK;
 }
@@ -187,6 +184,7 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   if ((count && !rects) || flags != D3DCLEAR_TARGET) return D3DERR_INVALIDCALL;  // no depth or stencil buffer
   SoftSurface& target = *backBuffers_.front();
   const SurfaceLayout& layout = target.Layout();
+  std::uint8_t* const bits = target.WritableBits();  // back buffers never share their memory
   const platformwindow::BackBufferFormat& format = *platformwindow::FindBackBufferFormat(target.Format());
   const D3DRECT whole{0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
   const D3DRECT* first = count ? rects : &whole;
@@ -194,7 +192,7 @@ HRESULT SoftDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
     const LONG x1 = std::max(rect->x1, whole.x1), x2 = std::min(rect->x2, whole.x2);
     const LONG y1 = std::max(rect->y1, whole.y1), y2 = std::min(rect->y2, whole.y2);
     for (LONG y = y1; y < y2; ++y) {
-      std::uint8_t* row = target.Bits() + static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.pitch);
+      std::uint8_t* row = bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.pitch);
       for (LONG x = x1; x < x2; ++x) platformwindow::WriteBackBufferPixel(format, row, static_cast<UINT>(x), color);
     }
   }
@@ -308,7 +306,7 @@ HRESULT SoftDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, 
     return D3DERR_INVALIDCALL;
   const RasterSurface target = backBuffers_.front()->AsRasterSurface();
   const RasterStates states{state_.render.data(), state_.stage, state_.vertexShader};
-  const auto* texture = static_cast<SoftTexture*>(state_.texture[0].Get());  // SetTexture admits only ours
+  auto* texture = static_cast<SoftTexture*>(state_.texture[0].Get());  // SetTexture admits only ours
   const HRESULT hr = rasterizer_.DrawPrimitiveUP(target, states, texture ? &texture->AsRasterTexture() : nullptr, type,
                                                  primitiveCount, vertices, stride);
   // As on the real platform, drawing from user memory leaves stream 0 unset.

@@ -1,19 +1,9 @@
 #include "platform/softdevice/soft_surface.h"
 
+#include <cstring>
 #include <new>
 
 namespace softdevice {
-
-namespace {
-// calloc hands large blocks out as the kernel's zero pages: no explicit clearing pass over
-// memory that the loader is about to overwrite anyway. Throws like new[] so creation reports
-// E_OUTOFMEMORY the same way.
-std::uint8_t* ZeroedBits(std::size_t bytes) {
-  void* bits = std::calloc(bytes ? bytes : 1, 1);
-  if (!bits) throw std::bad_alloc();
-  return static_cast<std::uint8_t*>(bits);
-}
-}  // namespace
 
 SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFORMAT format, D3DRESOURCETYPE type,
                          DWORD usage, D3DPOOL pool, bool lockable)
@@ -25,7 +15,7 @@ SoftSurface::SoftSurface(SurfaceOwner& owner, const SurfaceLayout& layout, D3DFO
       usage_(usage),
       pool_(pool),
       lockable_(lockable),
-      bits_(ZeroedBits(layout.bytes)) {}
+      memory_(std::make_shared<base::PageBlock>(layout.bytes)) {}
 
 SoftSurface::~SoftSurface() = default;
 
@@ -55,12 +45,27 @@ bool SoftSurface::RectFits(const RECT& rect) const {
          endsOnGrid(bottom, layout_.blockHeight, layout_.height);
 }
 
+std::uint8_t* SoftSurface::WritableBits() {
+  if (memory_.use_count() > 1) {
+    auto copy = std::make_shared<base::PageBlock>(memory_->Bytes());
+    std::memcpy(copy->Bits(), memory_->Bits(), memory_->Bytes());
+    memory_ = std::move(copy);
+  }
+  return memory_->Bits();
+}
+
 HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
   if (rect && !RectFits(*rect)) return D3DERR_INVALIDCALL;
   HRESULT injected;
   if (ShouldFail(Fault::LockRect, &injected)) return injected;
-  std::uint8_t* start = bits_.get();
+  const bool readOnly = (flags & D3DLOCK_READONLY) != 0;
+  std::uint8_t* start = nullptr;
+  try {
+    start = readOnly ? memory_->Bits() : WritableBits();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (rect) {
     const std::uint64_t row = static_cast<UINT>(rect->top) / layout_.blockHeight;
     const std::uint64_t unit = static_cast<UINT>(rect->left) / layout_.blockWidth;
@@ -69,7 +74,7 @@ HRESULT SoftSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD fl
   locked->Pitch = layout_.pitch;
   locked->pBits = start;
   locked_ = true;
-  lockedReadOnly_ = (flags & D3DLOCK_READONLY) != 0;
+  lockedReadOnly_ = readOnly;
   return S_OK;
 }
 
@@ -81,7 +86,7 @@ HRESULT SoftSurface::UnlockRect() {
 }
 
 RasterSurface SoftSurface::AsRasterSurface() const {
-  return RasterSurface{bits_.get(), layout_.pitch, layout_.width, layout_.height, format_};
+  return RasterSurface{memory_->Bits(), layout_.pitch, layout_.width, layout_.height, format_};
 }
 
 }  // namespace softdevice

@@ -2,11 +2,11 @@
 // by the device's swap chain.
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 
 #include "api/d3d8.h"
 #include "base/com_object.h"
+#include "base/page_memory.h"
 #include "platform/softdevice/rasterizer.h"
 #include "platform/softdevice/soft_hooks.h"
 #include "platform/softdevice/surface_layout.h"
@@ -26,6 +26,9 @@ class SurfaceOwner {
   ~SurfaceOwner() = default;
 };
 
+// The pixel memory of a surface may be shared with other surfaces of the same device: UpdateTexture
+// hands the destination's levels the source's memory instead of a copy. A surface that is about to
+// be written (a writing lock, WritableBits) first takes a private copy if its memory is shared.
 class SoftSurface final : public base::ComObject<SoftSurface, IDirect3DSurface8> {
  public:
   // Memory is zero-filled. Throws std::bad_alloc when it cannot be had.
@@ -40,10 +43,14 @@ class SoftSurface final : public base::ComObject<SoftSurface, IDirect3DSurface8>
 
   const SurfaceLayout& Layout() const { return layout_; }
   D3DFORMAT Format() const { return format_; }
-  std::uint8_t* Bits() { return bits_.get(); }
-  const std::uint8_t* Bits() const { return bits_.get(); }
+  const std::uint8_t* Bits() const { return memory_->Bits(); }
+  // The bits for writing: a private copy first if the memory is shared. Throws std::bad_alloc.
+  std::uint8_t* WritableBits();
   bool Locked() const { return locked_; }
   RasterSurface AsRasterSurface() const;
+  // From now on this surface shows source's memory (same layout) until either is written.
+  void ShareMemoryOf(const SoftSurface& source) { memory_ = source.memory_; }
+  bool SharesMemoryWith(const SoftSurface& other) const { return memory_ == other.memory_; }
 
   // A surface's references keep its owner alive; the owner holds the object itself.
   void OnFirstReference() { owner_.SurfaceInUse(); }
@@ -60,10 +67,7 @@ class SoftSurface final : public base::ComObject<SoftSurface, IDirect3DSurface8>
   DWORD usage_;
   D3DPOOL pool_;
   bool lockable_;
-  struct FreeBits {
-    void operator()(std::uint8_t* bits) const { std::free(bits); }
-  };
-  std::unique_ptr<std::uint8_t, FreeBits> bits_;
+  std::shared_ptr<base::PageBlock> memory_;
   bool locked_ = false;
   bool lockedReadOnly_ = false;
 };

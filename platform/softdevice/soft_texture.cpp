@@ -39,6 +39,11 @@ HRESULT SoftTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
   return levels_[level]->GetDesc(desc);
 }
 
+const RasterTexture& SoftTexture::AsRasterTexture() {
+  for (std::size_t level = 0; level < levels_.size(); ++level) rasterLevels_[level] = levels_[level]->AsRasterSurface();
+  return raster_;
+}
+
 HRESULT SoftTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
   if (!surface || level >= levels_.size()) return D3DERR_INVALIDCALL;
   levels_[level]->AddRef();

@@ -31,7 +31,9 @@ class SoftTexture final : public base::ComObject<SoftTexture, IDirect3DTexture8>
   SoftSurface& Level(UINT level) { return *levels_[level]; }
   // Marks every level as possibly changed (for the rasterizer's cached copies).
   void Touch() { ++raster_.generation; }
-  const RasterTexture& AsRasterTexture() const { return raster_; }
+  // The levels as the rasterizer reads them, with their memory as it is now (levels may have
+  // taken another texture's memory or a private copy since the last call).
+  const RasterTexture& AsRasterTexture();
 
  private:
   void SurfaceInUse() override { AddRef(); }

@@ -185,6 +185,47 @@ TEST(DdsWriter, PaletteFollowsTheHeader) {
   EXPECT_EQ(Bytes(white.file.begin() + 128, white.file.begin() + 1152), Repeat(0xFF, 1024));
 }
 
+// WriteDds streams the rows from the levels' memory; the file must be EncodeDds's bytes exactly,
+// whether a level's rows are padded (one piece a row) or packed (one piece a level).
+struct StreamCase {
+  const char* name;
+  std::uint32_t format, width, height;
+  bool packedRows;
+};
+
+class DdsWriterStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(DdsWriterStreams, FileEqualsTheEncodedBytes) {
+  const StreamCase& c = GetParam();
+  std::vector<SourceLevel> levels;
+  for (std::uint32_t i = 0; (c.width >> i) > 0 || (c.height >> i) > 0; ++i) {
+    const std::uint32_t w = std::max(c.width >> i, 1u), h = std::max(c.height >> i, 1u);
+    const auto rowBytes = static_cast<std::uint32_t>(pixel::StorageRowBytes(c.format, w));
+    SourceLevel level = MakeLevel(rowBytes, pixel::StorageRows(c.format, h), i);
+    if (c.packedRows) level.pitch = rowBytes;
+    levels.push_back(std::move(level));
+  }
+  PALETTEENTRY palette[256];
+  for (int i = 0; i < 256; ++i) palette[i] = {BYTE(i), BYTE(255 - i), BYTE(i / 2), BYTE(i ^ 0x5A)};
+  const Encoded encoded = Encode(c.format, c.width, c.height, levels, palette);
+  ASSERT_EQ(encoded.error, "");
+  std::vector<imageio::DdsLevel> views;
+  for (const SourceLevel& level : levels) views.push_back({level.bytes.data(), level.pitch});
+  const std::string path = testing::TempDir() + "stream-" + std::to_string(getpid()) + c.name + ".dds";
+  ASSERT_EQ(imageio::WriteDds(path, {c.format, c.width, c.height, views, palette}), "");
+  EXPECT_EQ(ReadFileBytes(path), encoded.file);
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DdsWriterStreams,
+                         testing::Values(StreamCase{"PaddedRows", D3DFMT_A8R8G8B8, 37, 21, false},
+                                         StreamCase{"PackedRows", D3DFMT_X8R8G8B8, 64, 32, true},
+                                         StreamCase{"PaletteThenPaddedRows", D3DFMT_P8, 9, 5, false},
+                                         StreamCase{"PackedBlockRows", D3DFMT_DXT1, 32, 16, true},
+                                         // Over IOV_MAX rows of pieces, so the rows need more than one write call.
+                                         StreamCase{"ThousandsOfPaddedRows", D3DFMT_R8G8B8, 3, 3000, false}),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
+
 struct RefusedCase {
   const char* name;
   std::uint32_t format, width, height, levels, pitch;

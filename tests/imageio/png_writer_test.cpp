@@ -1,8 +1,11 @@
-// PNG writer: RGBA and RGB files read back through our PNG reader; nothing left behind on failure.
+// PNG writer: RGBA and RGB files read back through our PNG reader; the compression settings reach
+// the file; nothing left behind on failure.
 #include <unistd.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <optional>
 
 #include "api/d3d8.h"
 #include "imageio/png_writer.h"
@@ -51,6 +54,87 @@ INSTANTIATE_TEST_SUITE_P(Channels, PngWriter,
                          testing::Values(ChannelsCase{"Rgba", imageio::PngChannels::Rgba, D3DFMT_A8R8G8B8, 6},
                                          ChannelsCase{"Rgb", imageio::PngChannels::Rgb, D3DFMT_X8R8G8B8, 2}),
                          [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
+
+// The zlib stream of the file's IDAT chunks, inflated: one filter byte and the row's bytes per row.
+Bytes FilteredRows(const Bytes& file, std::size_t expectedSize) {
+  Bytes stream;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length = std::size_t{file[at]} << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+    if (std::equal(file.begin() + at + 4, file.begin() + at + 8, "IDAT"))
+      stream.insert(stream.end(), file.begin() + at + 8, file.begin() + at + 8 + length);
+    at += length + 12;
+  }
+  Bytes rows(expectedSize);
+  uLongf size = rows.size();
+  EXPECT_EQ(uncompress(rows.data(), &size, stream.data(), stream.size()), Z_OK);
+  EXPECT_EQ(size, rows.size());
+  return rows;
+}
+
+struct CompressionCase {
+  const char* name;
+  std::optional<int> zlibLevel;
+  bool paethRows;  // every row filtered with Paeth (filter type 4)
+};
+
+class PngCompressionSettings : public testing::TestWithParam<CompressionCase> {};
+
+// A 96 x 40 RGBA picture: gradients with a sprinkle of noise, so filters and deflate levels matter.
+Bytes GradientPicture() {
+  Bytes bgra(96 * 40 * 4);
+  std::uint32_t noise = 12345;
+  for (std::size_t i = 0; i < bgra.size(); ++i) {
+    noise = noise * 1103515245u + 12345u;
+    const std::size_t x = i / 4 % 96, y = i / 4 / 96;
+    bgra[i] = static_cast<std::uint8_t>(x * 2 + y * (i % 4) + (noise >> 29));
+  }
+  return bgra;
+}
+
+TEST_P(PngCompressionSettings, SamePixelsWithTheFiltersAndDeflateAskedFor) {
+  const CompressionCase& c = GetParam();
+  const Bytes bgra = GradientPicture();
+  const std::string path = TempPath(std::string("png-compression-") + c.name + ".png");
+  ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::Rgba, {c.zlibLevel}), "");
+  const Bytes file = ReadFileBytes(path);
+  std::filesystem::remove(path);
+
+  imageio::LoadedImage image;
+  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
+  for (std::uint32_t y = 0; y < 40; ++y)
+    ASSERT_EQ(RowOf(image, y, 96 * 4), Bytes(bgra.begin() + y * 96 * 4, bgra.begin() + (y + 1) * 96 * 4)) << y;
+
+  const std::size_t rowBytes = 1 + 96 * 4;
+  const Bytes rows = FilteredRows(file, rowBytes * 40);
+  std::size_t paethRows = 0;
+  for (std::size_t y = 0; y < 40; ++y) paethRows += rows[y * rowBytes] == 4;
+  if (c.paethRows) {
+    EXPECT_EQ(paethRows, 40u);
+  } else {
+    EXPECT_LT(paethRows, 40u) << "libpng's filter choice varies the filter over these rows";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PngCompressionSettings,
+                         testing::Values(CompressionCase{"Fast", std::nullopt, true},
+                                         CompressionCase{"Level1", 1, false}, CompressionCase{"Level6", 6, false},
+                                         CompressionCase{"Level9", 9, false}),
+                         [](const testing::TestParamInfo<CompressionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(PngCompressionLevels, LevelZeroStoresAndLevelNineShrinks) {
+  const Bytes bgra = GradientPicture();
+  std::size_t sizes[2] = {};
+  for (const int level : {0, 9}) {
+    const std::string path = TempPath("png-level-" + std::to_string(level) + ".png");
+    ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::Rgba, {level}), "");
+    sizes[level / 9] = ReadFileBytes(path).size();
+    std::filesystem::remove(path);
+  }
+  EXPECT_GT(sizes[0], bgra.size() + 40) << "level 0 keeps the filtered rows uncompressed";
+  EXPECT_LT(sizes[1], sizes[0] * 3 / 4);
+}
 
 TEST(PngWriterFailure, MissingFolderLeavesNothing) {
   const Bytes bgra(16, 0);

@@ -329,6 +329,66 @@ TEST_F(UpdateTextureTest, SmallestSourceLevelsGoToTheDestination) {
     EXPECT_EQ(soft.Level(level).Bits()[0], 0x10 + level + 2) << "level " << level;
 }
 
+// The destination takes the source's memory instead of a copy; the side written next copies first.
+class SharedLevelTest : public UpdateTextureTest {
+ protected:
+  void SetUp() override {
+    UpdateTextureTest::SetUp();
+    source_ = Make(512, 2, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);  // 1 MiB and 256 KiB levels
+    target_ = Make(512, 2, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT);
+    FillLevels(source_);
+    ASSERT_EQ(device_->UpdateTexture(source_, target_), S_OK);
+  }
+  static softdevice::SoftSurface& Soft(IDirect3DTexture8* texture, UINT level) {
+    return dynamic_cast<softdevice::SoftTexture&>(*texture).Level(level);
+  }
+  // Writes `value` into every byte of a level through a lock with the given flags.
+  void Overwrite(IDirect3DTexture8* texture, UINT level, int value, DWORD flags) {
+    IDirect3DSurface8* surface = Level(texture, level);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, flags), S_OK);
+    if (value >= 0) std::memset(locked.pBits, value, Soft(texture, level).Layout().bytes);
+    surface->UnlockRect();
+    surface->Release();
+  }
+  static int FirstAndLast(IDirect3DTexture8* texture, UINT level) {
+    const softdevice::SoftSurface& soft = Soft(texture, level);
+    const int first = soft.Bits()[0], last = soft.Bits()[soft.Layout().bytes - 1];
+    return first == last ? first : -1;
+  }
+  IDirect3DTexture8* source_ = nullptr;
+  IDirect3DTexture8* target_ = nullptr;
+};
+
+TEST_F(SharedLevelTest, UpdateSharesEveryLevelAndTheRasterizerSeesIt) {
+  for (UINT level = 0; level < 2; ++level) {
+    EXPECT_TRUE(Soft(target_, level).SharesMemoryWith(Soft(source_, level))) << level;
+    EXPECT_EQ(FirstAndLast(target_, level), 0x10 + static_cast<int>(level)) << level;
+    EXPECT_EQ(dynamic_cast<softdevice::SoftTexture&>(*target_).AsRasterTexture().levels[level].bits,
+              Soft(source_, level).Bits());
+  }
+}
+
+TEST_F(SharedLevelTest, WritingTheSourceLeavesTheDestinationAsUpdated) {
+  Overwrite(source_, 0, -1, D3DLOCK_READONLY);  // reading copies nothing
+  EXPECT_TRUE(Soft(target_, 0).SharesMemoryWith(Soft(source_, 0)));
+  Overwrite(source_, 0, 0x77, 0);
+  EXPECT_EQ(FirstAndLast(source_, 0), 0x77);
+  EXPECT_EQ(FirstAndLast(target_, 0), 0x10);
+  EXPECT_FALSE(Soft(target_, 0).SharesMemoryWith(Soft(source_, 0)));
+  EXPECT_TRUE(Soft(target_, 1).SharesMemoryWith(Soft(source_, 1))) << "an unwritten level stays shared";
+  EXPECT_EQ(dynamic_cast<softdevice::SoftTexture&>(*target_).AsRasterTexture().levels[0].bits, Soft(target_, 0).Bits());
+  ASSERT_EQ(device_->UpdateTexture(source_, target_), S_OK);
+  EXPECT_EQ(FirstAndLast(target_, 0), 0x77) << "a second update brings the new contents";
+}
+
+TEST_F(SharedLevelTest, TheDestinationOutlivesTheSource) {
+  std::erase(made_, source_);
+  EXPECT_EQ(source_->Release(), 0u);
+  EXPECT_EQ(FirstAndLast(target_, 0), 0x10);
+  EXPECT_EQ(FirstAndLast(target_, 1), 0x11);
+}
+
 TEST_F(UpdateTextureTest, MismatchedTexturesAreRefused) {
   IDirect3DTexture8* source = Make(16, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM);
   EXPECT_EQ(device_->UpdateTexture(source, Make(16, 0, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT)), D3DERR_INVALIDCALL);

@@ -307,6 +307,22 @@ TEST_F(ConvertTool, PngShowsTheChosenLevel) {
   EXPECT_FALSE(fs::exists(Path("level5.png")));
 }
 
+TEST_F(ConvertTool, PngLevelChangesTheFileNotThePixels) {
+  const std::string input = Write("in.ppm", WhiteBlackImage());
+  Bytes files[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string output = Path("out" + std::to_string(i) + ".png");
+    std::vector<std::string> args = {"convert", input, "-o", output, "-f", "A8R8G8B8"};
+    if (i == 1) args.insert(args.end(), {"--png-level", "0"});
+    ASSERT_EQ(Run(args).status, 0);
+    files[i] = ReadFileBytes(output);
+    imageio::LoadedImage image;
+    ASSERT_EQ(image.ReadImage(files[i].data(), static_cast<std::uint32_t>(files[i].size()), nullptr), S_OK);
+    EXPECT_EQ(RowOf(image, 3, 16), Bgra({0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000, 0xFF000000})) << i;
+  }
+  EXPECT_NE(files[0], files[1]);
+}
+
 // ---- Bad input ----------------------------------------------------------------------------
 
 struct BadCase {
@@ -360,6 +376,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "OUT must end in .dds or .png, be a folder (ending in /) or be -"},
         BadCase{
             "LevelForDds", {"IN", "-o", "OUT/x.dds", "--level", "1"}, 2, "--level chooses the level of a .png output"},
+        BadCase{"PngLevelBeyondZlibs",
+                {"IN", "-o", "OUT/x.png", "--png-level", "10"},
+                2,
+                "--png-level must be from 0 to 9"},
+        BadCase{"PngLevelForDds",
+                {"IN", "-o", "OUT/x.dds", "--png-level", "9"},
+                2,
+                "--png-level sets the compression of a .png output"},
         BadCase{"InputsSharingAName", {"IN", "sub/in.png", "-o", "OUT"}, 2, "would both be written to"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
