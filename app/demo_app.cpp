@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/asset_path.h"
 #include "app/demo_animation.h"
 #include "app/demo_icons.h"
 
@@ -67,7 +68,7 @@ CDemoApp::CDemoApp() {
 
 void CDemoApp::InitScene() {
   CD3DSprite::InitEngine(pDevice);
-  sprite.Load(kLogoFile, 0);
+  sprite.Load(FindProgramAsset(kLogoFile).c_str(), 0);
   sprite.centered = true;
 }
 

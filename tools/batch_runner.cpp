@@ -132,11 +132,13 @@ class BatchRun {
     const std::lock_guard guard(lock_);
     ++done_;
     const char* clear = showProgress_ ? "\r\033[K" : "";
-    for (const std::string& warning : entry.warnings)
-      std::fprintf(stderr, "%s%s: warning: %s\n", clear, entry.input.c_str(), warning.c_str());
     if (entry.error) {
       ++failed_;
       std::fprintf(stderr, "%s%s\n", clear, ErrorLine(entry.input, entry.error).c_str());
+    } else {
+      // A failed file has its one line; what its output would have lacked no longer matters.
+      for (const std::string& warning : entry.warnings)
+        std::fprintf(stderr, "%s%s: warning: %s\n", clear, entry.input.c_str(), warning.c_str());
     }
     if (entry.status == "skipped") ++skipped_;
     if (!showProgress_) return;

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "pixel/format_names.h"
 #include "pixel/format_table.h"
 #include "platform/softdevice/soft_config.h"
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/convert_job.h"
+#include "tools/convert_warnings.h"
 #include "tools/result_messages.h"
 #include "tools/tool_device.h"
 
@@ -53,8 +55,12 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
   }
   if (request.levels) loader.levels = *request.levels;
   if (request.format) {
-    const std::optional<std::uint32_t> code = pixel::FormatFromName(*request.format);
-    if (!code) return "unknown format '" + std::string(*request.format) + "'; the formats are " + FormatNames();
+    const std::optional<std::uint32_t> code = pixel::FindFormatByName(*request.format, pixel::LegacyFormats());
+    if (!code) {
+      const std::string_view nearest = pixel::NearestFormatName(*request.format, pixel::LegacyFormats());
+      const std::string hint = nearest.empty() ? "" : "did you mean " + std::string(nearest) + "? ";
+      return "unknown format '" + std::string(*request.format) + "'; " + hint + "the formats are " + FormatNames();
+    }
     loader.format = static_cast<D3DFORMAT>(*code);
   }
   for (const auto& [text, name, target] : {std::tuple{request.filter, "--filter", &loader.filter},
@@ -124,6 +130,8 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   if (request.pngZlibLevel && !anyPng && !plan.jobs.empty())
     return UsageError(self, "--png-level sets the compression of a .png output");
 
+  if (const std::optional<std::string> warning = ColorKeyWarning(settings.loader.colorKey))
+    std::fprintf(stderr, "plenvora-tex convert: warning: %s\n", warning->c_str());
   ToolWindow window;
   if (const HRESULT hr = window.Create(); FAILED(hr)) {
     std::fprintf(stderr, "%s\n", ErrorLine("plenvora-tex convert", ResultError(hr)).c_str());

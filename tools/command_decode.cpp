@@ -1,6 +1,14 @@
-// plenvora-tex decode FILE OUT.png [--level N] [--face N]: one level as the system decodes it.
+// plenvora-tex decode FILE OUT [--level N] [--face N] [--to dds|png]: one level as the system
+// decodes it, as an RGBA PNG or an A8R8G8B8 DDS chosen by OUT's extension ("-": standard output,
+// the kind from --to, PNG by default).
 #include <cstdio>
 #include <string>
+#include <vector>
+
+#include "imageio/dds_writer.h"
+#include "tools/input_file.h"
+#include "tools/output_kind.h"
+#include "tools/output_write.h"
 
 #include "tools/command_args.h"
 #include "tools/image_source.h"
@@ -24,8 +32,17 @@ int Fail(const std::string& name, const ToolError& error) {
   return kExitFailed;
 }
 
-// Converts the level into an A8R8G8B8 surface and writes that as a PNG.
-int WriteLevel(const imageio::LoadedImage& level, const std::string& input, const std::string& output) {
+// The decoded A8R8G8B8 pixels as a file of the kind asked for.
+std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, std::vector<std::uint8_t>* file) {
+  if (kind == OutputKind::Png) return imageio::EncodePng(pixels, imageio::PngChannels::Rgba, file);
+  const imageio::DdsLevel level{pixels.bgra, pixels.pitch};
+  return imageio::EncodeDds({D3DFMT_A8R8G8B8, pixels.width, pixels.height, {&level, 1}, nullptr}, file);
+}
+
+// Converts the level into an A8R8G8B8 surface and writes that as the kind of file asked for.
+int WriteLevel(const imageio::LoadedImage& level, const std::string& input, const std::string& output,
+               OutputKind kind) {
+  if (const ToolError error = RefuseColourless(static_cast<std::uint32_t>(level.format))) return Fail(input, error);
   ToolWindow window;
   ToolDevice device;
   SoftwareSurface target;
@@ -36,20 +53,36 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
                        {level.pixels, static_cast<std::uint32_t>(level.format), level.pitch, level.palette,
                         static_cast<std::uint32_t>(level.right), static_cast<std::uint32_t>(level.bottom)});
   if (FAILED(hr)) return Fail(input, ResultError(hr));
-  const std::string error = WriteSurfacePng(target.Surface(), output, imageio::PngChannels::Rgba);
-  return error.empty() ? kExitOk : Fail(output, {error, base::LastFailure().kind});
+  const SurfaceReadLock lock(target.Surface());
+  if (FAILED(lock.Result())) return Fail(input, ResultError(lock.Result()));
+  std::vector<std::uint8_t> file;
+  if (const std::string error = EncodeLevel(lock.Pixels(), kind, &file); !error.empty())
+    return Fail(input, {error, base::LastFailure().kind});
+  const ToolError error = WriteOutput(output, file);
+  return error ? Fail(output, error) : kExitOk;
+}
+
+// The kind of file OUT names: its extension, or --to (PNG by default) for standard output.
+std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std::string_view> to) {
+  if (output == kStandardStream) return to ? ParseOutputKind(*to) : OutputKind::Png;
+  if (to && ParseOutputKind(*to) != OutputKindOf(output)) return std::nullopt;
+  return OutputKindOf(output);
 }
 
 }  // namespace
 
 int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   std::optional<std::uint32_t> level, face;
-  const IntegerOption options[] = {{"--level", &level}, {"--face", &face}};
-  const ParsedArgs parsed = ParseArgs(args, options);
+  std::optional<std::string_view> to;
+  const OptionTable table{{{"--level", &level}, {"--face", &face}}, {{"--to", &to}}, {}};
+  const ParsedArgs parsed = ParseArgs(args, table);
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
-  if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly one FILE and one OUT.png");
+  if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly one FILE and one OUT");
   const std::string input(parsed.positionals[0]), output(parsed.positionals[1]);
+  const std::optional<OutputKind> kind = ChooseKind(output, to);
+  if (!kind)
+    return UsageError(self, "OUT must end in .png or .dds, or be - with --to png|dds; '" + output + "' is neither");
 
   ImageSource source;
   if (const ToolError error = source.Open(input)) return Fail(input, error);
@@ -61,7 +94,7 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (chosenLevel == nullptr)
     return Fail(input, {"there is no level " + std::to_string(*level) + ": the image has " +
                         std::to_string(source.info.mipLevels) + " level(s)"});
-  return WriteLevel(*chosenLevel, input, output);
+  return WriteLevel(*chosenLevel, input, output, *kind);
 }
 
 }  // namespace tools

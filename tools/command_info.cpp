@@ -13,8 +13,8 @@ namespace tools {
 namespace {
 
 std::string FormatLabel(std::int32_t format) {
-  const std::string_view name = pixel::FormatName(static_cast<std::uint32_t>(format));
-  if (!name.empty()) return std::string(name);
+  if (const pixel::FormatDesc* row = pixel::FindAnyFormat(static_cast<std::uint32_t>(format)))
+    return std::string(row->name);
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(format));
   return hex;

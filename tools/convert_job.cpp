@@ -8,6 +8,7 @@
 #include "platform/softdevice/soft_config.h"
 #include "platform/softdevice/soft_surface.h"
 #include "texload/texture_from_file.h"
+#include "tools/convert_warnings.h"
 #include "tools/result_messages.h"
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
@@ -100,6 +101,14 @@ JobResult ConvertImage(HWND window, const ConvertSettings& settings, const Batch
     result.error = ResultError(hr);
     return result;
   }
+  const FileLayers layers = DdsLayersOf(input);
+  const LoadOutcome outcome{info,
+                            layers.faces,
+                            layers.slices,
+                            loaded.top.Width,
+                            loaded.top.Height,
+                            static_cast<std::uint32_t>(loaded.levels.size())};
+  result.warnings = ShortfallWarnings(a, outcome, softdevice::ActiveProfile().name);
   if (job.kind == OutputKind::Dds) {
     result.error = {EncodeTextureDds(loaded, &result.bytes)};
   } else {

@@ -1,4 +1,5 @@
-// An image file read into memory and through the reader chain.
+// An image file read into memory: DDS files through the tool's own DDS reader (every format,
+// cube maps, volumes, DX10 headers), any other through the reader chain.
 #pragma once
 
 #include <string>

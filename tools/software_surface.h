@@ -8,6 +8,7 @@
 #include "api/d3d8.h"
 #include "base/com_ptr.h"
 #include "imageio/png_writer.h"
+#include "tools/result_messages.h"
 
 namespace tools {
 
@@ -21,10 +22,15 @@ struct LevelPixels {
   std::uint32_t height = 0;
 };
 
+// Bump formats hold signed vectors, not colours, and do not convert to A8R8G8B8: the failure
+// saying so for such a format, else no failure.
+ToolError RefuseColourless(std::uint32_t format);
+
 class SoftwareSurface {
  public:
   // Creates a width x height A8R8G8B8 scratch texture (free of the adapter's size rules) on the
-  // device and converts the level into it through ConvertSurface without filter or colour key.
+  // device and converts the level into it through ConvertSurface without filter or colour key;
+  // the pipeline's rows (A8B8G8R8, and ATI1 and ATI2 through bcn's decoders) are decoded here.
   // S_OK or the failing call's result.
   HRESULT Decode(IDirect3DDevice8* device, const LevelPixels& level);
   // Level 0 of the texture; the object keeps the reference.
@@ -52,9 +58,5 @@ class SurfaceReadLock {
   HRESULT result_;
   imageio::PngPixels pixels_;
 };
-
-// Writes the locked surface's rows as a PNG (see WritePng); an empty string on success, else
-// one sentence.
-std::string WriteSurfacePng(IDirect3DSurface8* surface, const std::string& path, imageio::PngChannels channels);
 
 }  // namespace tools

@@ -8,8 +8,10 @@
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/limit_options.h"
+#include "tools/standard_output.h"
 #include "tools/stop_signals.h"
 #include "tools/tex_command.h"
+#include "tools/version.h"
 
 namespace tools {
 
@@ -20,15 +22,16 @@ constexpr TexCommand kCommands[] = {
      "\nEach line reads "
      "{\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
-     "A file no reader accepts gives \"FILE: The data is invalid. (REASON) [KIND]\" on stderr;\n"
-     "REASON names the check that failed, KIND is bad data, unsupported, over a limit,\n"
-     "out of memory or I/O.\n"
+     "A file that cannot be read gives \"FILE: REASON [KIND]\" on stderr; REASON says what\n"
+     "went wrong, KIND is bad data, unsupported, over a limit, out of memory or I/O.\n"
      "Exit status: 0 when every file was read, 1 when any failed, 2 for usage errors.\n",
      RunInfo},
-    {"decode", "FILE OUT.png [--level N] [--face N]",
-     "Write one level of an image as an 8-bit RGBA PNG, exactly as the system decodes it.",
+    {"decode", "FILE OUT [--level N] [--face N] [--to png|dds]",
+     "Write one level of an image as an 8-bit RGBA PNG or A8R8G8B8 DDS, exactly as the system decodes it.",
      "\nThe level (default 0, the top) of the face (default 0) is converted into an A8R8G8B8\n"
      "surface of the same size on the software device, without filtering or colour key.\n"
+     "OUT ending in .png gives an RGBA PNG, in .dds a DDS of one A8R8G8B8 level; - writes to\n"
+     "standard output, a PNG unless --to dds. Any other OUT is refused.\n"
      "Exit status: 0 when written, 1 when the file or level cannot be read or written, 2 for\n"
      "usage errors.\n",
      RunDecode},
@@ -68,11 +71,11 @@ constexpr TexCommand kCommands[] = {
 };
 
 void PrintToolHelp(std::FILE* out) {
-  std::fprintf(out, "usage: plenvora-tex COMMAND [ARGS...]\n       plenvora-tex COMMAND --help\n\ncommands:\n");
+  std::fprintf(out, "usage: plenvora-tex COMMAND [ARGS...]\n       plenvora-tex COMMAND --help\n\n");
+  std::fprintf(out, "%.*s\ncommands:\n", static_cast<int>(kLimitOptionsHelp.size()), kLimitOptionsHelp.data());
   for (const TexCommand& command : kCommands)
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
                  static_cast<int>(command.summary.size()), command.summary.data());
-  std::fprintf(out, "\n%.*s", static_cast<int>(kLimitOptionsHelp.size()), kLimitOptionsHelp.data());
 }
 
 }  // namespace
@@ -94,10 +97,11 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     tools::PrintToolHelp(stdout);
-    return tools::kExitOk;
+    return tools::FinishStandardOutput(tools::kExitOk);
   }
+  if (args[0] == "--version") return tools::PrintVersion();
   for (const tools::TexCommand& command : tools::kCommands)
-    if (command.name == args[0]) return command.run(command, std::span(args).subspan(1));
+    if (command.name == args[0]) return tools::FinishStandardOutput(command.run(command, std::span(args).subspan(1)));
   std::fprintf(stderr, "plenvora-tex: unknown command '%.*s'\n", static_cast<int>(args[0].size()), args[0].data());
   tools::PrintToolHelp(stderr);
   return tools::kExitUsage;

@@ -26,13 +26,20 @@ inline std::string ReadText(const std::filesystem::path& path) {
 
 class TexTool : public testing::Test {
  protected:
+  struct RunWith {
+    std::string wrapper;         // a command the tool runs under ("setpriv ..."), as shell words
+    std::string standardOutput;  // a file standard output goes to instead of the captured one
+  };
+
   // Runs the tool with the arguments (each passed single-quoted to the shell).
-  ToolRun Run(const std::vector<std::string>& args) const {
-    std::string command = std::string("'") + PLENVORA_TEX + "'";
+  ToolRun Run(const std::vector<std::string>& args, const RunWith& with = {}) const {
+    std::string command = with.wrapper + " '" + PLENVORA_TEX + "'";
     for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >'" + (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
+    const std::string out = with.standardOutput.empty() ? (dir_ / "stdout").string() : with.standardOutput;
+    command += " >'" + out + "' 2>'" + (dir_ / "stderr").string() + "'";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir_ / "stdout"), ReadText(dir_ / "stderr")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, with.standardOutput.empty() ? ReadText(dir_ / "stdout") : "",
+            ReadText(dir_ / "stderr")};
   }
 
   TempFolder folder_;

@@ -243,6 +243,18 @@ TEST_F(ConvertTool, InfoShowsTheFormatAndMipCountAskedFor) {
                           "\",\"width\":4,\"height\":4,\"depth\":1,\"mipLevels\":2,\"format\":\"DXT5\",\"faces\":1}\n");
 }
 
+// Any case and the BCn names pick the same row as its table name.
+TEST_F(ConvertTool, FormatNamesAsPeopleTypeThem) {
+  const std::string input = Write("in.ppm", WhiteBlackImage());
+  for (const auto& [typed, tableName] : {std::pair{"bc1", "DXT1"}, std::pair{"Bc2", "DXT3"}, std::pair{"BC3", "DXT5"},
+                                         std::pair{"dxt5", "DXT5"}, std::pair{"a8r8g8b8", "A8R8G8B8"}}) {
+    const std::string typedOut = Path(std::string("typed_") + typed + ".dds"), tableOut = Path("table.dds");
+    ASSERT_EQ(Run({"convert", input, "-o", typedOut, "-f", typed, "-q"}).status, 0) << typed;
+    ASSERT_EQ(Run({"convert", input, "-o", tableOut, "-f", tableName, "-q"}).status, 0) << tableName;
+    EXPECT_EQ(ReadFileBytes(typedOut), ReadFileBytes(tableOut)) << typed;
+  }
+}
+
 TEST_F(ConvertTool, ColorKeyTurnsMatchingPixelsTransparentBlack) {
   const std::string input = Write("in.ppm", RedRow({0, 160, 80, 208})), output = Path("out.dds");
   const ToolRun run = Run({"convert", input, "-o", output, "--color-key", "0xFFA00000", "--levels", "1"});
@@ -356,6 +368,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAnImage", {"TEXT", "-o", "OUT"}, 1, "notes.txt: not a recognised image format [bad data]"},
         BadCase{
             "UnknownFormat", {"IN", "-o", "OUT", "-f", "RGB565"}, 2, "unknown format 'RGB565'; the formats are R8G8B8"},
+        BadCase{"MistypedFormat",
+                {"IN", "-o", "OUT", "-f", "dxt6"},
+                2,
+                "unknown format 'dxt6'; did you mean DXT1? the formats are R8G8B8"},
         BadCase{"UnknownFilter", {"IN", "-o", "OUT", "--filter", "cubic"}, 2, "unknown --filter 'cubic'"},
         BadCase{
             "UnknownFilterFlag", {"IN", "-o", "OUT", "--mip-filter", "box+wrap"}, 2, "unknown --mip-filter 'box+wrap'"},

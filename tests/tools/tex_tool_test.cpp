@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"UnknownCommand", {"convert-all"}, 2, "unknown command 'convert-all'"},
                     UsageCase{"InfoWithoutFiles", {"info"}, 2, "plenvora-tex info: no FILE given"},
                     UsageCase{"InfoUnknownOption", {"info", "--fast", "a.png"}, 2, "unknown option --fast"},
-                    UsageCase{"DecodeOneArgument", {"decode", "a.png"}, 2, "needs exactly one FILE and one OUT.png"},
+                    UsageCase{"DecodeOneArgument", {"decode", "a.png"}, 2, "needs exactly one FILE and one OUT"},
                     UsageCase{"DecodeBadLevel",
                               {"decode", "a.png", "b.png", "--level", "-1"},
                               2,
@@ -101,7 +101,8 @@ TEST_F(TexTool, HelpListsTheCommands) {
   }
   const ToolRun decodeHelp = Run({"decode", "--help"});
   EXPECT_EQ(decodeHelp.status, 0);
-  EXPECT_NE(decodeHelp.out.find("usage: plenvora-tex decode FILE OUT.png [--level N] [--face N]"), std::string::npos);
+  EXPECT_NE(decodeHelp.out.find("usage: plenvora-tex decode FILE OUT [--level N] [--face N] [--to png|dds]"),
+            std::string::npos);
 }
 
 // Decoded PNGs read back through our own PNG reader (A8R8G8B8) against Pillow's decode of the input.
@@ -158,5 +159,52 @@ TEST_F(TexTool, DecodeFailuresLeaveNoOutputFile) {
   EXPECT_EQ(noFolder.err, badFolder + ": No such file or directory [I/O]\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // stdout and stderr only
 }
+
+// decode writes the kind of file OUT's extension names, or --to's kind on standard output.
+struct DecodeKindCase {
+  const char* name;
+  const char* output;  // in the test folder, or "-"
+  std::vector<std::string> options;
+  const char* magic;  // the file's first bytes; "" for a refusal
+};
+
+class DecodeOutputKind : public TexTool, public testing::WithParamInterface<DecodeKindCase> {};
+
+TEST_P(DecodeOutputKind, ChosenByExtensionOrRefused) {
+  const DecodeKindCase& c = GetParam();
+  const bool toStdout = std::string(c.output) == "-";
+  const std::string output = toStdout ? "-" : (dir_ / c.output).string();
+  std::vector<std::string> args = {"decode", Fixture("dds_dxt1_mips.dds"), output};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const ToolRun run = Run(args);
+  if (*c.magic == '\0') {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("OUT must end in .png or .dds, or be - with --to png|dds"), std::string::npos) << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // stdout and stderr only
+    return;
+  }
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Bytes bytes = toStdout ? Text(run.out) : ReadFileBytes(output);
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), c.magic);
+  imageio::ImageInfo info;
+  imageio::LoadedImage image;
+  ASSERT_EQ(image.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &info), S_OK);
+  EXPECT_EQ(image.format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(info.width, 32u);
+  EXPECT_EQ(info.height, 16u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeOutputKind,
+    testing::Values(DecodeKindCase{"Png", "out.png", {}, "\x89PNG"}, DecodeKindCase{"Dds", "out.dds", {}, "DDS "},
+                    DecodeKindCase{"UpperCaseExtension", "OUT.DDS", {}, "DDS "},
+                    DecodeKindCase{"StandardOutputPng", "-", {}, "\x89PNG"},
+                    DecodeKindCase{"StandardOutputDds", "-", {"--to", "dds"}, "DDS "},
+                    DecodeKindCase{"SameKindGivenTwice", "out.png", {"--to", "png"}, "\x89PNG"},
+                    DecodeKindCase{"Jpeg", "out.jpg", {}, ""}, DecodeKindCase{"NoExtension", "out", {}, ""},
+                    DecodeKindCase{"KindsDisagree", "out.png", {"--to", "dds"}, ""},
+                    DecodeKindCase{"UnknownKind", "-", {"--to", "tga"}, ""}),
+    [](const testing::TestParamInfo<DecodeKindCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
