@@ -313,12 +313,16 @@ void FinishColorFit(const ColorFit& fit, const LaneMatrices& cov, int lane, bool
   // x = bins * t, clamped to [0, bins) with x >= bins taken as bins - 1, then truncated.
   const float bins = fourColor ? 4.0f : 3.0f;
   const std::uint32_t* binIndex = fourColor ? kFourColorIndex : kThreeColorIndex;
-  int bin[16];
-  for (int i = 0; i < 16; ++i) {
-    float x = bins * along[i];
-    x = x < 0.0f ? 0.0f : x;
-    x = x >= bins ? bins - 1.0f : x;
-    bin[i] = static_cast<int>(x);
+  int bin[16] = {};
+  // Endpoints that quantise to one colour (three-colour mode) leave along[] as 0 / 0 and every
+  // index 0; the bins are then not computed, since a NaN has no integer value.
+  if (spanLength2 != 0.0f) {
+    for (int i = 0; i < 16; ++i) {
+      float x = bins * along[i];
+      x = x < 0.0f ? 0.0f : x;
+      x = x >= bins ? bins - 1.0f : x;
+      bin[i] = static_cast<int>(x);
+    }
   }
   std::uint32_t indices = 0;
   for (int i = 15; i >= 0; --i) {

@@ -31,7 +31,9 @@ std::uint32_t TouchLevel(const imageio::LoadedImage& level) {
 // Headers announcing huge images are cheap to write and slow to decode; a 16 MiB limit keeps the
 // fuzzer on the parsing paths without changing which paths exist.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  imageio::SetMaxImageBytes(std::uint64_t{16} << 20);
+  imageio::ImageLimits limits = imageio::kDefaultImageLimits;
+  limits.maxMemory = std::uint64_t{16} << 20;
+  imageio::SetImageLimits(limits);
   return 0;
 }
 

@@ -6,8 +6,8 @@
 // is at least 108 bytes long (it then carries the masks). Bottom-up and, for BI_RGB and
 // BI_BITFIELDS, top-down rows. Top-down images of 8 bits and more are used in place.
 // Refuses: other bit counts and mask sets, top-down run-length images, a width of 0 or less or
-// a height of 0, uncompressed pixel rows the data does not hold, and anything above
-// MaxImageBytes(). Compressions above BI_BITFIELDS (JPEG or PNG inside a DIB) give E_NOTIMPL.
+// a height of 0, uncompressed pixel rows the data does not hold, and images above the limits
+// (image_limits.h). Compressions above BI_BITFIELDS (JPEG or PNG inside a DIB) give E_NOTIMPL.
 // Pixels are taken to follow the colour table directly; the file header's offset is ignored.
 // Colour tables of more than 256 entries are skipped past; only the first 256 are used.
 // A headerless DIB has no signature: only an info header size of a known BITMAPINFOHEADER
@@ -199,10 +199,6 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
                       "%s: bit fields after a %u-byte info header are not supported", name, header.headerSize);
   const std::uint32_t format = ChooseDibFormat(header, data);
   if (format == 0) return RefuseFormat(header, data, name);
-  if (format == D3DFMT_P8) {
-    const HRESULT hr = ReadColorTable(image, data + header.headerSize, static_cast<std::uint32_t>(entries), name);
-    if (FAILED(hr)) return hr;
-  }
 
   const std::uint32_t width = static_cast<std::uint32_t>(header.width);
   const std::uint64_t rows = topDown ? -std::int64_t{header.height} : header.height;
@@ -222,12 +218,21 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
     return base::Fail(E_FAIL, base::FailureKind::BadData, "%s: data ends inside the pixel rows (%llu of %llu bytes)",
                       name, static_cast<unsigned long long>(sourceBytes),
                       static_cast<unsigned long long>(stride * rows));
+  const bool inPlace = topDown && header.bitCount >= 8;  // source rows already have the output layout
+  HRESULT hr = CheckImageLimits(name, width, static_cast<std::uint32_t>(rows), inPlace ? 0 : *pitch * rows);
+  if (FAILED(hr)) return hr;
+  if (format == D3DFMT_P8 &&
+      FAILED(hr = ReadColorTable(image, data + header.headerSize, static_cast<std::uint32_t>(entries), name)))
+    return hr;
 
-  if (topDown && header.bitCount >= 8) {  // source rows already have the output layout
+  if (inPlace) {
     PointIntoData(image, source, width, static_cast<std::uint32_t>(rows), *pitch);
     return S_OK;
   }
-  const HRESULT hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name);
+  // Run-length streams skip pixels, which stay index 0; a stream that ends early leaves the
+  // rest of the fresh zero buffer untouched.
+  hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name,
+                      runLength ? PixelFill::Zero : PixelFill::Unset);
   if (FAILED(hr)) return hr;
   if (runLength) {
     DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::Rle8 : DibRleKind::Rle4, source, sourceBytes, image.pixels,

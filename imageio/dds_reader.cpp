@@ -4,9 +4,12 @@
 // in DXT1 to DXT5 (by FourCC, whatever the flags say) or the six RGB layouts of kRgbFormats.
 // Every level record points straight into the caller's bytes; nothing is copied.
 // Refuses: a missing magic or a short header, partial cube maps, other pixel formats, a width or
-// height of 0 or above 2^31 - 1, pitches beyond 32 bits, and levels the data does not hold.
-// Bytes after the last level are ignored. Only these header fields are read: height, width,
+// height of 0 or above 2^31 - 1, sizes above the limits (image_limits.h), pitches beyond 32
+// bits, and levels the data does not hold. A mip count beyond the full chain is capped at it:
+// the surplus levels (all 1 x 1) must be in the file, as every face follows them, but get no
+// records. Bytes after the last level are ignored. Only these header fields are read: height, width,
 // mip count, pixel format flags, FourCC, bit count, green and alpha masks, second caps word.
+#include <algorithm>
 #include <bit>
 #include <new>
 
@@ -75,16 +78,14 @@ HRESULT RefusePixelFormat(const std::uint8_t* header) {
                     ReadLE32(header + 88));
 }
 
-// The refusal for a level the data does not hold. Past the 1 x 1 level the mip count itself is
-// at fault, whatever the data holds.
-HRESULT RefuseMissingLevel(std::uint32_t width, std::uint32_t height, std::uint32_t mipCount, std::uint32_t face,
-                           std::uint32_t level) {
-  const std::uint32_t fullChain = static_cast<std::uint32_t>(std::bit_width(width > height ? width : height));
-  if (level >= fullChain)
-    return base::Fail(E_FAIL, base::FailureKind::BadData,
-                      "DDS: mip count %u exceeds the size (%u x %u has %u level(s))", mipCount, width, height,
-                      fullChain);
-  return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
+// Levels of a full chain for a top level of width x height: down to 1 x 1.
+std::uint32_t FullChainLevels(std::uint32_t width, std::uint32_t height) {
+  return static_cast<std::uint32_t>(std::bit_width(width > height ? width : height));
+}
+
+HRESULT RefuseMipCount(std::uint32_t width, std::uint32_t height, std::uint32_t mipCount) {
+  return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: mip count %u exceeds the size (%u x %u has %u level(s))",
+                    mipCount, width, height, FullChainLevels(width, height));
 }
 
 }  // namespace
@@ -109,9 +110,17 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
                       "DDS: cube map with only %d of its 6 faces is not supported", std::popcount(cubeBits));
   const std::uint32_t faces = cubeBits == 0 ? 1 : 6;
   const std::uint32_t mipCount = ReadLE32(data + 28);
-  const std::uint32_t levels = mipCount == 0 ? 1 : mipCount;
+  const std::uint32_t storedLevels = mipCount == 0 ? 1 : mipCount;
+  // Levels past the 1 x 1 level are stored (each 1 x 1 again) but never read: the chain is
+  // capped at its full length, and only their bytes are stepped over to reach the next face.
+  const std::uint32_t levels = std::min(storedLevels, FullChainLevels(width, height));
+  const std::uint64_t surplusLevels = storedLevels - levels;
   const std::uint32_t format = ChooseDdsFormat(data);
   if (format == 0) return RefusePixelFormat(data);
+  // The top level has the longest rows; every level below fits wherever it fits.
+  if (!CheckedPitch(pixel::StorageRowBytes(format, width), 1))
+    return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: a row of level 0 takes more than 4 GiB");
+  if (const HRESULT hr = CheckImageLimits("DDS", width, height, 0); FAILED(hr)) return hr;
 
   std::uint32_t offset = kSurfaceDataOffset;
   LoadedImage* faceHead = nullptr;
@@ -131,14 +140,18 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       if (level == 0) faceHead = record;
       previousLevel = record;
 
-      const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(format, w), 1);
-      if (!pitch)
-        return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
+      const std::uint32_t pitch = *CheckedPitch(pixel::StorageRowBytes(format, w), 1);
       record->format = static_cast<std::int32_t>(format);
-      PointIntoData(*record, data + offset, w, h, *pitch);
-      const std::uint64_t levelBytes = std::uint64_t{*pitch} * pixel::StorageRows(format, h);
-      if (levelBytes > size - offset) return RefuseMissingLevel(width, height, mipCount, face, level);
+      PointIntoData(*record, data + offset, w, h, pitch);
+      const std::uint64_t levelBytes = std::uint64_t{pitch} * pixel::StorageRows(format, h);
+      if (levelBytes > size - offset)
+        return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside level %u of face %u", level,
+                          face);
       offset += static_cast<std::uint32_t>(levelBytes);
+      if (level + 1 == levels && surplusLevels > 0) {  // the 1 x 1 level, repeated
+        if (surplusLevels * levelBytes > size - offset) return RefuseMipCount(width, height, mipCount);
+        offset += static_cast<std::uint32_t>(surplusLevels * levelBytes);
+      }
       w = w > 1 ? w / 2 : 1;
       h = h > 1 ? h / 2 : 1;
     }

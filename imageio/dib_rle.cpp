@@ -1,7 +1,5 @@
 #include "imageio/dib_rle.h"
 
-#include <cstring>
-
 namespace imageio {
 
 namespace {
@@ -40,7 +38,6 @@ constexpr std::uint8_t kEscapeDelta = 2;
 
 void DecodeDibRle(DibRleKind kind, const std::uint8_t* src, std::size_t srcSize, std::uint8_t* pixels,
                   std::uint32_t pitch, std::uint32_t rowBytes, std::uint32_t rows) {
-  std::memset(pixels, 0, static_cast<std::size_t>(pitch) * rows);
   RleCursor cursor{pixels, pitch, rowBytes, static_cast<std::int64_t>(rows) - 1, 0};
   std::size_t at = 0;
   while (cursor.InsideImage() && srcSize - at >= 2) {

@@ -9,10 +9,12 @@ namespace imageio {
 enum class DibRleKind { Rle8, Rle4 };
 
 // Decodes the stream src[0 .. srcSize-1] into `rows` output rows of rowBytes bytes each, `pitch`
-// apart, starting with the bottom row (run-length bitmaps are always stored bottom-up). Every
-// output byte is cleared to index 0 first, so pixels the stream skips are defined. Pixels that
-// fall outside a row are dropped; decoding ends at the end-of-bitmap escape, when the cursor
-// leaves the image above its top row, or when the stream ends. Pointers stay the caller's.
+// apart, starting with the bottom row (run-length bitmaps are always stored bottom-up). The
+// caller clears the output to index 0 beforehand: pixels the stream skips keep it, and only the
+// pixels the stream writes are touched, so its cost follows the stream, not the image size.
+// Pixels that fall outside a row are dropped; decoding ends at the end-of-bitmap escape, when
+// the cursor leaves the image above its top row, or when the stream ends. Pointers stay the
+// caller's.
 void DecodeDibRle(DibRleKind kind, const std::uint8_t* src, std::size_t srcSize, std::uint8_t* pixels,
                   std::uint32_t pitch, std::uint32_t rowBytes, std::uint32_t rows);
 

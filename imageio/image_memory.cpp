@@ -1,6 +1,6 @@
 #include "imageio/image_memory.h"
 
-#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -8,13 +8,6 @@
 #include "base/page_memory.h"
 
 namespace imageio {
-
-namespace {
-std::atomic<std::uint64_t> g_maxImageBytes{kDefaultMaxImageBytes};
-}  // namespace
-
-std::uint64_t MaxImageBytes() { return g_maxImageBytes.load(std::memory_order_relaxed); }
-void SetMaxImageBytes(std::uint64_t bytes) { g_maxImageBytes.store(bytes, std::memory_order_relaxed); }
 
 std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t align) {
   const std::uint64_t rounded = (rowBytes + align - 1) / align * align;
@@ -31,19 +24,16 @@ static void SetRectangle(LoadedImage& image, std::uint32_t width, std::uint32_t 
 }
 
 HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
-                       const char* container) {
-  // The rectangle is signed 32-bit; the byte count must stay below the buffer limit.
+                       const char* container, PixelFill fill) {
+  // The rectangle is signed 32-bit.
   if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
     return base::Fail(E_FAIL, base::FailureKind::OverLimit, "%s: %u x %u pixels exceed the largest side, 2147483647",
                       container, width, height);
   const std::uint64_t bytes = std::uint64_t{pitch} * height;
-  const std::uint64_t limit = MaxImageBytes();
-  if (bytes > limit)
-    return base::Fail(E_FAIL, base::FailureKind::OverLimit,
-                      "%s: %u x %u pixels take %llu bytes, above the limit of %llu", container, width, height,
-                      static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(limit));
+  if (const HRESULT hr = CheckImageLimits(container, width, height, bytes); FAILED(hr)) return hr;
   SetRectangle(image, width, height, pitch);
-  image.pixels = new (std::nothrow) std::uint8_t[bytes == 0 ? 1 : bytes];
+  const std::size_t count = bytes == 0 ? 1 : static_cast<std::size_t>(bytes);
+  image.pixels = static_cast<std::uint8_t*>(fill == PixelFill::Zero ? std::calloc(count, 1) : std::malloc(count));
   if (image.pixels == nullptr)
     return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels",
                       container, static_cast<unsigned long long>(bytes));

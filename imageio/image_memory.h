@@ -25,12 +25,16 @@ inline void StoreLE32(std::uint8_t* p, std::uint32_t value) {
 // rowBytes rounded up to a multiple of `align`, or nullopt when it leaves 32 bits.
 std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t align);
 
+// What a new pixel buffer holds: whatever the allocator left, or zeros. Zeros come from fresh
+// pages where the buffer is large, so a decoder that writes only part of it pays only for that.
+enum class PixelFill { Unset, Zero };
+
 // Sets the rectangle (0, 0, width, height) and pitch, then allocates pitch x height bytes as
-// the record's owned pixels. E_FAIL when the size is above MaxImageBytes(), E_OUTOFMEMORY when
-// the allocation fails; either records its reason under the container's name ("PNG"). The
-// buffer is not cleared.
+// the record's owned pixels (std::malloc, freed by the record). E_FAIL when the image is above
+// the limits (CheckImageLimits), E_OUTOFMEMORY when the allocation fails; either records its
+// reason under the container's name ("PNG").
 HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
-                       const char* container);
+                       const char* container, PixelFill fill = PixelFill::Unset);
 
 // Allocates the record's owned 256-entry palette with every entry opaque white (0xFF bytes).
 HRESULT AllocateWhitePalette(LoadedImage& image, const char* container);

@@ -4,12 +4,16 @@
 // X8R8G8B8, bytes blue, green, red, 0): baseline, progressive, any subsampling. Colour rows are
 // asked for in libjpeg-turbo's blue-green-red-X order, which carries the same sample values.
 // Refuses: data without a JPEG header, four-component (CMYK, YCCK) files, library errors of any
-// kind, and images above MaxImageBytes() (libjpeg's own working memory is held to the same limit).
+// kind, library warnings about damaged data, files of more than kMaxScans scans, and images
+// above the limits (image_limits.h; libjpeg's own working memory is held to the memory limit).
 // The memory source hands the whole block over again when the decoder asks for more, so a file
 // cut short inside its scan data reads on from the block's first byte; after kMaxBlockPasses
 // hand-overs the read fails instead, since marker segments can otherwise cycle through the
 // repeated block for ever. Library messages and warnings are never shown; a library error on
 // data that starts with a start-of-image marker becomes the refusal's reason.
+// Warnings end the read because libjpeg goes on after them with made-up data, which is how a
+// small file keeps the decoder busy for a long time (scans repeated over and over); the scan
+// limit ends the same trick played with a progression that draws no warning.
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -44,6 +48,13 @@ struct JpegMemorySource {
 
 // A decode that is going anywhere meets a marker soon after the block starts again.
 constexpr std::uint32_t kMaxBlockPasses = 4;
+
+// Progressive encoders write about ten scans (jpegtran's script has ten for colour images);
+// every scan of a progressive image walks all of its blocks again.
+constexpr int kMaxScans = 100;
+
+// Warnings about the file's metadata, after which the image itself decodes as written.
+constexpr int kHarmlessWarnings[] = {JWRN_JFIF_MAJOR, JWRN_ADOBE_XFORM};
 
 struct LibraryErrorKind {
   int code;
@@ -89,10 +100,28 @@ void RecordLibraryError(j_common_ptr cinfo) {
   }
 }
 
+[[noreturn]] void EndRead(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1); }
+
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   RecordLibraryError(cinfo);
-  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+  EndRead(cinfo);
+}
+
+// Level -1 is a warning (the message code is already set); higher levels are trace messages.
+void JpegEmitMessage(j_common_ptr cinfo, int level) {
+  if (level >= 0) return;
+  for (int harmless : kHarmlessWarnings)
+    if (cinfo->err->msg_code == harmless) return;
+  JpegErrorExit(cinfo);
+}
+
+// Called while the decoder takes in each scan.
+void JpegCountScans(j_common_ptr cinfo) {
+  const int scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+  if (scans <= kMaxScans) return;
+  base::Fail(E_FAIL, base::FailureKind::OverLimit, "JPEG: more than %d scans", kMaxScans);
+  EndRead(cinfo);
 }
 
 void JpegIgnoreMessage(j_common_ptr) {}
@@ -170,10 +199,18 @@ HRESULT RefuseColorSpace(const jpeg_decompress_struct& cinfo) {
 // point in ReadJpeg; the pixel buffer is attached to the record as soon as it exists.
 HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   jpeg_create_decompress(&cinfo);
+  jpeg_progress_mgr progress{};  // the library keeps its counters here while it runs
+  progress.progress_monitor = JpegCountScans;
+  cinfo.progress = &progress;
   cinfo.mem->max_memory_to_use = static_cast<long>(MaxImageBytes());
   InstallMemorySource(cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGRX;
+  // Grey rows take a byte per pixel, every other output four; known before anything is decoded.
+  const std::uint64_t outputBytes = std::uint64_t{cinfo.image_width} * cinfo.image_height *
+                                    (cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 4);
+  if (const HRESULT hr = CheckImageLimits("JPEG", cinfo.image_width, cinfo.image_height, outputBytes); FAILED(hr))
+    return hr;
   jpeg_start_decompress(&cinfo);
 
   const std::uint32_t width = cinfo.output_width, height = cinfo.output_height;
@@ -208,6 +245,7 @@ HRESULT ReadJpeg(LoadedImage& image, const std::uint8_t* data, std::uint32_t siz
   JpegErrorManager errors{};
   cinfo.err = jpeg_std_error(&errors.pub);
   errors.pub.error_exit = JpegErrorExit;
+  errors.pub.emit_message = JpegEmitMessage;
   errors.pub.output_message = JpegIgnoreMessage;
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&cinfo);

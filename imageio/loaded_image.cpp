@@ -1,6 +1,8 @@
 // The record's lifetime rules and the reader chain.
 #include "imageio/loaded_image.h"
 
+#include <cstdlib>
+
 #include "base/failure.h"
 #include "imageio/foreign_formats.h"
 #include "imageio/readers.h"
@@ -53,7 +55,7 @@ void DeleteLevelChain(LoadedImage* record) {
 LoadedImage::~LoadedImage() { Reset(); }
 
 void LoadedImage::Reset() {
-  if (ownsPixels != 0) delete[] pixels;
+  if (ownsPixels != 0) std::free(pixels);
   if (ownsPalette != 0) delete[] palette;
   pixels = nullptr;
   palette = nullptr;

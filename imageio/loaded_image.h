@@ -22,7 +22,8 @@ struct ImageInfo {
 // One decoded surface plus its further mip levels and cube faces. Records reached through
 // nextLevel / nextFace are heap-allocated singly and owned by the record that links to them;
 // pixels and palette are owned only when their flags say so (otherwise they point into the
-// caller's bytes, which must outlive the record).
+// caller's bytes, which must outlive the record). Owned pixels come from std::malloc or
+// std::calloc, an owned palette from new[].
 struct LoadedImage {
   std::int32_t format = 0;
   std::uint8_t* pixels = nullptr;  // first byte of the top row

@@ -7,8 +7,9 @@
 // gamma of 2.2; palette images get the same correction through their palette entries.
 // Refuses: data not starting with the PNG signature (or a prefix of it), library errors of any
 // kind (damaged chunks, bad CRCs, data ending early), unexpected channel counts after the
-// transforms, and images above MaxImageBytes(). Library messages and warnings are never shown;
-// a library error becomes the refusal's reason, and data ending early names the chunk it ends in.
+// transforms, and images above the limits (image_limits.h). Library messages and warnings are
+// never shown; a library error becomes the refusal's reason, and data ending early names the
+// chunk it ends in.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -182,6 +183,8 @@ HRESULT DecodePng(PngSession& session, LoadedImage& image) {
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colorType = 0;
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+  // The size first; the memory is checked once the transforms give the row size.
+  if (const HRESULT hr = CheckImageLimits("PNG", width, height, 0); FAILED(hr)) return hr;
 
   std::uint32_t format = 0;
   for (const ColorTypeFormat& row : kStartFormats)

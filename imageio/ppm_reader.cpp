@@ -4,8 +4,9 @@
 // with '#' comments between the header numbers. Every pixel becomes X8R8G8B8 with each sample
 // scaled as sample * 255 / maximum. Text samples above the maximum are clamped to 255.
 // Refuses: other magics (the grey maps P2 and P5 included), zero or non-numeric header fields,
-// numbers above 32 bits, headers announcing more pixels than the data could hold, and data that
-// ends before the last pixel. Text after the last sample is not looked at.
+// numbers above 32 bits, headers announcing more pixels than the data could hold, images above
+// the limits (image_limits.h), and data that ends before the last pixel. Text after the last
+// sample is not looked at.
 #include <cctype>
 
 #include "api/d3d8.h"

@@ -6,8 +6,9 @@
 // top row first, left to right is used in place.
 // Refuses: colour map types other than 0 and 1, image types with bits outside 0x0B or without
 // image data, other depths, colour-mapped images without a map, maps reaching past entry 255,
-// a width or height of 0, and data that ends early. A run-length packet that reaches past the
-// end of its row has its surplus pixels dropped: every row starts with a fresh packet.
+// a width or height of 0, data that ends early, and images above the limits (image_limits.h).
+// A run-length packet that reaches past the end of its row has its surplus pixels dropped:
+// every row starts with a fresh packet.
 // TGA has no signature: a header with a known colour map type and image type and a non-zero
 // size is the nearest thing, so bytes without one are refused without a reason.
 #include <cstring>
@@ -148,15 +149,10 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   const std::uint32_t entryBytes = (h.entryBits + 7u) / 8u;
   const std::size_t mapBytes = hasMap ? std::size_t{h.mapLength} * entryBytes : 0;
   if (static_cast<std::size_t>(end - at) < mapBytes) return RefuseShortData("colour map");
-  if (format == D3DFMT_P8) {
-    if (std::uint32_t{h.firstEntry} + h.mapLength > 256)
-      return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries %u to %u reach past entry 255",
-                        h.firstEntry, std::uint32_t{h.firstEntry} + h.mapLength - 1);
-    const HRESULT hr = AllocateWhitePalette(image, "TGA");
-    if (FAILED(hr)) return hr;
-    for (std::uint32_t i = 0; i < h.mapLength; ++i)
-      image.palette[h.firstEntry + i] = MapEntry(at + i * entryBytes, h.entryBits);
-  }
+  if (format == D3DFMT_P8 && std::uint32_t{h.firstEntry} + h.mapLength > 256)
+    return base::Fail(E_FAIL, base::FailureKind::Unsupported, "TGA: colour map entries %u to %u reach past entry 255",
+                      h.firstEntry, std::uint32_t{h.firstEntry} + h.mapLength - 1);
+  const std::uint8_t* const map = at;
   at += mapBytes;
 
   const std::uint32_t u = (h.depth + 7u) / 8u;
@@ -165,7 +161,6 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   const std::size_t remaining = static_cast<std::size_t>(end - at);
   const bool runLength = (h.imageType & kRunLengthBit) != 0;
   const bool topRowFirst = (h.descriptor & kTopRowFirst) != 0, rightToLeft = (h.descriptor & kRightToLeft) != 0;
-  image.format = static_cast<std::int32_t>(format);
   if (!runLength && imageBytes > remaining)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "TGA: file ends inside the pixel data (%llu of %llu bytes)",
                       static_cast<unsigned long long>(remaining), static_cast<unsigned long long>(imageBytes));
@@ -175,8 +170,17 @@ HRESULT ReadTga(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
     return base::Fail(E_FAIL, base::FailureKind::BadData,
                       "TGA: %llu bytes of run-length data cannot hold %u x %u pixels",
                       static_cast<unsigned long long>(remaining), h.width, h.height);
+  const bool inPlace = !runLength && topRowFirst && !rightToLeft;
+  if (const HRESULT hr = CheckImageLimits("TGA", h.width, h.height, inPlace ? 0 : imageBytes); FAILED(hr)) return hr;
 
-  if (!runLength && topRowFirst && !rightToLeft) {
+  image.format = static_cast<std::int32_t>(format);
+  if (format == D3DFMT_P8) {
+    const HRESULT hr = AllocateWhitePalette(image, "TGA");
+    if (FAILED(hr)) return hr;
+    for (std::uint32_t i = 0; i < h.mapLength; ++i)
+      image.palette[h.firstEntry + i] = MapEntry(map + i * entryBytes, h.entryBits);
+  }
+  if (inPlace) {
     PointIntoData(image, at, h.width, h.height, pitch);
     return S_OK;
   }

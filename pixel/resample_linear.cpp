@@ -34,6 +34,14 @@ ColorValue Bilinear(const Lerp2& w, const ColorValue& a0, const ColorValue& a1, 
 
 bool HasPixels(const PixelCodec& c) { return c.width != 0 && c.height != 0 && c.depth != 0; }
 
+// Whether a linear pass has anything to do: S_OK when the destination is empty (nothing to
+// write), E_FAIL when only the source is (nothing to sample), S_FALSE when both have pixels.
+// Decided before any tap is built: the taps of an empty source point at a row it does not have.
+HRESULT EmptyBoxResult(const PixelCodec& d, const PixelCodec& s) {
+  if (!HasPixels(d)) return S_OK;
+  return HasPixels(s) ? S_FALSE : E_FAIL;
+}
+
 constexpr std::int64_t kNoRow = -1;
 
 }  // namespace
@@ -117,7 +125,7 @@ HRESULT BoxConverter::Linear2D(bool packed) {
   const PixelCodec& s = *srcCodec;
   const PixelCodec& d = *dstCodec;
   if (d.depth != 1 || s.depth != 1) return E_FAIL;
-  if (HasPixels(d) && !HasPixels(s)) return E_FAIL;  // nothing to sample
+  if (const HRESULT empty = EmptyBoxResult(d, s); empty != S_FALSE) return empty;
 
   const auto xTaps = BuildLinearTaps(d.width, s.width, !(filter & FilterClampU));
   const auto yTaps = BuildLinearTaps(d.height, s.height, !(filter & FilterClampV));
@@ -140,7 +148,7 @@ HRESULT BoxConverter::ResampleLinear3D() {
   if (FilterSelector(filter) != FilterSelLinear || !BothColorKind()) return E_FAIL;
   PixelCodec& s = *srcCodec;
   PixelCodec& d = *dstCodec;
-  if (HasPixels(d) && !HasPixels(s)) return E_FAIL;  // nothing to sample
+  if (const HRESULT empty = EmptyBoxResult(d, s); empty != S_FALSE) return empty;
 
   auto xTaps = BuildLinearTaps(d.width, s.width, !(filter & FilterClampU));
   auto yTaps = BuildLinearTaps(d.height, s.height, !(filter & FilterClampV));

@@ -12,22 +12,27 @@ namespace {
 struct SystemErrorKind {
   DWORD error;
   base::FailureKind kind;
+  const char* cause;  // said after the step, or null when the step says enough
 };
 
 // Every other system error is an I/O failure.
 constexpr SystemErrorKind kSystemErrorKinds[] = {
-    {ERROR_NOT_ENOUGH_MEMORY, base::FailureKind::OutOfMemory},
-    {ERROR_FILE_INVALID, base::FailureKind::BadData},  // an empty file cannot be mapped
+    {ERROR_NOT_ENOUGH_MEMORY, base::FailureKind::OutOfMemory, nullptr},
+    {ERROR_FILE_INVALID, base::FailureKind::BadData, nullptr},  // an empty file cannot be mapped
+    {ERROR_SHARING_VIOLATION, base::FailureKind::Io, "another process changed the file meanwhile"},
+    {ERROR_INVALID_FUNCTION, base::FailureKind::Io, "it is not a regular file"},
 };
 
 // The failed step's result from the system's last error, with the step as the reason. A failed
 // call that left no error number must still read as a failure.
 HRESULT RefuseStep(const char* step) {
   const DWORD error = GetLastError();
-  base::FailureKind kind = base::FailureKind::Io;
+  const HRESULT code = error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
   for (const SystemErrorKind& row : kSystemErrorKinds)
-    if (row.error == error) kind = row.kind;
-  return base::Fail(error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error), kind, "%s", step);
+    if (row.error == error)
+      return row.cause != nullptr ? base::Fail(code, row.kind, "%s: %s", step, row.cause)
+                                  : base::Fail(code, row.kind, "%s", step);
+  return base::Fail(code, base::FailureKind::Io, "%s", step);
 }
 
 bool IsHandleOpen(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
@@ -68,12 +73,19 @@ HRESULT MappedFile::MapFileToMemory(LPCVOID name, bool wide) {
   if (name == nullptr) return D3DERR_INVALIDCALL;
   file = wide ? OpenWideName(static_cast<LPCWSTR>(name)) : OpenForReading(static_cast<LPCSTR>(name));
   if (file == INVALID_HANDLE_VALUE) return RefuseStep("cannot open the file for reading");
-  mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  // The size is taken once, before the mapping, which is made exactly that long: the readers are
+  // told no more bytes than the view holds, even when another process grows the file meanwhile.
+  DWORD sizeHigh = 0;
+  const DWORD fileSize = GetFileSize(file, &sizeHigh);
+  if (fileSize == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return RefuseStep("cannot read the file's size");
+  if (sizeHigh != 0)  // the readers take 32-bit sizes
+    return base::Fail(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), base::FailureKind::OverLimit,
+                      "the file is larger than 4 GiB, more than an image file can hold");
+  mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, fileSize, nullptr);
   if (mapping == nullptr) return RefuseStep("cannot map the file into memory");
   view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
   if (view == nullptr) return RefuseStep("cannot map a view of the file");
-  size = GetFileSize(file, nullptr);
-  if (size == INVALID_FILE_SIZE) return RefuseStep("cannot read the file's size");
+  size = fileSize;
   return S_OK;
 }
 

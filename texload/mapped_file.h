@@ -21,7 +21,8 @@ struct MappedFile {
   // Opens and maps the file. name is an ANSI string, or a UTF-16 string when wide is set; it
   // stays the caller's. S_OK, D3DERR_INVALIDCALL for no name, or the failing system call's
   // error in the HRESULT_FROM_WIN32 form with the failed step in LastFailure() (base/failure.h);
-  // on failure what was opened stays for UnmapFile.
+  // on failure what was opened stays for UnmapFile. The size is taken once and the view holds
+  // exactly that many bytes; a file of 4 GiB or more is refused (ERROR_FILE_TOO_LARGE).
   HRESULT MapFileToMemory(LPCVOID name, bool wide);
   // Unmaps the view, closes the mapping and the file, each only if open. Always S_OK.
   HRESULT UnmapFile();

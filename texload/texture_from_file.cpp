@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/com_ptr.h"
 #include "base/failure.h"
 #include "base/worker_pool.h"
+#include "imageio/image_limits.h"
 #include "pixel/format_table.h"
 #include "texload/convert_surface.h"
 #include "texload/fill_mip_levels.h"
@@ -88,6 +90,33 @@ HRESULT RefuseCreation(HRESULT result, const TextureShape& shape, const char* wh
   const NameArgument format = NameOf(shape.format);
   return base::Fail(result, KindOfResult(result), "the device cannot create %s of %u x %u %.*s with %u level(s)", what,
                     shape.width, shape.height, format.length, format.text, shape.levels);
+}
+
+// Bytes of every level of the texture, unpadded; the largest value when that leaves 64 bits.
+std::uint64_t TextureBytes(const TextureShape& shape) {
+  const auto code = static_cast<std::uint32_t>(shape.format);
+  std::uint64_t total = 0;
+  UINT width = shape.width, height = shape.height;
+  for (UINT level = 0; level < shape.levels; ++level) {
+    const std::optional<std::uint64_t> bytes = pixel::StorageSliceBytes(code, width, height);
+    if (!bytes || *bytes > UINT64_MAX - total) return UINT64_MAX;
+    total += *bytes;
+    width = std::max<UINT>(width / 2, 1);
+    height = std::max<UINT>(height / 2, 1);
+  }
+  return total;
+}
+
+// The texture's levels are one pixel buffer of the load, held to the memory limit as a decoded
+// image is (imageio/image_limits.h).
+HRESULT CheckTextureMemory(const TextureShape& shape) {
+  const std::uint64_t bytes = TextureBytes(shape), limit = imageio::MaxImageBytes();
+  if (bytes <= limit) return S_OK;
+  const NameArgument format = NameOf(shape.format);
+  return base::Fail(E_OUTOFMEMORY, base::FailureKind::OverLimit,
+                    "a texture of %u x %u %.*s with %u level(s) takes %llu bytes, above the memory limit of %llu",
+                    shape.width, shape.height, format.length, format.text, shape.levels,
+                    static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(limit));
 }
 
 UINT ChainLength(const imageio::LoadedImage& image) {
@@ -210,6 +239,7 @@ HRESULT LoadTextureFromMemory(IDirect3DDevice8* device, LPCVOID data, UINT size,
                       name.length, name.text);
   }
   const TextureShape shape{width, height, levels, format, imageFormat};
+  if (FAILED(hr = CheckTextureMemory(shape))) return hr;
   base::ComPtr<IDirect3DTexture8> created;
   if (FAILED(hr = device->CreateTexture(width, height, levels, usage, format, pool, created.Out())))
     return RefuseCreation(hr, shape, "a texture");

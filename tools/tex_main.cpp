@@ -1,11 +1,13 @@
 // plenvora-tex: the texture tool. "plenvora-tex COMMAND [ARGS...]"; --help lists the commands.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
+#include "tools/limit_options.h"
 #include "tools/standard_output.h"
 #include "tools/stop_signals.h"
 #include "tools/tex_command.h"
@@ -100,7 +102,8 @@ constexpr TexCommand kCommands[] = {
 };
 
 void PrintToolHelp(std::FILE* out) {
-  std::fprintf(out, "usage: plenvora-tex COMMAND [ARGS...]\n       plenvora-tex COMMAND --help\n\ncommands:\n");
+  std::fprintf(out, "usage: plenvora-tex COMMAND [ARGS...]\n       plenvora-tex COMMAND --help\n\n");
+  std::fprintf(out, "%.*s\ncommands:\n", static_cast<int>(kLimitOptionsHelp.size()), kLimitOptionsHelp.data());
   for (const TexCommand& command : kCommands)
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),
                  static_cast<int>(command.summary.size()), command.summary.data());
@@ -114,7 +117,11 @@ std::span<const TexCommand> TexCommands() { return kCommands; }
 
 int main(int argc, char** argv) {
   tools::StopCleanlyOnSignals();
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (const std::string problem = tools::ApplyLimitOptions(args); !problem.empty()) {
+    std::fprintf(stderr, "plenvora-tex: %s\n", problem.c_str());
+    return tools::kExitUsage;
+  }
   if (args.empty()) {
     tools::PrintToolHelp(stderr);
     return tools::kExitUsage;

@@ -213,7 +213,9 @@ class SdlBackend final : public VideoBackend {
         if (!window) return;
         const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
         const LPARAM lParam = 1 | (LPARAM{event.key.keysym.scancode & 0xFF} << 16) | (alt ? KF_ALTDOWN_BIT : 0);
-        PostMessageA(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, VirtualKey(event.key.keysym.sym), lParam);
+        // The system keys: any key with Alt held, and F10 (the menu key) on its own.
+        const bool systemKey = alt || event.key.keysym.sym == SDLK_F10;
+        PostMessageA(window, systemKey ? WM_SYSKEYDOWN : WM_KEYDOWN, VirtualKey(event.key.keysym.sym), lParam);
         return;
       }
       case SDL_MOUSEBUTTONDOWN: {

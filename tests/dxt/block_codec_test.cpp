@@ -130,6 +130,20 @@ TEST(ColorBlock, OneCountedColourBesideKeyedPixelsIsSolidWithTransparentKeys) {
   EXPECT_EQ(Indices(block.data()), 0xC0000003u);
 }
 
+TEST(ColorBlock, ThreeColourEndpointsOfOneQuantisedColourTakeIndexZero) {
+  // Two colours less than one 565 step apart beside a keyed pixel: three-colour mode, and both
+  // fitted endpoints quantise to the same colour, so the segment between them has no length.
+  // (The bins of such a segment were once computed from 0 / 0; the sanitizer build catches it.)
+  dxt::BlockPixels pixels;
+  for (int i = 0; i < 16; ++i) pixels.argb[i] = i % 2 == 0 ? 0xFF204080u : 0xFF234382u;
+  pixels.argb[6] = 0xFF000001u;
+  ColorBlock block;
+  dxt::CompressColorBlock(pixels, 0x000001, 0x000001, block.data());
+  ASSERT_EQ(Color0(block.data()), dxt::QuantizeTo565(0xFF204080u));
+  ASSERT_EQ(Color1(block.data()), Color0(block.data()));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(IndexOf(block.data(), i), i == 6 ? 3u : 0u) << i;
+}
+
 TEST(ColorBlock, GradientsDecodeCloseToTheSource) {
   // Saturated ramps push the fitted line out of the colour box; clipping keeps the ends usable.
   // The index bins are quarters of the segment, so a pixel may sit a quarter span (64) away.

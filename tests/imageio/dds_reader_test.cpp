@@ -108,14 +108,15 @@ TEST(DdsReader, CubeMapChainsSixFacesOfThreeLevels) {
   EXPECT_EQ(records, 18);
 }
 
-TEST(DdsReader, ThousandsOfLevelsAreFreedWithoutDeepRecursion) {
-  // 1 x 1 DXT1 levels of 8 bytes each: the record chain is as long as the data allows.
+TEST(DdsReader, ThousandsOfLevelsGetTheRecordsOfTheFullChainOnly) {
+  // 1 x 1 DXT1 levels of 8 bytes each, all in the file: one record, whatever the count says.
   const std::uint32_t levels = 200000;
   const Bytes file = MakeDds({1, 1, levels, D3DFMT_DXT1}, std::size_t{levels} * 8);
   imageio::LoadedImage image;
   imageio::ImageInfo info;
   ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
-  EXPECT_EQ(info.mipLevels, levels);
+  EXPECT_EQ(info.mipLevels, 1u);
+  EXPECT_EQ(image.nextLevel, nullptr);
 }
 
 struct FormatCase {
@@ -197,6 +198,41 @@ TEST(DdsReader, MipCountBeyondTheSmallestLevelIsNamedWhenTheDataRunsOut) {
   imageio::LoadedImage image;
   EXPECT_EQ(Read(image, MakeDds({4, 4, 40, D3DFMT_DXT1}, 3 * 8)), E_FAIL);
   EXPECT_EQ(LastReason(), BadData("DDS: mip count 40 exceeds the size (4 x 4 has 3 level(s))"));
+}
+
+TEST(DdsReader, MipCountBeyondTheFullChainIsCappedWhenTheFileHoldsIt) {
+  // 256 x 256 DXT1 claiming 255 levels, all in the file: levels 9 to 254 would be 1 x 1 again,
+  // so the chain stops at its ninth level, 1 x 1.
+  const std::size_t fullChain = 256 * 256 / 2 + 128 * 128 / 2 + 64 * 64 / 2 + 32 * 32 / 2 + 16 * 16 / 2 + 8 * 8 / 2 +
+                                3 * 8;  // 4 x 4, 2 x 2 and 1 x 1 take a block each
+  const Bytes file = MakeDds({256, 256, 255, D3DFMT_DXT1}, fullChain + (255 - 9) * 8);
+  imageio::LoadedImage image;
+  imageio::ImageInfo info;
+  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), &info), S_OK);
+  EXPECT_EQ(info.mipLevels, 9u);
+  const imageio::LoadedImage* last = &image;
+  while (last->nextLevel != nullptr) last = last->nextLevel;
+  EXPECT_EQ(last->right, 1);
+  EXPECT_EQ(last->pixels, file.data() + 128 + fullChain - 8);
+}
+
+TEST(DdsReader, EachCubeFaceStartsAfterTheSurplusLevelsOfTheFaceBefore) {
+  // 4 x 4 DXT1 faces of mip count 5: levels of 4, 2 and 1 pixels, then two more 1 x 1 levels
+  // that get no records; every level is one 8-byte block, so face k starts at 128 + 40 k.
+  const Bytes file = MakeDds({4, 4, 5, D3DFMT_DXT1, 0x4, 0, 0, 0, 0xFE00}, 6 * 5 * 8);
+  imageio::LoadedImage image;
+  ASSERT_EQ(Read(image, file), S_OK);
+  int face = 0;
+  for (const imageio::LoadedImage* head = &image; head != nullptr; head = head->nextFace, ++face) {
+    int levels = 0;
+    for (const imageio::LoadedImage* level = head; level != nullptr; level = level->nextLevel, ++levels)
+      EXPECT_EQ(level->pixels, file.data() + 128 + 40 * face + 8 * levels) << face << " " << levels;
+    EXPECT_EQ(levels, 3) << face;
+  }
+  EXPECT_EQ(face, 6);
+  imageio::LoadedImage shortOne;  // the last face's surplus levels are one byte short
+  EXPECT_EQ(Read(shortOne, MakeDds({4, 4, 5, D3DFMT_DXT1, 0x4, 0, 0, 0, 0xFE00}, 6 * 5 * 8 - 1)), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("DDS: mip count 5 exceeds the size (4 x 4 has 3 level(s))"));
 }
 
 TEST(DdsReader, ShortHeaderIsRefused) {

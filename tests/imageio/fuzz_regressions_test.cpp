@@ -1,5 +1,6 @@
-// Every input a fuzzer once crashed on (fuzz/regressions/NAME) must now be refused or read
-// cleanly; each file is its own named case. Run under the sanitizer build for full effect.
+// Every input the reader-chain fuzzer once crashed on (fuzz/regressions/read_image/NAME) must now
+// be refused or read cleanly; each file is its own named case. Run under the sanitizer build for
+// full effect.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace {
 
 std::vector<std::string> RegressionFiles() {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions"))
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions/read_image"))
     if (entry.is_regular_file() && entry.path().filename() != "README.md") names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
@@ -22,7 +23,7 @@ std::vector<std::string> RegressionFiles() {
 class FuzzRegression : public testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzRegression, ReadsOrRefusesCleanly) {
-  const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions/" + GetParam());
+  const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions/read_image/" + GetParam());
   ASSERT_FALSE(file.empty());
   imageio::LoadedImage image;
   const HRESULT hr = image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr);

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 #include "api/d3d8.h"
 #include "imageio/readers.h"
 #include "tests/support/image_bytes.h"
@@ -62,13 +69,15 @@ TEST(JpegReader, MarkerLengthPastTheEndStopsAtTheEndOfTheBlock) {
 
 TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
   // The decoder reaches the end inside the scan and is handed the block from its first byte:
-  // the remaining rows decode from the restarted bytes and finishing meets a second start-of-image
-  // marker, which libjpeg refuses. The pixel buffer stays with the record for the chain to free.
+  // the remaining rows decode from the restarted bytes, and after the scan libjpeg warns about
+  // the bytes it skips to find the next marker; the warning ends the read. The pixel buffer
+  // stays with the record for the chain to free.
   Bytes file = ReadFileBytes(FixturePath("jpeg_colour_420.jpg"));
   file.resize(file.size() * 2 / 3);
   imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
-  EXPECT_EQ(LastReason(), BadData("JPEG: file ends early (Invalid JPEG file structure: two SOF markers)"));
+  EXPECT_EQ(LastReason(),
+            BadData("JPEG: file ends early (Corrupt JPEG data: 19 extraneous bytes before marker 0xc0)"));
   imageio::LoadedImage chained;
   EXPECT_EQ(chained.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr),
             imageio::LOADERR_INVALIDDATA);
@@ -79,10 +88,115 @@ TEST(JpegReader, MarkerSegmentsCyclingThroughTheRestartedBlockEnd) {
   // Found by fuzzing: a quantisation table running past the end swallows the restarted block's
   // start-of-image marker, so the header reader met the same segments again and again.
   const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) +
-                                   "/fuzz/regressions/jpeg_tables_looping_through_the_restarted_block");
+                                   "/fuzz/regressions/read_image/jpeg_tables_looping_through_the_restarted_block");
   ASSERT_FALSE(file.empty());
   imageio::LoadedImage image;
   EXPECT_EQ(Read(image, file), E_FAIL);
+}
+
+// A progressive grey JPEG of 64 x 64 pixels and `scans` scans (64 to 694), written by libjpeg
+// itself, so its progression is valid: the DC band in one scan, then each AC coefficient alone,
+// first at some successive-approximation bit and refined down to bit 0.
+Bytes ProgressiveGreyJpeg(int scans) {
+  std::vector<jpeg_scan_info> script;
+  script.push_back(jpeg_scan_info{1, {0}, 0, 0, 0, 0});
+  int refinements = scans - 64;
+  for (int k = 1; k <= 63; ++k) {
+    const int low = std::min(refinements, 10);  // libjpeg takes bits up to 10
+    refinements -= low;
+    script.push_back(jpeg_scan_info{1, {0}, k, k, 0, low});
+    for (int bit = low; bit > 0; --bit) script.push_back(jpeg_scan_info{1, {0}, k, k, bit, bit - 1});
+  }
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&cinfo, &out, &outSize);
+  cinfo.image_width = cinfo.image_height = 64;
+  cinfo.input_components = 1;
+  cinfo.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&cinfo);
+  cinfo.scan_info = script.data();
+  cinfo.num_scans = static_cast<int>(script.size());
+  jpeg_start_compress(&cinfo, TRUE);
+  std::uint8_t row[64];
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < 64; ++x) row[x] = static_cast<std::uint8_t>(x * 4 ^ cinfo.next_scanline * 3);
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes file(out, out + outSize);
+  std::free(out);
+  return file;
+}
+
+// The progressive fixture with its ten scans and their Huffman tables played `times` times. From
+// the second round on, the refinement scans meet coefficients the first round already refined,
+// so the decoder falls out of step with the data and warns; a decoder that reads on through
+// the warnings decodes all the rounds.
+Bytes RepeatedScans(int times) {
+  const Bytes file = ReadFileBytes(FixturePath("jpeg_colour_444_progressive.jpg"));
+  std::size_t firstTable = 2;  // the first table definition or scan
+  while (!(file[firstTable] == 0xFF && (file[firstTable + 1] == 0xC4 || file[firstTable + 1] == 0xDA))) ++firstTable;
+  const Bytes scans(file.begin() + static_cast<std::ptrdiff_t>(firstTable), file.end() - 2);  // up to the EOI
+  Bytes bomb(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(firstTable));
+  for (int i = 0; i < times; ++i) Append(bomb, scans);
+  Append(bomb, {0xFF, 0xD9});
+  return bomb;
+}
+
+TEST(JpegReader, ScansAreCountedUpToTheLimit) {
+  imageio::LoadedImage atTheLimit, oneMore;
+  ASSERT_EQ(Read(atTheLimit, ProgressiveGreyJpeg(100)), S_OK);
+  EXPECT_EQ(atTheLimit.right, 64);
+  EXPECT_EQ(Read(oneMore, ProgressiveGreyJpeg(101)), E_FAIL);
+  EXPECT_EQ(LastReason(), OverLimit("JPEG: more than 100 scans"));
+}
+
+struct ScanBomb {
+  const char* name;
+  Bytes file;
+  Reason reason;
+};
+
+class JpegScanBombs : public testing::TestWithParam<ScanBomb> {};
+
+// Files whose scans go on and on end at the scan limit, or at the first warning.
+TEST_P(JpegScanBombs, AreRefusedLongBeforeTheirLastScan) {
+  imageio::LoadedImage image;
+  EXPECT_EQ(Read(image, GetParam().file), E_FAIL);
+  EXPECT_EQ(LastReason(), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JpegScanBombs,
+    testing::Values(ScanBomb{"ValidProgressionOf694Scans", ProgressiveGreyJpeg(694),
+                             OverLimit("JPEG: more than 100 scans")},
+                    ScanBomb{"TenScansPlayed1000Times", RepeatedScans(1000),
+                             BadData("JPEG: Corrupt JPEG data: premature end of data segment")}),
+    [](const testing::TestParamInfo<ScanBomb>& info) { return std::string(info.param.name); });
+
+TEST(JpegReader, WarningsAboutTheDataEndTheReadButNotesAboutTheHeaderDoNot) {
+  const Bytes file = ReadFileBytes(FixturePath("jpeg_grey.jpg"));
+  imageio::LoadedImage original;
+  ASSERT_EQ(Read(original, file), S_OK);
+
+  Bytes junkBetweenMarkers = file;  // one stray byte after the JFIF segment, before the tables
+  junkBetweenMarkers.insert(junkBetweenMarkers.begin() + 20, 0x5A);
+  imageio::LoadedImage junk;
+  EXPECT_EQ(Read(junk, junkBetweenMarkers), E_FAIL);
+  EXPECT_EQ(LastReason(), BadData("JPEG: Corrupt JPEG data: 1 extraneous bytes before marker 0xdb"));
+
+  Bytes laterJfif = file;  // JFIF 3.01: libjpeg notes the unknown version and reads on
+  ASSERT_EQ(Bytes(laterJfif.begin() + 6, laterJfif.begin() + 11), Text(std::string("JFIF\0", 5)));
+  laterJfif[11] = 3;
+  imageio::LoadedImage later;
+  ASSERT_EQ(Read(later, laterJfif), S_OK);
+  EXPECT_EQ(RowOf(later, 5, 19), RowOf(original, 5, 19));
 }
 
 // A frame header and a scan header and nothing else: enough for libjpeg to check the frame.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "api/d3d8.h"
 #include "imageio/image_limits.h"
 #include "imageio/readers.h"
@@ -103,20 +106,31 @@ TEST(ReadImage, ImagesAboveTheByteLimitAreRefused) {
   Append(ppm, Bytes(19 * 11 * 3, 7));
   for (const Bytes* data : {&file, static_cast<const Bytes*>(&ppm)}) {
     imageio::LoadedImage fits, tooLarge;
-    imageio::SetMaxImageBytes(836);
+    imageio::ImageLimits limits = imageio::kDefaultImageLimits;
+    limits.maxMemory = 836;
+    imageio::SetImageLimits(limits);
     EXPECT_EQ(fits.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr), S_OK);
-    imageio::SetMaxImageBytes(835);
+    limits.maxMemory = 835;
+    imageio::SetImageLimits(limits);
     EXPECT_EQ(tooLarge.ReadImage(data->data(), static_cast<std::uint32_t>(data->size()), nullptr),
               imageio::LOADERR_INVALIDDATA);
     EXPECT_EQ(LastReason(), OverLimit(std::string(data == &file ? "PNG" : "PPM") +
-                                      ": 19 x 11 pixels take 836 bytes, above the limit of 835"));
-    imageio::SetMaxImageBytes(imageio::kDefaultMaxImageBytes);
+                                      ": 19 x 11 pixels take 836 bytes, above the memory limit of 835"));
+    imageio::SetImageLimits(imageio::kDefaultImageLimits);
   }
+}
+
+TEST(LoadedImage, ThousandsOfLevelsAreFreedWithoutDeepRecursion) {
+  // A chain far longer than any reader makes; freeing it must not recurse once per level.
+  auto image = std::make_unique<imageio::LoadedImage>();
+  imageio::LoadedImage* last = image.get();
+  for (int i = 0; i < 200000; ++i) last = last->nextLevel = new imageio::LoadedImage;
+  image.reset();
 }
 
 TEST(LoadedImage, ResetFreesOwnedMemoryAndUnlinksChains) {
   imageio::LoadedImage image;
-  image.pixels = new std::uint8_t[16];
+  image.pixels = static_cast<std::uint8_t*>(std::malloc(16));
   image.ownsPixels = 1;
   image.palette = new PALETTEENTRY[256];
   image.ownsPalette = 1;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "pixel/linear_taps.h"
@@ -325,6 +327,59 @@ TEST(ResampleLinear, VolumesFilterAcrossSlicesOnlyIn3D) {
   EXPECT_EQ(clamped.Get(0, 0, 0), 0u);
   EXPECT_EQ(clamped.Get(0, 0, 1), 60u);
 }
+
+// A source codec that counts the rows asked of it and notes any outside its box.
+class CountingCodec final : public pixel::PixelCodec {
+ public:
+  explicit CountingCodec(const pixel::PixelBox& box) : PixelCodec(box, 32, pixel::CodecMode::Color) {}
+  void DecodeRow(std::uint32_t y, std::uint32_t z, pixel::ColorValue* out) override {
+    ++decoded;
+    if (y >= height || z >= depth) ++outside;
+    PixelCodec::DecodeRow(y, z, out);
+  }
+  int decoded = 0;
+  int outside = 0;
+};
+
+struct EmptyBoxCase {
+  const char* name;
+  std::uint32_t dstWidth, dstHeight, dstDepth;
+  std::uint32_t srcWidth, srcHeight, srcDepth;
+  bool volume;  // the 3D pass
+  HRESULT expected;
+};
+
+class LinearEmptyBoxes : public testing::TestWithParam<EmptyBoxCase> {};
+
+// An empty box on either side decides the result before any row is decoded: an empty source
+// has no row 0 to read, and an empty destination needs none.
+TEST_P(LinearEmptyBoxes, DecideBeforeAnyRowIsDecoded) {
+  const EmptyBoxCase& c = GetParam();
+  // The source box is the empty rectangle at the foot of a 4 x 4 x 2 image, or the whole image.
+  TestImage image(D3DFMT_A8R8G8B8, 4, 4, 2), dst(D3DFMT_A8R8G8B8, c.dstWidth, c.dstHeight, c.dstDepth);
+  pixel::PixelBox box = image.Box();
+  box.left = 4 - c.srcWidth;
+  box.top = 4 - c.srcHeight;
+  box.front = 2 - c.srcDepth;
+  pixel::BoxConverter converter = MakeConverter(dst, image, pixel::FilterSelLinear);
+  auto counting = std::make_unique<CountingCodec>(box);
+  CountingCodec& source = *counting;
+  converter.srcCodec = std::move(counting);
+  EXPECT_EQ(c.volume ? converter.ResampleLinear3D() : converter.ResampleLinear2D(), c.expected);
+  EXPECT_EQ(source.decoded, 0);
+  EXPECT_EQ(source.outside, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinearEmptyBoxes,
+    testing::Values(EmptyBoxCase{"NoColumnsFromNoRows", 0, 2, 1, 4, 0, 1, false, S_OK},
+                    EmptyBoxCase{"NoRowsFromAFullSource", 2, 0, 1, 4, 4, 1, false, S_OK},
+                    EmptyBoxCase{"PixelsFromNoRows", 2, 2, 1, 4, 0, 1, false, E_FAIL},
+                    EmptyBoxCase{"PixelsFromNoColumns", 2, 2, 1, 0, 4, 1, false, E_FAIL},
+                    EmptyBoxCase{"VolumeOfNoColumnsFromNoRows", 0, 2, 2, 4, 0, 2, true, S_OK},
+                    EmptyBoxCase{"VolumeFromNoSlices", 2, 2, 2, 4, 4, 0, true, E_FAIL},
+                    EmptyBoxCase{"NoSlicesFromAFullVolume", 2, 2, 0, 4, 4, 2, true, S_OK}),
+    [](const testing::TestParamInfo<EmptyBoxCase>& info) { return std::string(info.param.name); });
 
 TEST(ResampleLinear, RowsReusedFromTheUpperSlotGiveTheSameImageAsFreshDecodes) {
   // 2 -> 7 rows revisits source rows in every pattern of the two slots; each output row must be

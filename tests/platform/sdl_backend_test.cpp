@@ -132,6 +132,44 @@ TEST_F(SdlBackendTest, InputEventsBecomeWindowMessages) {
   EXPECT_EQ(g_received[1].message, WM_CLOSE);
 }
 
+struct KeyCase {
+  const char* name;
+  SDL_Keycode key;
+  Uint16 modifiers;
+  UINT message;
+  WPARAM virtualKey;
+  bool altBit;
+};
+
+class SdlKeys : public SdlBackendTest, public testing::WithParamInterface<KeyCase> {};
+
+// Keys arrive as the legacy system sends them: F10 and every key with Alt held are system keys,
+// which the demo's window procedure leaves to default handling (only a plain key press quits).
+TEST_P(SdlKeys, ArriveAsTheLegacySystemSendsThem) {
+  const KeyCase& c = GetParam();
+  MakeRecordingWindow();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(OnlySdlWindow());
+  key.key.keysym.sym = c.key;
+  key.key.keysym.mod = c.modifiers;
+  SDL_PushEvent(&key);
+  MSG msg{};
+  ASSERT_TRUE(NextMessage(&msg));
+  while (msg.message == WM_ACTIVATEAPP) ASSERT_TRUE(NextMessage(&msg));
+  EXPECT_EQ(msg.message, c.message);
+  EXPECT_EQ(msg.wParam, c.virtualKey);
+  EXPECT_EQ((msg.lParam & KF_ALTDOWN_BIT) != 0, c.altBit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SdlKeys,
+                         testing::Values(KeyCase{"Letter", SDLK_a, KMOD_NONE, WM_KEYDOWN, 'A', false},
+                                         KeyCase{"F10", SDLK_F10, KMOD_NONE, WM_SYSKEYDOWN, VK_F1 + 9, false},
+                                         KeyCase{"F9", SDLK_F9, KMOD_NONE, WM_KEYDOWN, VK_F1 + 8, false},
+                                         KeyCase{"AltLetter", SDLK_a, KMOD_LALT, WM_SYSKEYDOWN, 'A', true},
+                                         KeyCase{"AltF10", SDLK_F10, KMOD_RALT, WM_SYSKEYDOWN, VK_F1 + 9, true}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SdlBackendTest, DevicePresentsIntoTheWindowAndScriptedBoxesNeedNoClick) {
   HWND window = MakeRecordingWindow();
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);

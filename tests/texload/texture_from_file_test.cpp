@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/com_ptr.h"
+#include "imageio/image_limits.h"
 #include "platform/file/file_control.h"
 #include "platform/softdevice/soft_config.h"
 #include "tests/support/refusal_reason.h"
@@ -278,6 +279,26 @@ TEST_F(TextureFromFile, ManagedPoolIsFilledDirectlyWithoutATwin) {
   EXPECT_EQ(softdevice::CallCount(softdevice::Call::CreateTexture), creates + 1);
   EXPECT_EQ(softdevice::CallCount(softdevice::Call::UpdateTexture), 0u);
   EXPECT_EQ(Rgb(ReadLevel32(texture.Get(), 0).at(7, 7)), Pattern(7, 7));
+}
+
+TEST_F(TextureFromFile, TheTexturesLevelsAreHeldToTheMemoryLimit) {
+  // 8 x 8 A8R8G8B8 with every level: 256 + 64 + 16 + 4 bytes; the decoded image takes 256.
+  LoadArgs args;
+  args.format = D3DFMT_A8R8G8B8;
+  args.pool = D3DPOOL_MANAGED;
+  imageio::ImageLimits limits = imageio::kDefaultImageLimits;
+  limits.maxMemory = 340;
+  imageio::SetImageLimits(limits);
+  base::ComPtr<IDirect3DTexture8> fits, tooLarge;
+  EXPECT_EQ(Load(device_.get(), MakeBmp32(8, 8, Pattern), args, fits), S_OK);
+  limits.maxMemory = 339;
+  imageio::SetImageLimits(limits);
+  const unsigned creates = softdevice::CallCount(softdevice::Call::CreateTexture);
+  EXPECT_EQ(Load(device_.get(), MakeBmp32(8, 8, Pattern), args, tooLarge), E_OUTOFMEMORY);
+  EXPECT_EQ(LastReason(),
+            OverLimit("a texture of 8 x 8 A8R8G8B8 with 4 level(s) takes 340 bytes, above the memory limit of 339"));
+  EXPECT_EQ(softdevice::CallCount(softdevice::Call::CreateTexture), creates) << "refused before it is created";
+  imageio::SetImageLimits(imageio::kDefaultImageLimits);
 }
 
 TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
