@@ -22,7 +22,7 @@ thread_local bool t_counted = false;
 struct Loop {
   const std::function<void(std::uint32_t)>* task;
   std::uint32_t count;
-  std::uint32_t next = 0;      // first task not yet taken
+  std::uint32_t next = 0;      // first task no worker has taken
   std::uint32_t finished = 0;  // tasks done
 };
 
@@ -108,7 +108,7 @@ class Pool {
   std::mutex mutex_;
   std::condition_variable wake_;      // workers: a task was queued or a core came free
   std::condition_variable finished_;  // callers: a loop's last task finished
-  std::deque<Loop*> pending_;         // loops with tasks not yet taken, oldest first
+  std::deque<Loop*> pending_;         // loops with tasks no worker has taken, oldest first
   unsigned running_ = 0;              // threads counted as running library work
   unsigned workers_ = 0;
 };

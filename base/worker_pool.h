@@ -18,7 +18,7 @@ namespace base {
 
 // Most threads running library work at once; 0 means the default: the environment variable
 // PLENVORA_THREADS when it holds a count from 1 to 1024, else one per core (hardware_concurrency).
-// 1 runs every loop on its calling thread. Applies to tasks not yet started.
+// 1 runs every loop on its calling thread. Applies to tasks that have not started.
 void SetWorkerLimit(unsigned threads);
 // The limit in force (never 0).
 unsigned WorkerLimit();

@@ -1,13 +1,12 @@
 #include "tools/cook_settings.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "cook/level_encode.h"
 #include "imageio/dds_pixel_format.h"
 #include "pixel/block_encodings.h"
+#include "pixel/format_names.h"
 #include "pixel/format_table.h"
 
 namespace tools {
@@ -30,18 +29,6 @@ constexpr Named<cook::Addressing> kAddressing[] = {{"clamp", cook::Addressing::k
                                                    {"wrap", cook::Addressing::kWrap}};
 constexpr Named<imageio::DdsHeader> kHeaders[] = {{"legacy", imageio::DdsHeader::kLegacy},
                                                   {"dx10", imageio::DdsHeader::kDx10}};
-constexpr Named<std::uint32_t> kFormatAliases[] = {{"BC1", D3DFMT_DXT1},
-                                                   {"BC2", D3DFMT_DXT3},
-                                                   {"BC3", D3DFMT_DXT5},
-                                                   {"BC4", pixel::kFormatAti1},
-                                                   {"BC5", pixel::kFormatAti2}};
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 template <class Value, std::size_t N>
 std::optional<Value> Find(const Named<Value> (&table)[N], std::string_view name) {
   for (const Named<Value>& row : table)
@@ -144,8 +131,8 @@ std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline)
 
 std::string WritableFormatNames() {
   std::string names;
-  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row)
-    if (cook::WhyNotEncodable(row->code).empty()) names += (names.empty() ? "" : " ") + std::string(row->name);
+  for (const pixel::FormatDesc& row : pixel::AllFormats())
+    if (cook::WhyNotEncodable(row.code).empty()) names += (names.empty() ? "" : " ") + std::string(row.name);
   return names + " (BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
 }
 
@@ -153,8 +140,12 @@ std::string WritableFormatNames() {
 std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
   if (request.format) {
     settings->format = CookFormatFromName(*request.format);
-    if (!settings->format)
-      return "unknown format '" + std::string(*request.format) + "'; the formats are " + WritableFormatNames();
+    if (!settings->format) {
+      const std::string_view nearest = pixel::NearestFormatName(*request.format, pixel::AllFormats());
+      const std::string hint = nearest.empty() ? "" : "did you mean " + std::string(nearest) + "? ";
+      return "unknown format '" + std::string(*request.format) + "'; " + hint + "the formats are " +
+             WritableFormatNames();
+    }
     if (const std::string why = cook::WhyNotEncodable(*settings->format); !why.empty()) return why;
     const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(*settings->format);
     if (blocks != nullptr && blocks->premultiplied) settings->pipeline.premultiply = true;
@@ -182,11 +173,7 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
 }  // namespace
 
 std::optional<std::uint32_t> CookFormatFromName(std::string_view name) {
-  for (const Named<std::uint32_t>& alias : kFormatAliases)
-    if (SameLetters(alias.name, name)) return alias.value;
-  for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row)
-    if (SameLetters(row->name, name)) return row->code;
-  return std::nullopt;
+  return pixel::FindFormatByName(name, pixel::AllFormats());
 }
 
 std::string ToCookSettings(const CookRequest& request, CookSettings* settings) {

@@ -9,7 +9,7 @@ namespace {
 using cook::Rgba8Image;
 
 struct SwizzleCase {
-  const char* spec;
+  const char* pattern;
   std::vector<std::uint8_t> out;  // the pixels (10, 20, 30, 40) and (1, 2, 3, 4) rearranged
 };
 
@@ -17,7 +17,7 @@ class SwizzleSpec : public testing::TestWithParam<SwizzleCase> {};
 
 TEST_P(SwizzleSpec, MovesChannelsAndWritesConstants) {
   const SwizzleCase& c = GetParam();
-  const std::optional<cook::Swizzle> swizzle = cook::ParseSwizzle(c.spec);
+  const std::optional<cook::Swizzle> swizzle = cook::ParseSwizzle(c.pattern);
   ASSERT_TRUE(swizzle.has_value());
   Rgba8Image image{2, 1, {10, 20, 30, 40, 1, 2, 3, 4}};
   cook::ApplySwizzle(*swizzle, image);
