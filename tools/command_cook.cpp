@@ -10,6 +10,7 @@
 #include "cook/texture.h"
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
+#include "tools/cook_heap.h"
 #include "tools/cook_input.h"
 #include "tools/cook_job.h"
 #include "tools/cook_settings.h"
@@ -113,6 +114,7 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   CookSettings settings;
   if (const std::string problem = ToCookSettings(request.cook, &settings); !problem.empty())
     return RefuseUsage(problem);
+  KeepHeapForCookStages();
   if (request.cook.cube) {
     if (const std::string problem = CheckOutputKinds(request.cook, true, false); !problem.empty())
       return RefuseUsage(problem);
