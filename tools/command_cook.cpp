@@ -31,24 +31,25 @@ struct CookCommandRequest {
 
 OptionTable MakeTable(CookCommandRequest& request) {
   CookRequest& r = request.cook;
-  OptionTable table{{{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}},
-                    {{"-f", &r.format},
-                     {"--format", &r.format},
-                     {"--quality", &r.quality},
-                     {"--weights", &r.weights},
-                     {"--resize", &r.resize},
-                     {"--pow2", &r.pow2},
-                     {"--resize-filter", &r.resizeFilter},
-                     {"--mip-filter", &r.mipFilter},
-                     {"--address", &r.address},
-                     {"--coverage", &r.coverage},
-                     {"--swizzle", &r.swizzle},
-                     {"--dds", &r.dds}},
-                    {{"--no-mips", &r.noMips},
-                     {"--linear", &r.linear},
-                     {"--premultiply", &r.premultiply},
-                     {"--normal-map", &r.normalMap},
-                     {"--cube", &r.cube}}};
+  OptionTable table{
+      {{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}, {"--png-level", &r.pngZlibLevel}},
+      {{"-f", &r.format},
+       {"--format", &r.format},
+       {"--quality", &r.quality},
+       {"--weights", &r.weights},
+       {"--resize", &r.resize},
+       {"--pow2", &r.pow2},
+       {"--resize-filter", &r.resizeFilter},
+       {"--mip-filter", &r.mipFilter},
+       {"--address", &r.address},
+       {"--coverage", &r.coverage},
+       {"--swizzle", &r.swizzle},
+       {"--dds", &r.dds}},
+      {{"--no-mips", &r.noMips},
+       {"--linear", &r.linear},
+       {"--premultiply", &r.premultiply},
+       {"--normal-map", &r.normalMap},
+       {"--cube", &r.cube}}};
   request.batch.AddTo(table);
   return table;
 }

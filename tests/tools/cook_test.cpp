@@ -325,6 +325,39 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"Bc5", {"-f", "BC5", "--linear"}, MakeFourCC('A', 'T', 'I', '2'), 128}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
+// ---- PNG output ----
+
+// --png-level changes how the file is compressed, never the pixels: stored (0) and the hardest
+// level (9) both read back as the level cooked, and differ from each other and from the default.
+TEST_F(Cook, PngLevelCompressesTheSamePixels) {
+  const std::string input = Input(
+      "in.dds", 32, 16, [](int x, int y) { return 0xFF000000u | (x * 8u) << 16 | (y * 16u) << 8 | (x ^ y) * 8u; });
+  const char* levels[] = {nullptr, "0", "9"};
+  Bytes files[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string output = Out("out" + std::to_string(i) + ".png");
+    std::vector<std::string> args = {"cook", input, "-o", output, "-f", "A8R8G8B8", "--level", "1"};
+    if (levels[i] != nullptr) args.insert(args.end(), {"--png-level", levels[i]});
+    const ToolRun run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    files[i] = ReadFileBytes(output);
+  }
+  EXPECT_NE(files[0], files[1]);
+  EXPECT_NE(files[1], files[2]);
+  EXPECT_GT(files[1].size(), files[2].size()) << "stored is larger than level 9";
+  Bytes pixels[3];
+  for (int i = 0; i < 3; ++i) {
+    imageio::LoadedImage image;
+    ASSERT_EQ(image.ReadImage(files[i].data(), static_cast<std::uint32_t>(files[i].size()), nullptr), S_OK) << i;
+    ASSERT_EQ(image.right, 16);
+    ASSERT_EQ(image.bottom, 8);
+    for (int y = 0; y < 8; ++y)
+      pixels[i].insert(pixels[i].end(), image.pixels + y * image.pitch, image.pixels + y * image.pitch + 64);
+  }
+  EXPECT_EQ(pixels[1], pixels[0]);
+  EXPECT_EQ(pixels[2], pixels[0]);
+}
+
 // ---- refused combinations ----
 
 struct RefusedCase {
@@ -373,7 +406,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-f", "x8r8g8b8", "--premultiply"},
                     "o.dds",
                     "--premultiply needs a format with alpha; X8R8G8B8 has none"},
-        RefusedCase{"CubeOfOneImage", {"--cube"}, "o.dds", "--cube takes six images, +X -X +Y -Y +Z -Z, not 1"}),
+        RefusedCase{"CubeOfOneImage", {"--cube"}, "o.dds", "--cube takes six images, +X -X +Y -Y +Z -Z, not 1"},
+        RefusedCase{"PngLevelBeyondZlibs", {"--png-level", "10"}, "o.png", "--png-level must be from 0 to 9"},
+        RefusedCase{
+            "PngLevelForADds", {"--png-level", "9"}, "o.dds", "--png-level sets the compression of a .png output"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // ---- independent decoders ----
