@@ -276,7 +276,7 @@ TEST_F(Cook, DamagedInputsFailWithTheirReason) {
     const char* reason;
   } cases[] = {
       {"short_volume.dds", Bytes(volume.begin(), volume.end() - 1),
-       "DDS: file ends inside the 3 slices of the volume's top level [bad data]"},
+       "DDS: file ends inside level 0 of face 0 [bad data]"},
       {"volume_without_slice_0.dds", Bytes(volume.begin(), volume.begin() + 140), "[bad data]"},
       {"text.png", Text("not an image at all"), "[bad data]"},
   };
@@ -357,6 +357,54 @@ TEST_F(Cook, PngLevelCompressesTheSamePixels) {
   EXPECT_EQ(pixels[1], pixels[0]);
   EXPECT_EQ(pixels[2], pixels[0]);
 }
+
+// ---- DDS inputs of every header and block format cook writes ----
+
+struct ReadBackCase {
+  const char* name;
+  std::vector<std::string> args;  // of the cook that writes the input
+  int channels;                   // R, G, B, A compared, the first this many
+  int tolerance;                  // largest difference from the source
+};
+
+class CookReadsItsOutput : public Cook, public testing::WithParamInterface<ReadBackCase> {};
+
+// A file cook writes (DX10 header, ATI1/ATI2, BC4/BC5 under DX10) is a cook input in turn: cooked
+// again to A8R8G8B8, its top level gives the source's pixels (exactly, or within the block
+// format's error on a smooth gradient).
+TEST_P(CookReadsItsOutput, AsTheSourcePixels) {
+  const ReadBackCase& c = GetParam();
+  const auto source = [](int x, int y) { return 0xFF000000u | (x * 16u) << 16 | (y * 32u) << 8 | 0x80u; };
+  const std::string input = Input("in.dds", 16, 8, source);
+  std::vector<std::string> args = {"cook", input, "-o", Out("mid.dds"), "--no-mips", "-q"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun first = Run(args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::vector<Level> levels = CookLevels(Out("mid.dds"), {"--no-mips", "--linear"});
+  ASSERT_EQ(levels.size(), 1u);
+  ASSERT_EQ(levels[0].size, (Size{16, 8}));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::uint32_t want = source(x, y);
+      const std::uint8_t* got = levels[0].Pixel(x, y);  // B, G, R, A
+      const int rgba[4] = {got[2], got[1], got[0], got[3]};
+      for (int ch = 0; ch < c.channels; ++ch) {
+        const int expected = int(want >> (16 - 8 * ch) & 0xFF);
+        const int wanted = ch == 3 ? int(want >> 24) : expected;
+        EXPECT_LE(std::abs(rgba[ch] - wanted), c.tolerance) << "pixel " << x << "," << y << " channel " << ch;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CookReadsItsOutput,
+                         testing::Values(ReadBackCase{"Dx10Argb", {"-f", "A8R8G8B8", "--dds", "dx10"}, 4, 0},
+                                         ReadBackCase{
+                                             "Dx10ArgbLinear", {"-f", "A8R8G8B8", "--dds", "dx10", "--linear"}, 4, 0},
+                                         ReadBackCase{"Ati1", {"-f", "bc4", "--linear"}, 1, 4},
+                                         ReadBackCase{"Ati2", {"-f", "bc5", "--linear"}, 2, 4},
+                                         ReadBackCase{"Dx10Bc4", {"-f", "bc4", "--linear", "--dds", "dx10"}, 1, 4},
+                                         ReadBackCase{"Dx10Bc5", {"-f", "bc5", "--linear", "--dds", "dx10"}, 2, 4}),
+                         [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
 
 // ---- refused combinations ----
 
