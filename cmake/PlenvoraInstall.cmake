@@ -27,7 +27,9 @@ foreach(layer IN LISTS PLENVORA_PACKAGE_LIBRARIES)
   endif()
   add_library(Plenvora::${layer} ALIAS plenvora_${layer})
   list(APPEND packageTargets plenvora_${layer})
-  install(DIRECTORY ${layer}/ DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/plenvora/${layer}" FILES_MATCHING PATTERN "*.h")
+  # The SDL backend's own headers include SDL's, which the package does not ask consumers to have.
+  install(DIRECTORY ${layer}/ DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/plenvora/${layer}" FILES_MATCHING PATTERN "*.h"
+          PATTERN "sdl_*.h" EXCLUDE)
 endforeach()
 set_target_properties(plenvora-tex PROPERTIES EXPORT_NAME tex)
 add_executable(Plenvora::tex ALIAS plenvora-tex)
@@ -57,6 +59,8 @@ foreach(layer IN LISTS PLENVORA_PACKAGE_LIBRARIES)
   set(PLENVORA_PC_LIBS "-lplenvora_${layer} ${PLENVORA_PC_LIBS}")  # highest first: the static link order
 endforeach()
 string(STRIP "${PLENVORA_PC_LIBS}" PLENVORA_PC_LIBS)
+list(TRANSFORM CMAKE_DL_LIBS PREPEND "-l" OUTPUT_VARIABLE PLENVORA_PC_DL_LIBS)  # dlopen, for the window stand-in
+string(JOIN " " PLENVORA_PC_DL_LIBS ${PLENVORA_PC_DL_LIBS})
 configure_file(cmake/plenvora.pc.in "${CMAKE_BINARY_DIR}/package/plenvora.pc" @ONLY)
 install(FILES "${CMAKE_BINARY_DIR}/package/plenvora.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 

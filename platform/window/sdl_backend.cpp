@@ -1,17 +1,20 @@
 // The SDL2 backend: real windows, their events as window messages, frames scaled into the
-// client area and presented with the display's refresh, and SDL message boxes.
-#include <SDL.h>
-
+// client area and presented with the display's refresh, and SDL message boxes. SDL is loaded when
+// the first backend is made (platform/window/sdl_library.h).
 #include <chrono>
 #include <thread>
 
 #include "platform/text/code_pages.h"
 #include "platform/window/resources.h"
+#include "platform/window/sdl_library.h"
 #include "platform/window/video_backend.h"
 #include "platform/window/window_frame.h"
 
 namespace platformwindow {
 namespace {
+
+// SDL's functions, set once the library is loaded; the table lives until the process ends.
+const SdlFunctions* sdl = nullptr;
 
 struct SdlWindowData final : BackendWindowData {
   SDL_Window* window = nullptr;
@@ -22,9 +25,9 @@ struct SdlWindowData final : BackendWindowData {
   std::chrono::steady_clock::time_point lastPresent{};
 
   ~SdlWindowData() override {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
+    if (texture) sdl->DestroyTexture(texture);
+    if (renderer) sdl->DestroyRenderer(renderer);
+    if (window) sdl->DestroyWindow(window);
   }
 };
 
@@ -55,7 +58,7 @@ WPARAM VirtualKey(SDL_Keycode key) {
 WindowObject* WindowOfSdlId(Uint32 id) {
   for (const auto& object : Windows().windows) {
     auto* data = DataOf(*object);
-    if (data && SDL_GetWindowID(data->window) == id) return object.get();
+    if (data && sdl->GetWindowID(data->window) == id) return object.get();
   }
   return nullptr;
 }
@@ -64,12 +67,12 @@ void SetIcon(SDL_Window* window, HICON icon) {
   const IconGroup* group = IconGroupFromHandle(icon);
   const IconImage* image = group ? BestIconImage(*group) : nullptr;
   if (!image) return;
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+  SDL_Surface* surface = sdl->CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint32_t*>(image->argb.data()), static_cast<int>(image->width), static_cast<int>(image->height),
       32, static_cast<int>(image->width * 4), SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return;
-  SDL_SetWindowIcon(window, surface);
-  SDL_FreeSurface(surface);
+  sdl->SetWindowIcon(window, surface);
+  sdl->FreeSurface(surface);
 }
 
 // Buttons of a box type, as SDL lists them (right to left on most systems).
@@ -109,7 +112,7 @@ class SdlBackend final : public VideoBackend {
 
   void ScreenSize(int* width, int* height) override {
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = 1024, mode.h = 768;
+    if (sdl->GetDesktopDisplayMode(0, &mode) != 0) mode.w = 1024, mode.h = 768;
     *width = mode.w;
     *height = mode.h;
   }
@@ -120,15 +123,15 @@ class SdlBackend final : public VideoBackend {
     const bool framed = (window.style & WS_CAPTION) == WS_CAPTION;
     const Uint32 flags = SDL_WINDOW_HIDDEN | (framed ? 0 : SDL_WINDOW_BORDERLESS);
     // SDL places and sizes the client area; the system's frame goes around it.
-    data->window = SDL_CreateWindow(codepages::Windows1252ToUtf8(window.caption).c_str(),
-                                    window.outer.left + frame.left, window.outer.top + frame.top,
-                                    clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
+    data->window = sdl->CreateWindow(codepages::Windows1252ToUtf8(window.caption).c_str(),
+                                     window.outer.left + frame.left, window.outer.top + frame.top,
+                                     clientWidth > 0 ? clientWidth : 1, clientHeight > 0 ? clientHeight : 1, flags);
     if (!data->window) return false;
-    data->renderer = SDL_CreateRenderer(data->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!data->renderer) data->renderer = SDL_CreateRenderer(data->window, -1, SDL_RENDERER_SOFTWARE);
+    data->renderer = sdl->CreateRenderer(data->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!data->renderer) data->renderer = sdl->CreateRenderer(data->window, -1, SDL_RENDERER_SOFTWARE);
     if (!data->renderer) return false;
     SDL_RendererInfo info{};
-    data->vsync = SDL_GetRendererInfo(data->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    data->vsync = sdl->GetRendererInfo(data->renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SetIcon(data->window, window.windowClass->description.hIcon);
     window.backend = std::move(data);
     return true;
@@ -140,10 +143,10 @@ class SdlBackend final : public VideoBackend {
     SdlWindowData* data = DataOf(window);
     if (!data) return;
     if (visible) {
-      SDL_ShowWindow(data->window);
-      SDL_RaiseWindow(data->window);
+      sdl->ShowWindow(data->window);
+      sdl->RaiseWindow(data->window);
     } else {
-      SDL_HideWindow(data->window);
+      sdl->HideWindow(data->window);
     }
   }
 
@@ -152,23 +155,23 @@ class SdlBackend final : public VideoBackend {
     if (!data || frame.width == 0 || frame.height == 0) return;
     const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
     if (!data->texture || data->textureWidth != width || data->textureHeight != height) {
-      if (data->texture) SDL_DestroyTexture(data->texture);
+      if (data->texture) sdl->DestroyTexture(data->texture);
       data->texture =
-          SDL_CreateTexture(data->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+          sdl->CreateTexture(data->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
       data->textureWidth = width;
       data->textureHeight = height;
       if (!data->texture) return;
     }
-    SDL_UpdateTexture(data->texture, nullptr, frame.pixels.data(), width * 4);
-    SDL_RenderClear(data->renderer);
-    SDL_RenderCopy(data->renderer, data->texture, nullptr, nullptr);  // scaled over the client area
-    SDL_RenderPresent(data->renderer);
+    sdl->UpdateTexture(data->texture, nullptr, frame.pixels.data(), width * 4);
+    sdl->RenderClear(data->renderer);
+    sdl->RenderCopy(data->renderer, data->texture, nullptr, nullptr);  // scaled over the client area
+    sdl->RenderPresent(data->renderer);
     PaceWithoutVsync(*data);
   }
 
   void PollEvents() override {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Translate(event);
+    while (sdl->PollEvent(&event)) Translate(event);
   }
 
   int ShowMessageBox(WindowObject* owner, const std::string& text, const std::string& caption, UINT type) override {
@@ -181,7 +184,7 @@ class SdlBackend final : public VideoBackend {
         BoxFlags(type), parent ? parent->window : nullptr, caption.c_str(), text.c_str(), set->count, set->buttons,
         nullptr};
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return 0;
+    if (sdl->ShowMessageBox(&box, &pressed) != 0) return 0;
     // Closing the box without a button is its Escape button, as on Windows.
     if (pressed < 0)
       for (int i = 0; i < set->count; ++i)
@@ -235,9 +238,11 @@ class SdlBackend final : public VideoBackend {
 }  // namespace
 
 std::unique_ptr<VideoBackend> MakeSdlBackend() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");         // Ctrl+C ends the process as usual
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // a full-screen back buffer is scaled smoothly
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  sdl = LoadSdl();
+  if (!sdl) return nullptr;                        // no SDL on this system, or one without a function the backend calls
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C ends the process as usual
+  sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // a full-screen back buffer is scaled smoothly
+  if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return std::make_unique<SdlBackend>();
 }
 

@@ -39,10 +39,12 @@ version=$("$tex" --version | cut -d' ' -f2)
 pc_version=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --modversion plenvora)
 [ "$version" = "$pc_version" ] || fail "plenvora-tex says $version, plenvora.pc says $pc_version"
 
-# The consumer checks the texture against the reference bytes of the image.
+# The consumer checks the texture against the reference bytes of the image; it starts without SDL2,
+# which the package does not link.
 check_load() {
   local program=$1
   "$program" "$images/png_rgb_8bit.png" "$images/png_rgb_8bit.png.rgba" || fail "$program failed"
+  "$here/dynamic_section_test.sh" "$program" >/dev/null || fail "$program depends on SDL2"
 }
 
 step "consumer through find_package(Plenvora)"
