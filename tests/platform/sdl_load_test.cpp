@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -23,6 +24,8 @@ struct LoadCase {
   Library library;
   const char* backend;  // the backend the probe reports
 };
+
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 
 struct ProbeRun {
   int status;
