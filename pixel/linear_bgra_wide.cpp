@@ -56,6 +56,13 @@ void StorePixels(std::uint8_t* out, std::uint32_t x, std::uint32_t width, const 
   std::memcpy(out + std::size_t(x) * 4, pixels, std::size_t(count) * 4);
 }
 
+// The four-byte pixels at four byte offsets of a row (scalar loads: gathers are slower on common CPUs).
+__attribute__((target("avx2"))) __m128i LoadFour(const std::uint8_t* row, const std::int32_t* offsets) {
+  std::int32_t pixels[4];
+  for (int k = 0; k < 4; ++k) std::memcpy(&pixels[k], row + offsets[k], 4);
+  return _mm_setr_epi32(pixels[0], pixels[1], pixels[2], pixels[3]);
+}
+
 __attribute__((target("avx2"))) __m256 DecodeTwo(__m128i fourBytes, __m256 scale, __m256 keep, __m256 fill) {
   const __m256 decoded = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(fourBytes)), scale);
   return _mm256_or_ps(_mm256_and_ps(decoded, keep), fill);
@@ -63,17 +70,13 @@ __attribute__((target("avx2"))) __m256 DecodeTwo(__m128i fourBytes, __m256 scale
 
 __attribute__((target("avx2"))) void HorizontalAvx2(const std::uint8_t* row, const Columns& c, const Decoding& d,
                                                     float* sums) {
-  const auto* base = reinterpret_cast<const int*>(row);
   const __m256 scale = _mm256_set1_ps(kArgb.r.decodeScale);
   const __m256 keep =
       _mm256_castsi256_ps(d.fillAlpha ? _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0) : _mm256_set1_epi32(-1));
   const __m256 fill = d.fillAlpha ? _mm256_setr_ps(0, 0, 0, d.alphaFill, 0, 0, 0, d.alphaFill) : _mm256_setzero_ps();
   for (std::uint32_t step = 0; step < c.steps; ++step) {
     const std::uint32_t x = step * kStep;
-    const __m128i first =
-        _mm_i32gather_epi32(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.firstOffset + x)), 1);
-    const __m128i second =
-        _mm_i32gather_epi32(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.secondOffset + x)), 1);
+    const __m128i first = LoadFour(row, c.firstOffset + x), second = LoadFour(row, c.secondOffset + x);
     for (std::uint32_t half = 0; half < 2; ++half) {
       const __m128i a0Bytes = half ? _mm_srli_si128(first, 8) : first;
       const __m128i a1Bytes = half ? _mm_srli_si128(second, 8) : second;
@@ -115,7 +118,6 @@ __attribute__((target("avx2"))) void VerticalAvx2(const float* upper, const floa
 
 __attribute__((target("avx512f"))) void HorizontalAvx512(const std::uint8_t* row, const Columns& c, const Decoding& d,
                                                          float* sums) {
-  const auto* base = reinterpret_cast<const int*>(row);
   const __m512 scale = _mm512_set1_ps(kArgb.r.decodeScale);
   // Lane 3 of each pixel from the fill value when the source is X8R8G8B8.
   const __mmask16 decodedLanes = d.fillAlpha ? __mmask16(0x7777) : __mmask16(0xFFFF);
@@ -123,10 +125,7 @@ __attribute__((target("avx512f"))) void HorizontalAvx512(const std::uint8_t* row
   for (std::uint32_t step = 0; step < c.steps; ++step) {
     const std::uint32_t x = step * kStep;
     const std::size_t lane = std::size_t(x) * 4;
-    const __m128i first =
-        _mm_i32gather_epi32(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.firstOffset + x)), 1);
-    const __m128i second =
-        _mm_i32gather_epi32(base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.secondOffset + x)), 1);
+    const __m128i first = LoadFour(row, c.firstOffset + x), second = LoadFour(row, c.secondOffset + x);
     const __m512 a0 = _mm512_mask_mul_ps(fill, decodedLanes, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(first)), scale);
     const __m512 a1 = _mm512_mask_mul_ps(fill, decodedLanes, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(second)), scale);
     const __m512 u0 = _mm512_loadu_ps(c.firstWeight + lane), u1 = _mm512_loadu_ps(c.secondWeight + lane);

@@ -13,6 +13,8 @@
 #include "base/worker_pool.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
+#include "pixel/linear_bgra.h"
+#include "pixel/linear_taps.h"
 
 namespace {
 
@@ -132,6 +134,23 @@ void BM_Linear_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFM
 void BM_Point_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelPoint); }
 void BM_Linear_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelLinear); }
 
+// The four-byte linear band on one vector kernel, the others measured in the same run.
+void BM_LinearKernel_2048_to_1000(benchmark::State& state) {
+  const auto kernel = pixel::LinearBgraKernel(state.range(0));
+  if (!pixel::LinearBgraKernelRuns(kernel)) return state.SkipWithError("this CPU lacks the kernel");
+  Image src(D3DFMT_A8R8G8B8, kSide, kSide), dst(D3DFMT_A8R8G8B8, kResampled, kResampled);
+  const auto xTaps = pixel::BuildLinearTaps(kResampled, kSide, true);
+  const auto yTaps = pixel::BuildLinearTaps(kResampled, kSide, true);
+  const auto srcCodec = pixel::CreatePixelCodec(src.Box());
+  const auto dstCodec = pixel::CreatePixelCodec(dst.Box());
+  for (auto _ : state) {
+    const auto band = pixel::MakeLinearBgraBand(*srcCodec, *dstCodec, xTaps.get(), yTaps.get(), kernel);
+    band->Rows(0, kResampled);
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  Report(state, double(kResampled) * kResampled, src);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
@@ -145,5 +164,9 @@ BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Point_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinearKernel_2048_to_1000)
+    ->ArgName("sse2_avx2_avx512")
+    ->DenseRange(int(pixel::LinearBgraKernel::kSse2), int(pixel::LinearBgraKernel::kAvx512))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
