@@ -123,9 +123,10 @@ void BM_HalveFloat(benchmark::State& state) {
   }
   Report(state, double(kSide) * kSide, src);
 }
-// Resampling rates count destination pixels, on one thread like memcpy's.
-void RunResample(benchmark::State& s, std::uint32_t format, pixel::FilterMode filter) {
-  base::SetWorkerLimit(1);
+// Resampling rates count destination pixels, on one thread like memcpy's, and on two (their
+// variants run on wall time, the rate both cores give).
+void RunResample(benchmark::State& s, std::uint32_t format, pixel::FilterMode filter, unsigned threads = 1) {
+  base::SetWorkerLimit(threads);
   RunConvertBox(s, format, format, kResampled, filter);
   base::SetWorkerLimit(0);
 }
@@ -133,6 +134,12 @@ void BM_Point_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT
 void BM_Linear_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelLinear); }
 void BM_Point_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelPoint); }
 void BM_Linear_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelLinear); }
+void BM_Point_2048_to_1000_A8R8G8B8_2threads(benchmark::State& s) {
+  RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelPoint, 2);
+}
+void BM_Linear_2048_to_1000_A8R8G8B8_2threads(benchmark::State& s) {
+  RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelLinear, 2);
+}
 
 // The four-byte linear band on one vector kernel, the others measured in the same run.
 void BM_LinearKernel_2048_to_1000(benchmark::State& state) {
@@ -164,6 +171,8 @@ BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Point_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8_2threads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8_2threads)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinearKernel_2048_to_1000)
     ->ArgName("sse2_avx2_avx512")
     ->DenseRange(int(pixel::LinearBgraKernel::kSse2), int(pixel::LinearBgraKernel::kAvx512))
