@@ -34,6 +34,7 @@ struct Columns {
   const std::int32_t* secondOffset;  // of the second
   const float* firstWeight;          // the first tap's weight, once per lane
   const float* secondWeight;
+  const std::uint8_t* pairedStep;  // per step: 1 when each pixel's second tap is the pixel after its first
   std::uint32_t steps;
 };
 struct Decoding {
@@ -56,11 +57,28 @@ void StorePixels(std::uint8_t* out, std::uint32_t x, std::uint32_t width, const 
   std::memcpy(out + std::size_t(x) * 4, pixels, std::size_t(count) * 4);
 }
 
-// The four-byte pixels at four byte offsets of a row (scalar loads: gathers are slower on common CPUs).
-__attribute__((target("avx2"))) __m128i LoadFour(const std::uint8_t* row, const std::int32_t* offsets) {
-  std::int32_t pixels[4];
-  for (int k = 0; k < 4; ++k) std::memcpy(&pixels[k], row + offsets[k], 4);
-  return _mm_setr_epi32(pixels[0], pixels[1], pixels[2], pixels[3]);
+// The pixels both taps of four destination columns name: first and second, four bytes each. Where
+// the taps are neighbours, each column's pair is one eight-byte load, split by two shuffles;
+// otherwise eight four-byte loads (gathers are slower on common CPUs).
+__attribute__((target("avx2"))) void LoadTaps(const std::uint8_t* row, const Columns& c, std::uint32_t x,
+                                              __m128i& first, __m128i& second) {
+  if (c.pairedStep[x / kStep]) {
+    std::int64_t pairs[4];
+    for (int k = 0; k < 4; ++k) std::memcpy(&pairs[k], row + c.firstOffset[x + k], 8);
+    // Dwords (first, second) of columns 0, 1 and of 2, 3, each reordered to first, first, second, second.
+    const __m128i low = _mm_shuffle_epi32(_mm_set_epi64x(pairs[1], pairs[0]), 0xD8);
+    const __m128i high = _mm_shuffle_epi32(_mm_set_epi64x(pairs[3], pairs[2]), 0xD8);
+    first = _mm_unpacklo_epi64(low, high);
+    second = _mm_unpackhi_epi64(low, high);
+    return;
+  }
+  std::int32_t pixels[8];
+  for (int k = 0; k < 4; ++k) {
+    std::memcpy(&pixels[k], row + c.firstOffset[x + k], 4);
+    std::memcpy(&pixels[4 + k], row + c.secondOffset[x + k], 4);
+  }
+  first = _mm_setr_epi32(pixels[0], pixels[1], pixels[2], pixels[3]);
+  second = _mm_setr_epi32(pixels[4], pixels[5], pixels[6], pixels[7]);
 }
 
 __attribute__((target("avx2"))) __m256 DecodeTwo(__m128i fourBytes, __m256 scale, __m256 keep, __m256 fill) {
@@ -76,7 +94,8 @@ __attribute__((target("avx2"))) void HorizontalAvx2(const std::uint8_t* row, con
   const __m256 fill = d.fillAlpha ? _mm256_setr_ps(0, 0, 0, d.alphaFill, 0, 0, 0, d.alphaFill) : _mm256_setzero_ps();
   for (std::uint32_t step = 0; step < c.steps; ++step) {
     const std::uint32_t x = step * kStep;
-    const __m128i first = LoadFour(row, c.firstOffset + x), second = LoadFour(row, c.secondOffset + x);
+    __m128i first, second;
+    LoadTaps(row, c, x, first, second);
     for (std::uint32_t half = 0; half < 2; ++half) {
       const __m128i a0Bytes = half ? _mm_srli_si128(first, 8) : first;
       const __m128i a1Bytes = half ? _mm_srli_si128(second, 8) : second;
@@ -125,7 +144,8 @@ __attribute__((target("avx512f"))) void HorizontalAvx512(const std::uint8_t* row
   for (std::uint32_t step = 0; step < c.steps; ++step) {
     const std::uint32_t x = step * kStep;
     const std::size_t lane = std::size_t(x) * 4;
-    const __m128i first = LoadFour(row, c.firstOffset + x), second = LoadFour(row, c.secondOffset + x);
+    __m128i first, second;
+    LoadTaps(row, c, x, first, second);
     const __m512 a0 = _mm512_mask_mul_ps(fill, decodedLanes, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(first)), scale);
     const __m512 a1 = _mm512_mask_mul_ps(fill, decodedLanes, _mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(second)), scale);
     const __m512 u0 = _mm512_loadu_ps(c.firstWeight + lane), u1 = _mm512_loadu_ps(c.secondWeight + lane);
@@ -181,6 +201,7 @@ class LinearBgraWideBand final : public RowBand {
     const std::size_t columns = std::size_t(steps_) * kStep, lanes = columns * 4;
     firstOffset_ = Allocate<std::int32_t>(columns);
     secondOffset_ = Allocate<std::int32_t>(columns);
+    pairedStep_ = Allocate<std::uint8_t>(steps_);
     firstWeight_ = Allocate<float>(lanes);
     secondWeight_ = Allocate<float>(lanes);
     upper_ = Allocate<float>(lanes);
@@ -195,11 +216,21 @@ class LinearBgraWideBand final : public RowBand {
         secondWeight_[std::size_t(x) * 4 + lane] = xTaps[x].secondWeight;
       }
     }
+    for (std::uint32_t step = 0; step < steps_; ++step) {
+      bool paired = true;
+      for (std::uint32_t x = step * kStep; x < (step + 1) * kStep; ++x) {
+        paired = paired && secondOffset_[x] == firstOffset_[x] + 4;
+      }
+      pairedStep_[step] = paired;
+    }
   }
-  bool Ready() const { return firstOffset_ && secondOffset_ && firstWeight_ && secondWeight_ && upper_ && lower_; }
+  bool Ready() const {
+    return firstOffset_ && secondOffset_ && pairedStep_ && firstWeight_ && secondWeight_ && upper_ && lower_;
+  }
 
   void Rows(std::uint32_t first, std::uint32_t end) override {
-    const Columns columns{firstOffset_.get(), secondOffset_.get(), firstWeight_.get(), secondWeight_.get(), steps_};
+    const Columns columns{firstOffset_.get(),  secondOffset_.get(), firstWeight_.get(),
+                          secondWeight_.get(), pairedStep_.get(),   steps_};
     std::int64_t upperRow = -1, lowerRow = -1;  // source rows whose sums upper_ and lower_ hold
     for (std::uint32_t y = first; y < end; ++y) {
       const LinearTap& ty = yTaps_[y];
@@ -234,6 +265,7 @@ class LinearBgraWideBand final : public RowBand {
   std::uint32_t keep_;
   std::uint32_t steps_;
   std::unique_ptr<std::int32_t[]> firstOffset_, secondOffset_;
+  std::unique_ptr<std::uint8_t[]> pairedStep_;
   std::unique_ptr<float[]> firstWeight_, secondWeight_, upper_, lower_;
 };
 
