@@ -8,6 +8,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -62,6 +63,10 @@ void StorePixels(std::uint8_t* out, std::uint32_t x, std::uint32_t width, const 
 // otherwise eight four-byte loads (gathers are slower on common CPUs).
 __attribute__((target("avx2"))) void LoadTaps(const std::uint8_t* row, const Columns& c, std::uint32_t x,
                                               __m128i& first, __m128i& second) {
+  // The taps walk the row forward; asking for bytes well ahead hides the memory's latency (a hint:
+  // past the row's end it reads nothing and cannot fault).
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(row + c.firstOffset[x]) + 1024;
+  _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
   if (c.pairedStep[x / kStep]) {
     std::int64_t pairs[4];
     for (int k = 0; k < 4; ++k) std::memcpy(&pairs[k], row + c.firstOffset[x + k], 8);
