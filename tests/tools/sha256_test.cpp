@@ -1,6 +1,7 @@
 // SHA-256 of the manifest: the published vectors (empty, "abc", a million 'a') and the lengths
 // around the padding's edges (55 and 56 bytes need one and two final blocks), against Python's
 // hashlib.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct DigestCase {
   std::vector<std::uint8_t> message;
   const char* digest;
 };
+
+// A failing case names itself instead of printing its message byte by byte (a million of them).
+void PrintTo(const DigestCase& digestCase, std::ostream* out) { *out << digestCase.name; }
 
 // Bytes 1, 8, 15, ... (i * 7 + 1 modulo 256).
 std::vector<std::uint8_t> Pattern(std::size_t length) {
