@@ -65,8 +65,9 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
   for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
-  const std::string error = imageio::EncodePng({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
-                                               alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file);
+  const std::string error =
+      imageio::EncodePng({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
+                         alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file, settings.pngCompression);
   return {error, error.empty() ? base::FailureKind::None : base::FailureKind::OverLimit};
 }
 
