@@ -5,28 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/touch_records.h"
 #include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
-#include "pixel/format_table.h"
-
-namespace {
-
-std::uint32_t Touch(const std::uint8_t* bytes, std::uint64_t count) {
-  std::uint32_t sum = 0;
-  for (std::uint64_t i = 0; i < count; ++i) sum += bytes[i];
-  return sum;
-}
-
-std::uint32_t TouchLevel(const imageio::LoadedImage& level) {
-  // Rows of blocks for DXT levels, as the DDS reader lays them out.
-  const std::uint64_t rows =
-      pixel::StorageRows(static_cast<std::uint32_t>(level.format), static_cast<std::uint32_t>(level.bottom));
-  std::uint32_t sum = Touch(level.pixels, rows * level.pitch);
-  if (level.palette != nullptr) sum += Touch(reinterpret_cast<const std::uint8_t*>(level.palette), 256 * 4);
-  return sum;
-}
-
-}  // namespace
 
 // Headers announcing huge images are cheap to write and slow to decode; a 16 MiB limit keeps the
 // fuzzer on the parsing paths without changing which paths exist.
@@ -44,9 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   imageio::LoadedImage image;
   imageio::ImageInfo info;
   if (image.ReadImage(bytes.data(), static_cast<std::uint32_t>(size), &info) != S_OK) return 0;
-  volatile std::uint32_t sink = 0;
-  for (const imageio::LoadedImage* face = &image; face != nullptr; face = face->nextFace)
-    for (const imageio::LoadedImage* level = face; level != nullptr; level = level->nextLevel)
-      sink = sink + TouchLevel(*level);
+  fuzz::TouchRecords(image);
   return 0;
 }

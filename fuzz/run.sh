@@ -12,7 +12,7 @@ seconds=${1:-300}
 build=${2:-$ROOT/build-fuzz}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle)
+((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file)
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$build" -G Ninja -DPLENVORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all" \
@@ -26,12 +26,14 @@ declare -A SEEDS=(
   [load_texture]="$ROOT/fuzz/corpus/load_texture"
   [dds_round_trip]="$ROOT/fuzz/corpus/dds_round_trip"
   [dib_tga_rle]=""
+  [dds_file]="$ROOT/fuzz/corpus/dds_file"
 )
 declare -A OPTIONS=(
   [read_image]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [load_texture]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [dds_round_trip]=""
   [dib_tga_rle]=""
+  [dds_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
 )
 
 status=0

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A bounded fuzz run for the test suite: every target for a few seconds (about a minute in all),
+# A bounded fuzz run for the test suite: every target for a few seconds (a minute or so in all),
 # in its own build directory. Non-zero exit on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."

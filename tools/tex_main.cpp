@@ -102,7 +102,9 @@ constexpr TexCommand kCommands[] = {
 };
 
 void PrintToolHelp(std::FILE* out) {
-  std::fprintf(out, "usage: plenvora-tex COMMAND [ARGS...]\n       plenvora-tex COMMAND --help\n\n");
+  std::fprintf(out,
+               "usage: plenvora-tex COMMAND [ARGS...]\n       plenvora-tex COMMAND --help\n"
+               "       plenvora-tex --version\n\n");
   std::fprintf(out, "%.*s\ncommands:\n", static_cast<int>(kLimitOptionsHelp.size()), kLimitOptionsHelp.data());
   for (const TexCommand& command : kCommands)
     std::fprintf(out, "  %-8.*s %.*s\n", static_cast<int>(command.name.size()), command.name.data(),

@@ -58,6 +58,10 @@ expect "plenvora-tex convert a.png --device dx" "dx8-default"
 expect "plenvora-tex convert a.png --device l" "list"
 expect "plenvora-tex convert a.png --mi" "--mip-filter"
 expect "plenvora-tex convert a.png --width " ""
+expect "plenvora-tex info a.png --limit-m" "--limit-memory"
+expect "plenvora-tex cook a.png --limit-width " ""
+expect "plenvora-tex cook a.png -f ati" "ATI1 ATI2"
+expect "plenvora-tex convert a.png -f ati" ""
 expect "plenvora-tex unknown --" ""
 
 ((failures == 0)) || exit 1

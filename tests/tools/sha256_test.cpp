@@ -2,6 +2,7 @@
 // around the padding's edges (55 and 56 bytes need one and two final blocks), against Python's
 // hashlib, whole and in pieces.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct DigestCase {
   std::vector<std::uint8_t> message;
   const char* digest;
 };
+
+// A failing case names itself instead of printing its message byte by byte (a million of them).
+void PrintTo(const DigestCase& digestCase, std::ostream* out) { *out << digestCase.name; }
 
 // Bytes 1, 8, 15, ... (i * 7 + 1 modulo 256).
 std::vector<std::uint8_t> Pattern(std::size_t length) {

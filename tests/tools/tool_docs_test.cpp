@@ -61,9 +61,10 @@ class ToolDocs : public TexTool {
     return names;
   }
 
-  // The options one command's --help names: words starting with '-' after a space, '[' or ','.
-  std::set<std::string> HelpOptions(const std::string& command) const {
-    const ToolRun run = Run({command, "--help"});
+  // The options a help names: words starting with '-' after a space, '[' or ','. Without a
+  // command, those of the tool's own --help (the limits and --version, taken by every command).
+  std::set<std::string> HelpOptions(const std::string& command = "") const {
+    const ToolRun run = command.empty() ? Run({"--help"}) : Run({command, "--help"});
     EXPECT_EQ(run.status, 0) << command;
     std::set<std::string> options;
     static const std::regex kOption(R"((^|[\s\[,])(--?[a-z][a-z0-9-]*))");
@@ -117,7 +118,9 @@ TEST_F(ToolDocs, CompletionOffersExactlyTheCommandsOfTheHelp) {
 TEST_F(ToolDocs, ManPageAndCompletionNameEveryOptionOfEachCommand) {
   const std::string man = Unescaped(ReadText(kManPage));
   const std::string completion = ReadText(kCompletion);
-  for (const std::string& command : HelpCommands()) {
+  std::vector<std::string> commands = HelpCommands();
+  commands.insert(commands.begin(), "");
+  for (const std::string& command : commands) {
     for (const std::string& option : HelpOptions(command)) {
       EXPECT_TRUE(HasWord(man, option)) << command << " " << option << " is not in the man page";
       EXPECT_TRUE(HasWord(completion, option)) << command << " " << option << " is not in the completion";
