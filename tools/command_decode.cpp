@@ -37,9 +37,9 @@ int Fail(const std::string& name, const ToolError& error) {
 // the pixels.
 std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, OutputPieces* output) {
   if (kind == OutputKind::Png) {
-    std::vector<std::uint8_t> file;
-    std::string error = imageio::EncodePng(pixels, imageio::PngChannels::Rgba, &file);
-    if (error.empty()) *output = OwnedOutput(std::move(file));
+    auto file = std::make_shared<imageio::PngBlocks>();
+    std::string error = imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, file.get());
+    if (error.empty()) *output = {file->pieces, file};
     return error;
   }
   const imageio::DdsLevel level{pixels.bgra, pixels.pitch};

@@ -84,10 +84,10 @@ ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, 
   const SurfaceReadLock lock(target.Surface());
   if (FAILED(lock.Result())) return ResultError(lock.Result());
   const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
-  std::vector<std::uint8_t> file;
-  const std::string error = imageio::EncodePng(
-      lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, &file, compression);
-  if (error.empty()) *output = OwnedOutput(std::move(file));
+  auto file = std::make_shared<imageio::PngBlocks>();
+  const std::string error = imageio::EncodePngPieces(
+      lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), compression);
+  if (error.empty()) *output = {file->pieces, file};
   return {error};
 }
 

@@ -75,11 +75,12 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
   for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
-  std::vector<std::uint8_t> file;
-  const std::string error = imageio::EncodePng({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
-                                               alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, &file);
+  auto file = std::make_shared<imageio::PngBlocks>();
+  const std::string error =
+      imageio::EncodePngPieces({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
+                               alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get());
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
-  *output = OwnedOutput(std::move(file));
+  *output = {file->pieces, file};
   return {};
 }
 

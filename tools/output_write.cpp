@@ -70,11 +70,6 @@ std::uint64_t OutputPieces::Size() const {
                          [](std::uint64_t sum, std::span<const std::uint8_t> piece) { return sum + piece.size(); });
 }
 
-OutputPieces OwnedOutput(std::vector<std::uint8_t> bytes) {
-  auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  return {{std::span<const std::uint8_t>(*owned)}, owned};
-}
-
 ToolError WriteOutput(const std::string& name, std::span<const std::span<const std::uint8_t>> pieces, Sha256* digest) {
   if (name == kStandardStream) return WritePieces(pieces, digest, &WriteStandardOutput);
   base::ClearFailure();

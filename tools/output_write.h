@@ -15,16 +15,14 @@ namespace tools {
 
 // An output file as ranges of memory in file order (the file is their concatenation) and the
 // object that keeps that memory alive until it is written: the file's bytes need not exist in one
-// place (a DDS file is its header bytes and the texture's own level memory).
+// place (a DDS file is its header bytes and the texture's own level memory, a PNG file the
+// blocks its writer filled).
 struct OutputPieces {
   std::vector<std::span<const std::uint8_t>> pieces;
   std::shared_ptr<const void> owner;  // owns the memory of every piece
 
   std::uint64_t Size() const;
 };
-
-// Pieces that are the bytes of one vector, which they own.
-OutputPieces OwnedOutput(std::vector<std::uint8_t> bytes);
 
 // Writes the pieces (the caller's) in order to the named file through imageio::AtomicFile, or to
 // standard output for "-"; with `digest`, every byte written is also given to it. Small pieces
