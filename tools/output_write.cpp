@@ -49,16 +49,19 @@ ToolError WritePieces(std::span<const std::span<const std::uint8_t>> pieces, Sha
     return error;
   };
   for (std::span<const std::uint8_t> piece : pieces) {
-    if (digest != nullptr) digest->Update(piece);
     if (piece.size() < kGatherBytes) {
+      if (digest != nullptr) digest->Update(piece);
       if (gathered.size() + piece.size() > kGatherBytes)
         if (ToolError error = flush()) return error;
       gathered.insert(gathered.end(), piece.begin(), piece.end());
       continue;
     }
     if (ToolError error = flush()) return error;
-    for (; !piece.empty(); piece = piece.subspan(std::min(piece.size(), kStepBytes)))
-      if (ToolError error = sink(piece.first(std::min(piece.size(), kStepBytes)))) return error;
+    for (; !piece.empty(); piece = piece.subspan(std::min(piece.size(), kStepBytes))) {
+      const std::span<const std::uint8_t> step = piece.first(std::min(piece.size(), kStepBytes));
+      if (digest != nullptr) digest->Update(step);
+      if (ToolError error = sink(step)) return error;
+    }
   }
   return flush();
 }
