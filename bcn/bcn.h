@@ -49,7 +49,7 @@ struct Options {
   std::uint8_t alphaThreshold = 128;     // BC1a: alpha below this is transparent (index 3)
   bool threeColorMode = true;            // BC1: opaque blocks may use the three-colour palette when it wins
   SimdLevel maxSimd = SimdLevel::kAvx2;  // the highest level used; kScalar forces the plain reference
-  unsigned threads = 0;                  // EncodeImage workers; 0: one per core
+  unsigned threads = 0;                  // EncodeImage workers; 0: one per core, fewer for small images
 };
 
 const char* FormatName(Format format);

@@ -15,6 +15,8 @@
 namespace bcn {
 namespace {
 
+constexpr std::uint64_t kBlocksPerWorker = 2048;
+
 bool Mul(std::uint64_t a, std::uint64_t b, std::uint64_t* product) { return !__builtin_mul_overflow(a, b, product); }
 
 // One sentence for the first argument that is out of range, or "".
@@ -108,7 +110,15 @@ std::string EncodeImage(const ImageView& image, Format format, const Options& op
            " bytes the image needs.";
 
   EncodeJob job{image, format, options, out, (image.width + 3) / 4, (image.height + 3) / 4};
-  unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  // An explicit count is kept; the automatic one starts no more workers than the image has work
+  // for: a worker's start costs about as much as a few hundred blocks at the fast level, so a small
+  // image (a mip chain's lower levels) is encoded by the calling thread alone.
+  unsigned threads = options.threads;
+  if (threads == 0) {
+    const std::uint64_t byWork = std::uint64_t(job.blocksX) * job.blocksY / kBlocksPerWorker;
+    threads =
+        static_cast<unsigned>(std::clamp<std::uint64_t>(byWork, 1, std::max(1u, std::thread::hardware_concurrency())));
+  }
   threads = std::min<unsigned>(threads, job.blocksY);
   std::vector<std::thread> workers;
   for (unsigned t = 1; t < threads; ++t) {

@@ -11,6 +11,8 @@
 // split costs a few multiply-adds (SplitTables holds the terms).
 #include "bcn/cluster_fit.h"
 
+#include <algorithm>
+
 namespace bcn {
 namespace {
 
@@ -62,20 +64,24 @@ Split NearbyFourColorSplit(const std::int64_t prefix[17][3], int n, const int w[
   for (int m = 0; m <= n; ++m) v[m] = wS[0] * prefix[m][0] + wS[1] * prefix[m][1] + wS[2] * prefix[m][2];
   std::int64_t bestGain = -1, bestDet = 1;
   Split best{ci, cj, ck};
-  for (int i = ci - radius; i <= ci + radius; ++i)
-    for (int j = cj - radius; j <= cj + radius; ++j)
-      for (int k = ck - radius; k <= ck + radius; ++k) {
-        if (i < 0 || i > j || j > k || k > n) continue;
+  // Only ordered splits, 0 <= i <= j <= k <= n, are visited; the sums of i and j are taken once per pair.
+  for (int i = std::max(0, ci - radius); i <= std::min(n, ci + radius); ++i)
+    for (int j = std::max(i, cj - radius); j <= std::min(n, cj + radius); ++j) {
+      const std::int64_t pair[3] = {prefix[i][0] + prefix[j][0], prefix[i][1] + prefix[j][1],
+                                    prefix[i][2] + prefix[j][2]};
+      const std::int64_t pairV = v[i] + v[j];
+      for (int k = std::max(j, ck - radius); k <= std::min(n, ck + radius); ++k) {
         const std::int64_t a = 5 * i + 3 * j + k, b = 2 * (k - i), c = 9 * n - i - 3 * j - 5 * k, det = a * c - b * b;
         if (det <= 0) continue;
         std::int64_t u = 0;
         for (int ch = 0; ch < 3; ++ch) {
-          const std::int64_t x = prefix[i][ch] + prefix[j][ch] + prefix[k][ch];
+          const std::int64_t x = pair[ch] + prefix[k][ch];
           u += w[ch] * x * x;
         }
-        const std::int64_t gain = 9 * n * u - 6 * (i + j + k) * (v[i] + v[j] + v[k]) + a * q;
+        const std::int64_t gain = 9 * n * u - 6 * (i + j + k) * (pairV + v[k]) + a * q;
         if (gain * bestDet > bestGain * det) bestGain = gain, bestDet = det, best = {i, j, k};
       }
+    }
   return best;
 }
 

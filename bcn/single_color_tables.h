@@ -1,6 +1,6 @@
 // Optimal endpoints for a block of one colour, per channel: for every 8-bit value, the pair of
 // 5-bit (or 6-bit) endpoints whose one-third point (four-colour mode, index 2) or midpoint
-// (three-colour mode) decodes nearest to it. Built once, on first use, by SingleColorTables.
+// (three-colour mode) decodes nearest to it. Computed at compile time; SingleColor() gives them.
 // Internal to bcn/.
 #pragma once
 

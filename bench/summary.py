@@ -51,6 +51,13 @@ PEERS = [
     # Whole processes (bench/whole_process.py): plenvora-tex beside its peers.
     (r"Process/(dxt[15])_chain/(.+)/ours", r"Process/\1_chain/\2/nvcompress_fast", "ms", "nvcompress -fast", None),
     (r"Process/(dxt[15])_chain/(.+)/ours", r"Process/\1_chain/\2/imagemagick", "ms", "ImageMagick", None),
+    # cook's chains in CPU time (user + system) beside both peers, and its top level's PSNR beside ImageMagick's.
+    (r"Process/(dxt[15])_chain/(.+)/cook_(fast|normal)", r"Process/\1_chain/\2/nvcompress_fast", "cpu_ms",
+     "nvcompress -fast", None),
+    (r"Process/(dxt[15])_chain/(.+)/cook_(fast|normal)", r"Process/\1_chain/\2/imagemagick", "cpu_ms", "ImageMagick",
+     None),
+    (r"Process/(dxt[15])_chain/(.+)/cook_(fast|normal)", r"Process/\1_chain/\2/imagemagick", "PSNR", "ImageMagick",
+     None),
     (r"Process/same_format/(.+)/convert", r"Process/same_format/\1/decode_alone", "cpu_ms", "decoding alone (info)",
      None),
     (r"Process/png_write/(.+)/ours", r"Process/png_write/\1/imagemagick", "ms", "ImageMagick", None),

@@ -7,7 +7,10 @@ nvidia-texture-tools (nvcompress) and ImageMagick 6 (/usr/bin/convert): benchmar
 `./dev bench`. A missing peer leaves its rows out.
 
 Cases:
-  dxt1_chain, dxt5_chain  every bench image into a DXT1 / DXT5 DDS with its full mip chain
+  dxt1_chain, dxt5_chain  every bench image into a DXT1 / DXT5 DDS with its full mip chain: convert (ours),
+                          cook --quality fast (cook_fast, against nvcompress's fast mode) and cook with its
+                          defaults (cook_normal: normal quality, sRGB-correct mips); each with the top level's
+                          RGB PSNR against the source, both decoded by Pillow (independent of all three tools)
   same_format             convert of a 2048^2 PNG into X8R8G8B8, one level, beside `info` (decoding alone)
   png_write               a PNG out of a bench image (`convert IN --levels 1 -o OUT.png`) beside
                           ImageMagick's `convert IN OUT.png`;
@@ -18,10 +21,10 @@ Cases:
                           image plus one chain plus 10 %
 
 The results go to BUILD/bench-results/whole_process.json in Google Benchmark's JSON shape (real_time in
-ms, counters cpu_ms, peak_rss_MiB, file_MiB, limit_MiB), so bench/summary.py puts them beside the
+ms, counters cpu_ms, peak_rss_MiB, file_MiB, limit_MiB, PSNR), so bench/summary.py puts them beside the
 library benchmarks.
 
-Usage: whole_process.py BUILD [--runs N] [--skip-large]
+Usage: whole_process.py BUILD [--runs N] [--skip-large] [--chains-only] [--images NAME...]
 """
 import argparse
 import json
@@ -37,6 +40,18 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IMAGES = os.path.join(ROOT, "bench", "images")
 IMAGEMAGICK = "/usr/bin/convert"  # /usr/local/bin/convert may be something else entirely
 MIB = 1024.0 * 1024.0
+PYTHON = "/usr/bin/python3"  # Debian's interpreter, which carries python3-pil
+
+# Top-level RGB PSNR of a file against its source, both decoded by Pillow; the squared differences
+# are summed by Pillow's C code (ImageStat of the difference), so a 2048^2 image takes a moment.
+PSNR_SCRIPT = r"""
+import math, sys
+from PIL import Image, ImageChops, ImageStat
+a = Image.open(sys.argv[1]).convert('RGB'); b = Image.open(sys.argv[2]).convert('RGB')
+assert a.size == b.size, (a.size, b.size)
+se = sum(ImageStat.Stat(ImageChops.difference(a, b)).sum2)
+print('inf' if se == 0 else 10 * math.log10(255 * 255 * 3 * a.size[0] * a.size[1] / se))
+"""
 
 
 def run_once(argv, env=None):
@@ -60,8 +75,13 @@ def run_once(argv, env=None):
     return wall, (usage.ru_utime + usage.ru_stime) * 1e3, float(rss_kib) / 1024.0
 
 
-def measure(name, argv, runs, env=None, output=None):
-    """One Google Benchmark style entry: medians over the runs."""
+def psnr(source, output):
+    out = subprocess.run([PYTHON, "-c", PSNR_SCRIPT, source, output], capture_output=True, text=True, check=True)
+    return float(out.stdout)
+
+
+def measure(name, argv, runs, env=None, output=None, source=None):
+    """One Google Benchmark style entry: medians over the runs; with a source, the PSNR of output against it."""
     samples = [run_once(argv, env) for _ in range(runs)]
     entry = {
         "name": name,
@@ -73,30 +93,37 @@ def measure(name, argv, runs, env=None, output=None):
         "cpu_ms": statistics.median(s[1] for s in samples),
         "peak_rss_MiB": statistics.median(s[2] for s in samples),
     }
-    if output is not None:
+    if output is not None and source is not None:
+        entry["PSNR"] = psnr(source, output)
+    elif output is not None:
         entry["file_MiB"] = os.path.getsize(output) / MIB
+    quality = f" {entry['PSNR']:7.3f} dB" if "PSNR" in entry else ""
     print(f"{name:<58} {entry['real_time']:9.1f} ms wall {entry['cpu_ms']:9.1f} ms CPU "
-          f"{entry['peak_rss_MiB']:8.1f} MiB", flush=True)
+          f"{entry['peak_rss_MiB']:8.1f} MiB{quality}", flush=True)
     return entry
 
 
-def bench_images():
-    return sorted(os.path.splitext(f)[0] for f in os.listdir(IMAGES) if f.endswith(".png"))
+def bench_images(only=None):
+    names = sorted(os.path.splitext(f)[0] for f in os.listdir(IMAGES) if f.endswith(".png"))
+    return [n for n in names if not only or n in only]
 
 
-def chain_cases(tex, work, runs, have_nv, have_im):
+def chain_cases(tex, work, runs, have_nv, have_im, images):
     entries = []
     for fmt, nv, im in (("dxt1", "-bc1", "dxt1"), ("dxt5", "-bc3", "dxt5")):
-        for image in bench_images():
+        for image in bench_images(images):
             source = os.path.join(IMAGES, image + ".png")
             out = os.path.join(work, f"{image}_{fmt}.dds")
             group = f"Process/{fmt}_chain/{image}"
-            entries.append(measure(group + "/ours", [tex, "convert", source, "-f", fmt.upper(), "-o", out, "-q"], runs))
+            cook = [tex, "cook", source, "-f", fmt.upper(), "-o", out, "-q", "-j", "1"]
+            tools = [("ours", [tex, "convert", source, "-f", fmt.upper(), "-o", out, "-q"]),
+                     ("cook_fast", cook + ["--quality", "fast"]), ("cook_normal", cook)]
             if have_nv:
-                entries.append(measure(group + "/nvcompress_fast", ["nvcompress", "-fast", nv, source, out], runs))
+                tools.append(("nvcompress_fast", ["nvcompress", "-fast", nv, source, out]))
             if have_im:
-                entries.append(measure(group + "/imagemagick",
-                                       [IMAGEMAGICK, source, "-define", "dds:compression=" + im, out], runs))
+                tools.append(("imagemagick", [IMAGEMAGICK, source, "-define", "dds:compression=" + im, out]))
+            for tool, argv in tools:
+                entries.append(measure(f"{group}/{tool}", argv, runs, output=out, source=source))
     return entries
 
 
@@ -173,6 +200,8 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--skip-large", action="store_true", help="leave out the 16384^2 memory cases")
+    parser.add_argument("--chains-only", action="store_true", help="only the dxt1_chain and dxt5_chain cases")
+    parser.add_argument("--images", nargs="+", metavar="NAME", help="chain cases of these bench images only")
     args = parser.parse_args()
     tex = os.path.join(os.path.abspath(args.build), "bin", "plenvora-tex")
     if not os.access(tex, os.X_OK):
@@ -185,11 +214,13 @@ def main():
     work = os.path.join(os.path.abspath(args.build), "bench-work")
     os.makedirs(work, exist_ok=True)
 
-    entries = same_format_cases(tex, work, args.runs)
-    entries += thread_cases(tex, work, args.runs)
-    entries += png_write_cases(tex, work, args.runs, have_im)
-    entries += chain_cases(tex, work, args.runs, have_nv, have_im)
-    if not args.skip_large:
+    entries = []
+    if not args.chains_only:
+        entries += same_format_cases(tex, work, args.runs)
+        entries += thread_cases(tex, work, args.runs)
+        entries += png_write_cases(tex, work, args.runs, have_im)
+    entries += chain_cases(tex, work, args.runs, have_nv, have_im, args.images)
+    if not args.skip_large and not args.chains_only:
         entries += memory_cases(tex, work)
 
     results = os.path.join(os.path.abspath(args.build), "bench-results")

@@ -11,6 +11,7 @@
 #include "tools/command_args.h"
 #include "tools/convert_job.h"
 #include "tools/convert_warnings.h"
+#include "tools/png_level_option.h"
 #include "tools/result_messages.h"
 #include "tools/tool_device.h"
 
@@ -84,10 +85,7 @@ std::string ToSettings(const ConvertRequest& request, ConvertSettings* settings)
     loader.pool = *pool;
   }
   settings->pngLevel = request.level.value_or(0);
-  if (request.pngZlibLevel > std::uint32_t{imageio::kPngLevelMax})
-    return "--png-level must be from 0 to " + std::to_string(imageio::kPngLevelMax);
-  if (request.pngZlibLevel) settings->pngCompression.zlibLevel = static_cast<int>(*request.pngZlibLevel);
-  return {};
+  return ApplyPngLevel(request.pngZlibLevel, &settings->pngCompression);
 }
 
 }  // namespace
@@ -127,8 +125,7 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
       std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::Png; });
   if (request.level && !anyPng && !plan.jobs.empty())
     return UsageError(self, "--level chooses the level of a .png output; a .dds holds every level");
-  if (request.pngZlibLevel && !anyPng && !plan.jobs.empty())
-    return UsageError(self, "--png-level sets the compression of a .png output");
+  if (request.pngZlibLevel && !anyPng && !plan.jobs.empty()) return UsageError(self, kPngLevelWithoutPng);
 
   if (const std::optional<std::string> warning = ColorKeyWarning(settings.loader.colorKey))
     std::fprintf(stderr, "plenvora-tex convert: warning: %s\n", warning->c_str());

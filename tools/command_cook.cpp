@@ -10,6 +10,7 @@
 #include "cook/texture.h"
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
+#include "tools/cook_heap.h"
 #include "tools/cook_input.h"
 #include "tools/cook_job.h"
 #include "tools/cook_settings.h"
@@ -30,24 +31,25 @@ struct CookCommandRequest {
 
 OptionTable MakeTable(CookCommandRequest& request) {
   CookRequest& r = request.cook;
-  OptionTable table{{{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}},
-                    {{"-f", &r.format},
-                     {"--format", &r.format},
-                     {"--quality", &r.quality},
-                     {"--weights", &r.weights},
-                     {"--resize", &r.resize},
-                     {"--pow2", &r.pow2},
-                     {"--resize-filter", &r.resizeFilter},
-                     {"--mip-filter", &r.mipFilter},
-                     {"--address", &r.address},
-                     {"--coverage", &r.coverage},
-                     {"--swizzle", &r.swizzle},
-                     {"--dds", &r.dds}},
-                    {{"--no-mips", &r.noMips},
-                     {"--linear", &r.linear},
-                     {"--premultiply", &r.premultiply},
-                     {"--normal-map", &r.normalMap},
-                     {"--cube", &r.cube}}};
+  OptionTable table{
+      {{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}, {"--png-level", &r.pngZlibLevel}},
+      {{"-f", &r.format},
+       {"--format", &r.format},
+       {"--quality", &r.quality},
+       {"--weights", &r.weights},
+       {"--resize", &r.resize},
+       {"--pow2", &r.pow2},
+       {"--resize-filter", &r.resizeFilter},
+       {"--mip-filter", &r.mipFilter},
+       {"--address", &r.address},
+       {"--coverage", &r.coverage},
+       {"--swizzle", &r.swizzle},
+       {"--dds", &r.dds}},
+      {{"--no-mips", &r.noMips},
+       {"--linear", &r.linear},
+       {"--premultiply", &r.premultiply},
+       {"--normal-map", &r.normalMap},
+       {"--cube", &r.cube}}};
   request.batch.AddTo(table);
   return table;
 }
@@ -113,6 +115,7 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   CookSettings settings;
   if (const std::string problem = ToCookSettings(request.cook, &settings); !problem.empty())
     return RefuseUsage(problem);
+  KeepHeapForCookStages();
   if (request.cook.cube) {
     if (const std::string problem = CheckOutputKinds(request.cook, true, false); !problem.empty())
       return RefuseUsage(problem);

@@ -1,5 +1,7 @@
 // Input files as the cook pipeline takes them: any image the readers accept, decoded to 8-bit
-// RGBA, with every face of a DDS cube map and every slice of a DDS volume.
+// RGBA, with every face of a DDS cube map and every slice of a DDS volume. DDS files go through
+// the tool's own DDS reader, so DX10 headers and the two-channel block formats (ATI1/ATI2,
+// BC4/BC5) are taken too.
 #pragma once
 
 #include <cstdint>

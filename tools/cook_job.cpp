@@ -76,9 +76,9 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
   auto file = std::make_shared<imageio::PngBlocks>();
-  const std::string error =
-      imageio::EncodePngPieces({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
-                               alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get());
+  const std::string error = imageio::EncodePngPieces(
+      {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
+      alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), settings.pngCompression);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
   *output = {file->pieces, file};
   return {};

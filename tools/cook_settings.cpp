@@ -8,6 +8,7 @@
 #include "pixel/block_encodings.h"
 #include "pixel/format_names.h"
 #include "pixel/format_table.h"
+#include "tools/png_level_option.h"
 
 namespace tools {
 
@@ -167,7 +168,7 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
       return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";
   }
   settings->pngLevel = request.level.value_or(0);
-  return {};
+  return ApplyPngLevel(request.pngZlibLevel, &settings->pngCompression);
 }
 
 }  // namespace
@@ -185,6 +186,7 @@ std::string ToCookSettings(const CookRequest& request, CookSettings* settings) {
 std::string CheckOutputKinds(const CookRequest& request, bool anyDds, bool anyPng) {
   if (request.dds && !anyDds) return "--dds sets the header of a .dds output, not of a .png";
   if (request.level && !anyPng) return "--level chooses the level of a .png output; a .dds holds every level";
+  if (request.pngZlibLevel && !anyPng) return kPngLevelWithoutPng;
   return {};
 }
 

@@ -10,13 +10,14 @@
 #include "bcn/bcn.h"
 #include "cook/cook_texture.h"
 #include "imageio/dds_writer.h"
+#include "imageio/png_writer.h"
 #include "tools/output_kind.h"
 
 namespace tools {
 
 // The option values as given on the command line.
 struct CookRequest {
-  std::optional<std::uint32_t> levels, maxSize, level, jobs;
+  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs;
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
       swizzle, dds, output;
   bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;
@@ -27,7 +28,8 @@ struct CookSettings {
   std::optional<std::uint32_t> format;  // nullopt: A8R8G8B8, or X8R8G8B8 for an opaque texture
   bcn::Options blocks;                  // quality and weights of the block formats
   imageio::DdsHeader header = imageio::DdsHeader::kLegacy;
-  std::uint32_t pngLevel = 0;
+  std::uint32_t pngLevel = 0;              // the level a .png output shows
+  imageio::PngCompression pngCompression;  // how hard a .png output is compressed
 };
 
 // The settings the options ask for, checked against each other; an empty string, or the one-line

@@ -85,6 +85,7 @@ constexpr TexCommand kCommands[] = {
      "                           colour with the _SRGB formats\n"
      "  --cube PX NX PY NY PZ NZ six images assembled into one cube map (-o OUT.dds)\n"
      "  --level N                the level a .png output shows (default 0)\n"
+     "  --png-level N            zlib level 0-9 of a .png output, as convert takes it\n"
      "A DDS cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},

@@ -100,7 +100,8 @@ TEST_P(ImageSizes, DecodeWritesOnlyInsideTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ImageSizes,
                          testing::Values(SizeCase{1, 1}, SizeCase{4, 4}, SizeCase{5, 3}, SizeCase{13, 7},
-                                         SizeCase{64, 36}, SizeCase{3, 41}),
+                                         SizeCase{64, 36}, SizeCase{3, 41},
+                                         SizeCase{260, 132}),  // enough blocks for automatic workers
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

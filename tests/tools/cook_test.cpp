@@ -276,7 +276,7 @@ TEST_F(Cook, DamagedInputsFailWithTheirReason) {
     const char* reason;
   } cases[] = {
       {"short_volume.dds", Bytes(volume.begin(), volume.end() - 1),
-       "DDS: file ends inside the 3 slices of the volume's top level [bad data]"},
+       "DDS: file ends inside level 0 of face 0 [bad data]"},
       {"volume_without_slice_0.dds", Bytes(volume.begin(), volume.begin() + 140), "[bad data]"},
       {"text.png", Text("not an image at all"), "[bad data]"},
   };
@@ -324,6 +324,87 @@ INSTANTIATE_TEST_SUITE_P(
                         "Bc4Perceptual", {"-f", "bc4", "--weights", "perceptual"}, MakeFourCC('A', 'T', 'I', '1'), 64},
                     FormatCase{"Bc5", {"-f", "BC5", "--linear"}, MakeFourCC('A', 'T', 'I', '2'), 128}),
     [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+// ---- PNG output ----
+
+// --png-level changes how the file is compressed, never the pixels: stored (0) and the hardest
+// level (9) both read back as the level cooked, and differ from each other and from the default.
+TEST_F(Cook, PngLevelCompressesTheSamePixels) {
+  const std::string input = Input(
+      "in.dds", 32, 16, [](int x, int y) { return 0xFF000000u | (x * 8u) << 16 | (y * 16u) << 8 | (x ^ y) * 8u; });
+  const char* levels[] = {nullptr, "0", "9"};
+  Bytes files[3];
+  for (int i = 0; i < 3; ++i) {
+    const std::string output = Out("out" + std::to_string(i) + ".png");
+    std::vector<std::string> args = {"cook", input, "-o", output, "-f", "A8R8G8B8", "--level", "1"};
+    if (levels[i] != nullptr) args.insert(args.end(), {"--png-level", levels[i]});
+    const ToolRun run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    files[i] = ReadFileBytes(output);
+  }
+  EXPECT_NE(files[0], files[1]);
+  EXPECT_NE(files[1], files[2]);
+  EXPECT_GT(files[1].size(), files[2].size()) << "stored is larger than level 9";
+  Bytes pixels[3];
+  for (int i = 0; i < 3; ++i) {
+    imageio::LoadedImage image;
+    ASSERT_EQ(image.ReadImage(files[i].data(), static_cast<std::uint32_t>(files[i].size()), nullptr), S_OK) << i;
+    ASSERT_EQ(image.right, 16);
+    ASSERT_EQ(image.bottom, 8);
+    for (int y = 0; y < 8; ++y)
+      pixels[i].insert(pixels[i].end(), image.pixels + y * image.pitch, image.pixels + y * image.pitch + 64);
+  }
+  EXPECT_EQ(pixels[1], pixels[0]);
+  EXPECT_EQ(pixels[2], pixels[0]);
+}
+
+// ---- DDS inputs of every header and block format cook writes ----
+
+struct ReadBackCase {
+  const char* name;
+  std::vector<std::string> args;  // of the cook that writes the input
+  int channels;                   // R, G, B, A compared, the first this many
+  int tolerance;                  // largest difference from the source
+};
+
+class CookReadsItsOutput : public Cook, public testing::WithParamInterface<ReadBackCase> {};
+
+// A file cook writes (DX10 header, ATI1/ATI2, BC4/BC5 under DX10) is a cook input in turn: cooked
+// again to A8R8G8B8, its top level gives the source's pixels (exactly, or within the block
+// format's error on a smooth gradient).
+TEST_P(CookReadsItsOutput, AsTheSourcePixels) {
+  const ReadBackCase& c = GetParam();
+  const auto source = [](int x, int y) { return 0xFF000000u | (x * 16u) << 16 | (y * 32u) << 8 | 0x80u; };
+  const std::string input = Input("in.dds", 16, 8, source);
+  std::vector<std::string> args = {"cook", input, "-o", Out("mid.dds"), "--no-mips", "-q"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun first = Run(args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::vector<Level> levels = CookLevels(Out("mid.dds"), {"--no-mips", "--linear"});
+  ASSERT_EQ(levels.size(), 1u);
+  ASSERT_EQ(levels[0].size, (Size{16, 8}));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::uint32_t want = source(x, y);
+      const std::uint8_t* got = levels[0].Pixel(x, y);  // B, G, R, A
+      const int rgba[4] = {got[2], got[1], got[0], got[3]};
+      for (int ch = 0; ch < c.channels; ++ch) {
+        const int expected = int(want >> (16 - 8 * ch) & 0xFF);
+        const int wanted = ch == 3 ? int(want >> 24) : expected;
+        EXPECT_LE(std::abs(rgba[ch] - wanted), c.tolerance) << "pixel " << x << "," << y << " channel " << ch;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CookReadsItsOutput,
+                         testing::Values(ReadBackCase{"Dx10Argb", {"-f", "A8R8G8B8", "--dds", "dx10"}, 4, 0},
+                                         ReadBackCase{
+                                             "Dx10ArgbLinear", {"-f", "A8R8G8B8", "--dds", "dx10", "--linear"}, 4, 0},
+                                         ReadBackCase{"Ati1", {"-f", "bc4", "--linear"}, 1, 4},
+                                         ReadBackCase{"Ati2", {"-f", "bc5", "--linear"}, 2, 4},
+                                         ReadBackCase{"Dx10Bc4", {"-f", "bc4", "--linear", "--dds", "dx10"}, 1, 4},
+                                         ReadBackCase{"Dx10Bc5", {"-f", "bc5", "--linear", "--dds", "dx10"}, 2, 4}),
+                         [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
 
 // ---- refused combinations ----
 
@@ -373,7 +454,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-f", "x8r8g8b8", "--premultiply"},
                     "o.dds",
                     "--premultiply needs a format with alpha; X8R8G8B8 has none"},
-        RefusedCase{"CubeOfOneImage", {"--cube"}, "o.dds", "--cube takes six images, +X -X +Y -Y +Z -Z, not 1"}),
+        RefusedCase{"CubeOfOneImage", {"--cube"}, "o.dds", "--cube takes six images, +X -X +Y -Y +Z -Z, not 1"},
+        RefusedCase{"PngLevelBeyondZlibs", {"--png-level", "10"}, "o.png", "--png-level must be from 0 to 9"},
+        RefusedCase{
+            "PngLevelForADds", {"--png-level", "9"}, "o.dds", "--png-level sets the compression of a .png output"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // ---- independent decoders ----
