@@ -276,9 +276,10 @@ TEST_F(ToolOutputFailing, AConversionStoppedPartwayLeavesNoFile) {
   Append(ppm, Pattern(256 * 256 * 3, 5));
   WriteFileBytes((dir_ / "big.ppm").string(), ppm);
   const std::string output = (dir_ / "out" / "big.dds").string();
-  // The shell ignores SIGXFSZ and lowers the limit to 64 blocks; the tool inherits both.
+  // The shell lowers the limit to 64 blocks; SIGXFSZ keeps its default action (ending the process)
+  // unless the tool ignores it.
   const ToolRun run = Run({"convert", (dir_ / "big.ppm").string(), "-f", "A8R8G8B8", "-o", output},
-                          {.wrapper = "sh -c 'trap \"\" XFSZ; ulimit -f 64; exec \"$0\" \"$@\"'"});
+                          {.wrapper = "sh -c 'ulimit -f 64; exec \"$0\" \"$@\"'"});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(output));
