@@ -48,6 +48,9 @@ PEERS = [
      r"+BM_Decode/\1,BM_TopLevelConversion/\1,BM_MipLevels/\1,BM_UpdateTexture/\1", "ms", "sum of its parts", None),
     (r"BM_(Point|Linear)_2048_to_1000_(A8R8G8B8|X8R8G8B8)(_2threads)?", "=memcpy_MPix/s", "MPix", "memcpy", None),
     (r"Dxt1FullChain/2048/threads:2", "Dxt1FullChain/2048/threads:1", "ms", "one thread", None),
+    (r"Dxt1(TopLevel|MipLevels)/2048/threads:2", r"Dxt1\1/2048/threads:1", "ms", "one thread", None),
+    (r"BM_LinearKernel_2048_to_1000/sse2_avx2_avx512:[12]", "BM_LinearKernel_2048_to_1000/sse2_avx2_avx512:0", "MPix",
+     "the SSE2 kernel", None),
     # Whole processes (bench/whole_process.py): plenvora-tex beside its peers.
     (r"Process/(dxt[15])_chain/(.+)/ours", r"Process/\1_chain/\2/nvcompress_fast", "ms", "nvcompress -fast", None),
     (r"Process/(dxt[15])_chain/(.+)/ours", r"Process/\1_chain/\2/imagemagick", "ms", "ImageMagick", None),

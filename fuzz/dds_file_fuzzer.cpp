@@ -5,17 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "fuzz/touch_records.h"
+#include "fuzz/reader_fuzzing.h"
 #include "imageio/dds_file_reader.h"
-#include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
 
-// Headers announcing huge images are cheap to write; a 16 MiB limit keeps the fuzzer on the
-// parsing paths without changing which paths exist.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  imageio::ImageLimits limits = imageio::kDefaultImageLimits;
-  limits.maxMemory = std::uint64_t{16} << 20;
-  imageio::SetImageLimits(limits);
+  fuzz::LimitDecodedMemory();
   return 0;
 }
 

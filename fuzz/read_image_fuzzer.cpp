@@ -5,16 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz/touch_records.h"
-#include "imageio/image_limits.h"
+#include "fuzz/reader_fuzzing.h"
 #include "imageio/loaded_image.h"
 
-// Headers announcing huge images are cheap to write and slow to decode; a 16 MiB limit keeps the
-// fuzzer on the parsing paths without changing which paths exist.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  imageio::ImageLimits limits = imageio::kDefaultImageLimits;
-  limits.maxMemory = std::uint64_t{16} << 20;
-  imageio::SetImageLimits(limits);
+  fuzz::LimitDecodedMemory();
   return 0;
 }
 

@@ -36,6 +36,7 @@ constexpr std::uint32_t kDimensionTexture2D = 3, kDimensionTexture3D = 4, kMiscT
                         kAlphaModePremultiplied = 2;
 
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 32;
+constexpr char kOutOfMemory[] = "Not enough memory is available to complete this operation.";
 
 std::uint32_t LevelExtent(std::uint32_t top, std::size_t level) {
   return level >= 32 ? 1u : std::max(top >> level, 1u);
@@ -61,7 +62,6 @@ struct FilePlan {
   bool premultiplied = false;
   std::size_t faces = 1;
   std::size_t levelsPerFace = 0;
-  std::uint64_t totalBytes = 0;
 
   PackedLevel Pack(const DdsTexture& texture, std::size_t level) const {
     return {pixel::StorageRowBytes(*row, LevelExtent(texture.width, level)),
@@ -116,7 +116,6 @@ std::string PlanSizes(const DdsTexture& texture, FilePlan* plan) {
     total = std::min(total + std::min(slice * level.slices, kMaxFileBytes), kMaxFileBytes);
   }
   if (total >= kMaxFileBytes) return "The texture is too large for a DDS file.";
-  plan->totalBytes = total;
   return {};
 }
 
@@ -161,43 +160,83 @@ std::uint8_t* PutHeaders(std::uint8_t* out, const DdsTexture& texture, const Fil
   return cursor;
 }
 
-}  // namespace
-
-std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file) {
-  FilePlan plan;
-  for (const auto step : {&PlanFormat, &PlanShape, &PlanSizes})
-    if (std::string error = step(texture, &plan); !error.empty()) return error;
-
-  try {
-    file->assign(static_cast<std::size_t>(plan.totalBytes), 0);
-  } catch (const std::bad_alloc&) {
-    return "Not enough memory is available to complete this operation.";
-  }
-  std::uint8_t* cursor = PutHeaders(file->data(), texture, plan);
-  if ((plan.pixelFormat.flags & kDdpfPaletteIndexed8) != 0) {
+// The header bytes and the ranges of the levels' rows; may throw std::bad_alloc.
+void PutPieces(const DdsTexture& texture, const FilePlan& plan, DdsPieces* pieces) {
+  const bool palette = (plan.pixelFormat.flags & kDdpfPaletteIndexed8) != 0;
+  std::vector<std::uint8_t>& headers = pieces->headers;
+  headers.assign(4 + kHeaderSize + (plan.dxgi != 0 ? kDx10HeaderSize : 0) + (palette ? kPaletteBytes : 0), 0);
+  std::uint8_t* cursor = PutHeaders(headers.data(), texture, plan);
+  if (palette) {
     if (texture.palette != nullptr)
       std::memcpy(cursor, texture.palette, kPaletteBytes);
     else
       std::memset(cursor, 0xFF, kPaletteBytes);
-    cursor += kPaletteBytes;
   }
+  std::vector<std::span<const std::uint8_t>>& pixels = pieces->pixels;
+  pixels.clear();
   for (std::size_t i = 0; i < texture.levels.size(); ++i) {
     const PackedLevel level = plan.Pack(texture, i % plan.levelsPerFace);
     const DdsLevel& source = texture.levels[i];
     for (std::uint64_t slice = 0; slice < level.slices; ++slice) {
       for (std::uint64_t row = 0; row < level.rows; ++row) {
-        std::memcpy(cursor, source.bits + slice * source.slicePitch + row * source.pitch, level.rowBytes);
-        cursor += level.rowBytes;
+        const std::uint8_t* bits = source.bits + slice * source.slicePitch + row * source.pitch;
+        const auto rowBytes = static_cast<std::size_t>(level.rowBytes);
+        if (!pixels.empty() && pixels.back().data() + pixels.back().size() == bits)
+          pixels.back() = {pixels.back().data(), pixels.back().size() + rowBytes};
+        else
+          pixels.emplace_back(bits, rowBytes);
       }
     }
+  }
+}
+
+}  // namespace
+
+std::vector<std::span<const std::uint8_t>> DdsPieces::InOrder() const {
+  std::vector<std::span<const std::uint8_t>> all;
+  all.reserve(pixels.size() + 1);
+  all.push_back(headers);
+  all.insert(all.end(), pixels.begin(), pixels.end());
+  return all;
+}
+
+std::string PlanDdsPieces(const DdsTexture& texture, DdsPieces* pieces) {
+  FilePlan plan;
+  for (const auto step : {&PlanFormat, &PlanShape, &PlanSizes})
+    if (std::string error = step(texture, &plan); !error.empty()) return error;
+
+  try {
+    PutPieces(texture, plan, pieces);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  return {};
+}
+
+std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file) {
+  DdsPieces pieces;
+  if (std::string error = PlanDdsPieces(texture, &pieces); !error.empty()) return error;
+  try {
+    const std::vector<std::span<const std::uint8_t>> all = pieces.InOrder();
+    std::size_t total = 0;
+    for (const std::span<const std::uint8_t> piece : all) total += piece.size();
+    file->clear();
+    file->reserve(total);
+    for (const std::span<const std::uint8_t> piece : all) file->insert(file->end(), piece.begin(), piece.end());
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
   }
   return {};
 }
 
 std::string WriteDds(const std::string& path, const DdsTexture& texture) {
-  std::vector<std::uint8_t> file;
-  if (std::string error = EncodeDds(texture, &file); !error.empty()) return error;
-  return WriteFileAtomically(path, file);
+  DdsPieces pieces;
+  if (std::string error = PlanDdsPieces(texture, &pieces); !error.empty()) return error;
+  AtomicFile file;
+  std::string error = file.Open(path);
+  for (const std::span<const std::uint8_t> piece : pieces.InOrder())
+    if (error.empty()) error = file.Append(piece);
+  return error.empty() ? file.Commit() : error;
 }
 
 }  // namespace imageio

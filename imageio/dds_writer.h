@@ -45,11 +45,28 @@ struct DdsTexture {
   bool premultiplied = false;  // DX10: the colour is multiplied by alpha (always so for DXT2, DXT4)
 };
 
-// The whole file into *file (replaced). Returns an empty string on success, else one sentence
-// naming what the texture or header cannot be.
+// A DDS file as pieces, without copying the pixels: its header bytes (the magic, the header, the
+// DX10 header and the palette when there are ones), then the packed rows of every level as ranges
+// of the texture's memory in file order (rows that follow each other in memory are one range).
+// The file is `headers` followed by each range of `pixels`; the ranges point into the memory of
+// the texture's levels, which must outlive them.
+struct DdsPieces {
+  std::vector<std::uint8_t> headers;
+  std::vector<std::span<const std::uint8_t>> pixels;
+
+  // The whole file in order: the headers, then the pixel ranges; valid while this object is.
+  std::vector<std::span<const std::uint8_t>> InOrder() const;
+};
+
+// Fills *pieces (replaced). Returns an empty string on success, else one sentence naming what the
+// texture or header cannot be.
+std::string PlanDdsPieces(const DdsTexture& texture, DdsPieces* pieces);
+
+// The whole file into *file (replaced): the pieces joined. Returns what PlanDdsPieces returns, or
+// a sentence saying that memory ran out.
 std::string EncodeDds(const DdsTexture& texture, std::vector<std::uint8_t>* file);
 
-// EncodeDds written to `path` through WriteFileAtomically (no partial file on failure).
+// The pieces written to `path` through an AtomicFile (no partial file on failure).
 std::string WriteDds(const std::string& path, const DdsTexture& texture);
 
 }  // namespace imageio

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "api/win32.h"
 #include "base/failure.h"
@@ -113,22 +114,57 @@ std::string Refuse(int error) {
 
 }  // namespace
 
-std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temporary;
-  int fd = -1;
+AtomicFile::~AtomicFile() { Discard(); }
+
+std::string AtomicFile::Open(const std::string& path) {
+  if (fd_ >= 0 || error_ != 0) return Fail(error_ != 0 ? error_ : EBUSY);
   try {
-    fd = CreateTemporary(path, &temporary);
+    path_ = path;
+    fd_ = CreateTemporary(path, &temporary_);
   } catch (const std::bad_alloc&) {  // a name or its place in the list: no file was created
-    return Refuse(ENOMEM);
+    return Fail(ENOMEM);
   }
-  if (fd < 0) return Refuse(errno);
-  int error = KeepMode(fd, path);
-  if (error == 0) error = WriteAll(fd, bytes);
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.c_str());
-  Forget(temporary);
-  return error == 0 ? std::string() : Refuse(error);
+  if (fd_ < 0) return Fail(errno);
+  if (const int error = KeepMode(fd_, path); error != 0) return Fail(error);
+  return {};
+}
+
+std::string AtomicFile::Append(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
+  if (const int error = WriteAll(fd_, bytes); error != 0) return Fail(error);
+  return {};
+}
+
+std::string AtomicFile::Commit() {
+  if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
+  const int fd = std::exchange(fd_, -1);
+  if (close(fd) != 0) return Fail(errno);
+  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(errno);
+  Forget(temporary_);
+  temporary_.clear();
+  return {};
+}
+
+std::string AtomicFile::Fail(int error) {
+  if (error_ == 0) error_ = error;
+  Discard();
+  return Refuse(error);
+}
+
+void AtomicFile::Discard() {
+  if (fd_ >= 0) close(std::exchange(fd_, -1));
+  if (temporary_.empty()) return;
+  unlink(temporary_.c_str());
+  Forget(temporary_);
+  temporary_.clear();
+}
+
+std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+  AtomicFile file;
+  std::string error = file.Open(path);
+  if (error.empty()) error = file.Append(bytes);
+  if (error.empty()) error = file.Commit();
+  return error;
 }
 
 void RemovePendingTemporaries() {

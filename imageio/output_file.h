@@ -14,9 +14,33 @@
 
 namespace imageio {
 
-// Writes the bytes (the caller's) to `path`. Returns an empty string on success, else one
-// sentence in the system's words ("No space left on device"); the failure is also recorded in
-// LastFailure() (base/failure.h) with its kind: I/O, or out of memory.
+// One output file written in pieces: Open creates the temporary, Append adds bytes to it, Commit
+// renames it over the output. A file that is not committed (a failed Append, or the object
+// destroyed first) is removed. Each call returns an empty string on success, else one sentence in
+// the system's words ("No space left on device"), recorded in LastFailure() (base/failure.h) with
+// its kind: I/O, or out of memory; after a failure every later call fails too.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  std::string Open(const std::string& path);
+  // The bytes stay the caller's.
+  std::string Append(std::span<const std::uint8_t> bytes);
+  std::string Commit();
+
+ private:
+  std::string Fail(int error);
+  void Discard();
+
+  std::string path_, temporary_;
+  int fd_ = -1;
+  int error_ = 0;  // the first failure, or 0
+};
+
+// Writes the bytes (the caller's) to `path` through an AtomicFile; its result.
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Unlinks every temporary being written and keeps new ones from being created: for a process

@@ -1,6 +1,9 @@
 #include "imageio/png_writer.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -13,12 +16,16 @@ namespace imageio {
 
 namespace {
 
+// The output is kept in blocks of this size, never moved once written: a growing vector would copy
+// and touch its pages again each time it doubled.
+constexpr std::size_t kBlockBytes = 256 * 1024;
+
 // libpng's structures of one write and the bytes it produced; they live outside the frame
 // libpng jumps from.
 struct PngWriteSession {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  std::vector<std::uint8_t> bytes;
+  PngBlocks* file = nullptr;
   std::string libraryError;
 
   ~PngWriteSession() {
@@ -33,9 +40,20 @@ struct PngWriteSession {
 void PngWriteWarning(png_structp, png_const_charp) {}
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-  auto& bytes = static_cast<PngWriteSession*>(png_get_io_ptr(png))->bytes;
+  PngBlocks& file = *static_cast<PngWriteSession*>(png_get_io_ptr(png))->file;
   try {
-    bytes.insert(bytes.end(), data, data + length);
+    while (length > 0) {
+      if (file.pieces.empty() || file.pieces.back().size() == kBlockBytes) {
+        file.blocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes));
+        file.pieces.emplace_back(file.blocks.back().get(), 0);
+      }
+      std::span<const std::uint8_t>& piece = file.pieces.back();
+      const std::size_t taken = std::min(length, kBlockBytes - piece.size());
+      std::memcpy(file.blocks.back().get() + piece.size(), data, taken);
+      piece = {piece.data(), piece.size() + taken};
+      data += taken;
+      length -= taken;
+    }
   } catch (const std::bad_alloc&) {
     png_error(png, "Not enough memory is available to complete this operation.");  // no throwing through libpng
   }
@@ -67,23 +85,44 @@ void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels
 
 }  // namespace
 
-std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file,
-                      PngCompression compression) {
+std::string EncodePngPieces(const PngPixels& pixels, PngChannels channels, PngBlocks* file,
+                            PngCompression compression) {
+  *file = {};
   PngWriteSession session;
+  session.file = file;
   session.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &session, PngWriteError, PngWriteWarning);
   if (session.png != nullptr) session.info = png_create_info_struct(session.png);
   if (session.info == nullptr) return "Not enough memory is available to complete this operation.";
   if (setjmp(png_jmpbuf(session.png)) != 0) return session.libraryError;
   WriteRows(session, pixels, channels, compression);
-  *file = std::move(session.bytes);
+  return {};
+}
+
+std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file,
+                      PngCompression compression) {
+  PngBlocks blocks;
+  if (std::string error = EncodePngPieces(pixels, channels, &blocks, compression); !error.empty()) return error;
+  std::size_t total = 0;
+  for (const std::span<const std::uint8_t> piece : blocks.pieces) total += piece.size();
+  try {
+    file->clear();
+    file->reserve(total);
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory is available to complete this operation.";
+  }
+  for (const std::span<const std::uint8_t> piece : blocks.pieces) file->insert(file->end(), piece.begin(), piece.end());
   return {};
 }
 
 std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels,
                      PngCompression compression) {
-  std::vector<std::uint8_t> file;
-  if (std::string error = EncodePng(pixels, channels, &file, compression); !error.empty()) return error;
-  return WriteFileAtomically(path, file);
+  PngBlocks blocks;
+  if (std::string error = EncodePngPieces(pixels, channels, &blocks, compression); !error.empty()) return error;
+  AtomicFile file;
+  std::string error = file.Open(path);
+  for (const std::span<const std::uint8_t> piece : blocks.pieces)
+    if (error.empty()) error = file.Append(piece);
+  return error.empty() ? file.Commit() : error;
 }
 
 }  // namespace imageio

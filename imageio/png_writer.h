@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,12 +30,23 @@ struct PngCompression {
 };
 inline constexpr int kPngLevelMax = 9;
 
+// A PNG file as the blocks the writer filled, never moved once written: the file is the
+// concatenation of `pieces`, each the filled part of one of `blocks`.
+struct PngBlocks {
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+  std::vector<std::span<const std::uint8_t>> pieces;
+};
+
 // The pixels as a whole 8-bit RGBA PNG file, or RGB with the alpha bytes dropped, into *file
 // (replaced). Returns an empty string on success, else one sentence saying what went wrong.
+std::string EncodePngPieces(const PngPixels& pixels, PngChannels channels, PngBlocks* file,
+                            PngCompression compression = {});
+
+// The same file joined into one vector (replaced).
 std::string EncodePng(const PngPixels& pixels, PngChannels channels, std::vector<std::uint8_t>* file,
                       PngCompression compression = {});
 
-// EncodePng written to `path` through WriteFileAtomically (no partial file on failure).
+// The pieces written to `path` through an AtomicFile (no partial file on failure).
 std::string WritePng(const std::string& path, const PngPixels& pixels, PngChannels channels,
                      PngCompression compression = {});
 

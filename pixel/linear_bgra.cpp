@@ -1,5 +1,7 @@
 #include "pixel/linear_bgra.h"
 
+#include "pixel/linear_bgra_wide.h"
+
 #include <emmintrin.h>
 
 #include <cstring>
@@ -101,8 +103,25 @@ bool LinearBgraServes(const PixelCodec& src, const PixelCodec& dst) {
   return IsBgra(src.format) && IsBgra(dst.format) && !src.colorKeyed;
 }
 
+bool LinearBgraKernelRuns(LinearBgraKernel kernel) {
+  switch (kernel) {
+    case LinearBgraKernel::kAvx512: return __builtin_cpu_supports("avx512f");
+    case LinearBgraKernel::kAvx2: return __builtin_cpu_supports("avx2");
+    case LinearBgraKernel::kSse2: break;
+  }
+  return true;
+}
+
+LinearBgraKernel WidestLinearBgraKernel() {
+  for (const LinearBgraKernel kernel : {LinearBgraKernel::kAvx512, LinearBgraKernel::kAvx2}) {
+    if (LinearBgraKernelRuns(kernel)) return kernel;
+  }
+  return LinearBgraKernel::kSse2;
+}
+
 std::unique_ptr<RowBand> MakeLinearBgraBand(const PixelCodec& src, const PixelCodec& dst, const LinearTap* xTaps,
-                                            const LinearTap* yTaps) {
+                                            const LinearTap* yTaps, LinearBgraKernel kernel) {
+  if (kernel != LinearBgraKernel::kSse2) return MakeLinearBgraWideBand(src, dst, xTaps, yTaps, kernel);
   return std::unique_ptr<RowBand>(new (std::nothrow) LinearBgraBand(src, dst, xTaps, yTaps));
 }
 

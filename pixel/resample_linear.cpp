@@ -131,9 +131,10 @@ HRESULT BoxConverter::Linear2D(bool packed) {
   const auto yTaps = BuildLinearTaps(d.height, s.height, !(filter & FilterClampV));
   if (!xTaps || !yTaps) return E_OUTOFMEMORY;
   if (packed) {
-    return RunInBands(
-        [&](PixelCodec& src, PixelCodec& dst) { return MakeLinearBgraBand(src, dst, xTaps.get(), yTaps.get()); },
-        E_OUTOFMEMORY);
+    const LinearBgraKernel kernel = WidestLinearBgraKernel();
+    return RunInBands([&](PixelCodec& src,
+                          PixelCodec& dst) { return MakeLinearBgraBand(src, dst, xTaps.get(), yTaps.get(), kernel); },
+                      E_OUTOFMEMORY);
   }
   return RunInBands(
       [&](PixelCodec& src, PixelCodec& dst) -> std::unique_ptr<RowBand> {

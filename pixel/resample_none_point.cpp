@@ -123,7 +123,13 @@ class GatherPointBand final : public RowBand {
       for (std::uint32_t y = first; y < end; ++y) {
         const std::uint64_t srcY = (std::uint64_t(y) * stepY_) >> 16;
         if (copiedBits_ != 0) {
-          Copy(PlainRow(s_, std::uint32_t(srcY), srcZ), PlainRow(d_, y, z));
+          // Rows sampling the same source row are equal: the previous one is copied, not gathered again.
+          if (srcY == remembered) {
+            std::memcpy(PlainRow(d_, y, z), PlainRow(d_, y - 1, z), std::size_t(d_.width) * 4);
+          } else {
+            Copy(PlainRow(s_, std::uint32_t(srcY), srcZ), PlainRow(d_, y, z));
+            remembered = srcY;
+          }
           continue;
         }
         if (srcY != remembered) {

@@ -12,6 +12,11 @@ namespace {
 // Below this many destination pixels a band costs more to hand over than it saves.
 constexpr std::uint64_t kMinBandPixels = std::uint64_t{1} << 16;
 
+// Bands per thread: the pool hands each band to whichever thread is free, so a thread slowed by
+// costlier rows or by other programs on its core leaves more of the bands to the others instead of
+// holding the whole conversion back by its share.
+constexpr std::uint64_t kBandsPerThread = 4;
+
 struct Band {
   std::unique_ptr<PixelCodec> src, dst;
   std::unique_ptr<RowBand> work;
@@ -24,7 +29,9 @@ std::vector<std::uint32_t> BoxConverter::BandCuts() const {
   std::vector<std::uint32_t> cuts{0};
   if (srcBox && dstBox && d.depth == 1 && srcCodec->depth == 1) {
     const std::uint64_t pixels = std::uint64_t(d.width) * d.height;
-    const std::uint64_t bands = std::min<std::uint64_t>(base::WorkerLimit(), pixels / kMinBandPixels);
+    const unsigned threads = base::WorkerLimit();
+    const std::uint64_t wanted = threads == 1 ? 1 : std::uint64_t(threads) * kBandsPerThread;
+    const std::uint64_t bands = std::min(wanted, pixels / kMinBandPixels);
     // A DXT codec's work box is in surface rows; its bands start where block rows do.
     const std::uint64_t align = d.plainLayout ? 1 : BlockShapeOf(d.format).height;
     for (std::uint64_t k = 1; k < bands; ++k) {

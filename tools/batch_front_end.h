@@ -11,7 +11,9 @@
 // folder mirroring the walked tree, its folders made as needed), takes this shard's share,
 // skips outputs that are up to date (-u), reads each input whole, writes each output atomically,
 // prints one line per failure and a progress line on a terminal, writes the manifest and returns
-// the exit code. A job is a pure function from input bytes to output bytes.
+// the exit code. A job is a pure function from input bytes to the output's pieces: ranges of
+// memory the job's result keeps alive (a texture's own levels), so no job copies its output
+// into one more buffer before it is written.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 
 #include "tools/command_args.h"
 #include "tools/output_kind.h"
+#include "tools/output_write.h"
 #include "tools/result_messages.h"
 
 namespace tools {
@@ -52,7 +55,7 @@ struct BatchJob {
 };
 
 struct JobResult {
-  std::vector<std::uint8_t> bytes;    // the output file, on success
+  OutputPieces output;                // the output file, on success
   ToolError error;                    // a failure: nothing is written
   std::vector<std::string> warnings;  // printed as "INPUT: warning: sentence"; the exit status is unchanged
 };

@@ -1,6 +1,6 @@
 // Running a planned batch: a pool of threads takes the jobs in turn; every file operation of a
 // job (reading the input, making the output's folder, writing the output) happens here, so the
-// job function only turns bytes into bytes.
+// job function only turns bytes into the pieces of its output.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,12 +112,13 @@ class BatchRun {
     entry.warnings = std::move(result.warnings);
     if ((entry.error = std::move(result.error))) return;
     if (job.output != kStandardStream && (entry.error = MakeFolderOf(job.output))) return;
-    if ((entry.error = WriteOutput(job.output, result.bytes))) {
+    Sha256 digest;
+    if ((entry.error = WriteOutput(job.output, result.output.pieces, withManifest_ ? &digest : nullptr))) {
       entry.error.sentence = "cannot write " + job.output + ": " + entry.error.sentence;
       return;
     }
-    entry.outputBytes = result.bytes.size();
-    if (withManifest_) entry.sha256 = Sha256Hex(result.bytes);
+    entry.outputBytes = result.output.Size();
+    if (withManifest_) entry.sha256 = digest.Finish();
   }
 
   // The size and hash of an output that was already there.

@@ -99,7 +99,7 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
   }
   const JobResult result = CookTextureFile(settings, OutputKind::Dds, cube);
   if (result.error) return PrintFailure(output, result.error);
-  if (const ToolError error = WriteOutput(output, result.bytes)) return PrintFailure(output, error);
+  if (const ToolError error = WriteOutput(output, result.output.pieces)) return PrintFailure(output, error);
   if (!batch.quiet && output != kStandardStream) std::printf("cooked 1 cube map from 6 file(s)\n");
   return kExitOk;
 }

@@ -2,6 +2,7 @@
 // decodes it, as an RGBA PNG or an A8R8G8B8 DDS chosen by OUT's extension ("-": standard output,
 // the kind from --to, PNG by default).
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,23 @@ int Fail(const std::string& name, const ToolError& error) {
   return kExitFailed;
 }
 
-// The decoded A8R8G8B8 pixels as a file of the kind asked for.
-std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, std::vector<std::uint8_t>* file) {
-  if (kind == OutputKind::Png) return imageio::EncodePng(pixels, imageio::PngChannels::Rgba, file);
+// The decoded A8R8G8B8 pixels as a file of the kind asked for; a DDS file's pieces point into
+// the pixels.
+std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, OutputPieces* output) {
+  if (kind == OutputKind::Png) {
+    auto file = std::make_shared<imageio::PngBlocks>();
+    std::string error = imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, file.get());
+    if (error.empty()) *output = {file->pieces, file};
+    return error;
+  }
   const imageio::DdsLevel level{pixels.bgra, pixels.pitch};
-  return imageio::EncodeDds({D3DFMT_A8R8G8B8, pixels.width, pixels.height, {&level, 1}, nullptr}, file);
+  auto file = std::make_shared<imageio::DdsPieces>();
+  std::string error =
+      imageio::PlanDdsPieces({D3DFMT_A8R8G8B8, pixels.width, pixels.height, {&level, 1}, nullptr}, file.get());
+  if (!error.empty()) return error;
+  output->pieces = file->InOrder();
+  output->owner = std::move(file);
+  return {};
 }
 
 // Converts the level into an A8R8G8B8 surface and writes that as the kind of file asked for.
@@ -55,10 +68,10 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
   if (FAILED(hr)) return Fail(input, ResultError(hr));
   const SurfaceReadLock lock(target.Surface());
   if (FAILED(lock.Result())) return Fail(input, ResultError(lock.Result()));
-  std::vector<std::uint8_t> file;
+  OutputPieces file;
   if (const std::string error = EncodeLevel(lock.Pixels(), kind, &file); !error.empty())
     return Fail(input, {error, base::LastFailure().kind});
-  const ToolError error = WriteOutput(output, file);
+  const ToolError error = WriteOutput(output, file.pieces);
   return error ? Fail(output, error) : kExitOk;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/convert_job.h"
 
+#include <memory>
 #include <vector>
 
 #include "imageio/dds_writer.h"
@@ -54,16 +55,27 @@ HRESULT ReadLevels(LoadedTexture& loaded) {
   return S_OK;
 }
 
-std::string EncodeTextureDds(const LoadedTexture& loaded, std::vector<std::uint8_t>* file) {
+// The DDS file as its header bytes and the texture's own level memory, which the pieces keep alive.
+ToolError TextureDdsPieces(const LoadedTexture& loaded, OutputPieces* output) {
+  struct Owner {
+    base::ComPtr<IDirect3DTexture8> texture;
+    imageio::DdsPieces file;
+  };
+  auto owner = std::make_shared<Owner>();
+  owner->texture = loaded.texture;
   std::vector<imageio::DdsLevel> levels;
   for (const LevelPixels& level : loaded.levels) levels.push_back({level.bits, level.pitch});
-  return imageio::EncodeDds(
+  const std::string error = imageio::PlanDdsPieces(
       {static_cast<std::uint32_t>(loaded.top.Format), loaded.top.Width, loaded.top.Height, levels, loaded.palette},
-      file);
+      &owner->file);
+  if (!error.empty()) return {error};
+  output->pieces = owner->file.InOrder();
+  output->owner = std::move(owner);
+  return {};
 }
 
 ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, std::uint32_t level,
-                         imageio::PngCompression compression, std::vector<std::uint8_t>* file) {
+                         imageio::PngCompression compression, OutputPieces* output) {
   if (level >= loaded.levels.size())
     return {"there is no level " + std::to_string(level) + ": the texture has " + std::to_string(loaded.levels.size()) +
             " level(s)"};
@@ -72,8 +84,10 @@ ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, 
   const SurfaceReadLock lock(target.Surface());
   if (FAILED(lock.Result())) return ResultError(lock.Result());
   const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
-  const std::string error = imageio::EncodePng(
-      lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file, compression);
+  auto file = std::make_shared<imageio::PngBlocks>();
+  const std::string error = imageio::EncodePngPieces(
+      lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), compression);
+  if (error.empty()) *output = {file->pieces, file};
   return {error};
 }
 
@@ -110,9 +124,9 @@ JobResult ConvertImage(HWND window, const ConvertSettings& settings, const Batch
                             static_cast<std::uint32_t>(loaded.levels.size())};
   result.warnings = ShortfallWarnings(a, outcome, softdevice::ActiveProfile().name);
   if (job.kind == OutputKind::Dds) {
-    result.error = {EncodeTextureDds(loaded, &result.bytes)};
+    result.error = TextureDdsPieces(loaded, &result.output);
   } else {
-    result.error = EncodeLevelPng(device.Get(), loaded, settings.pngLevel, settings.pngCompression, &result.bytes);
+    result.error = EncodeLevelPng(device.Get(), loaded, settings.pngLevel, settings.pngCompression, &result.output);
   }
   return result;
 }

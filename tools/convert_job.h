@@ -12,7 +12,8 @@
 namespace tools {
 
 // Safe to run on several threads at once: each call makes its own device on the shared window.
-// The input stays the caller's; the result holds the output file's bytes or the failure.
+// The input stays the caller's; the result holds the output file's pieces (a DDS file's point
+// into the texture, which they keep alive) or the failure.
 JobResult ConvertImage(HWND window, const ConvertSettings& settings, const BatchJob& job,
                        std::span<const std::uint8_t> input);
 

@@ -1,5 +1,6 @@
 #include "tools/cook_job.h"
 
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,10 +30,16 @@ bool Translucent(const cook::CookedTexture& cooked) {
   return false;
 }
 
+// The DDS file as its header bytes and the encoded levels, which the pieces keep alive.
 ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
-                        bool translucent, std::vector<std::uint8_t>* file) {
+                        bool translucent, OutputPieces* output) {
+  struct Owner {
+    std::vector<cook::EncodedLevel> encoded;
+    imageio::DdsPieces file;
+  };
+  auto owner = std::make_shared<Owner>();
   const cook::LevelEncoding encoding{format, settings.blocks, translucent};
-  std::vector<cook::EncodedLevel> encoded;
+  std::vector<cook::EncodedLevel>& encoded = owner->encoded;
   for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
     for (const cook::Rgba8Surface& level : face) encoded.push_back(cook::EncodeLevel(level, encoding));
   std::vector<imageio::DdsLevel> views;
@@ -45,13 +52,16 @@ ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture&
   texture.srgb = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.space == cook::ColorSpace::kSrgb &&
                  imageio::DxgiFormatsOf(format).srgb != 0;
   texture.premultiplied = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.premultiply;
-  const std::string error = imageio::EncodeDds(texture, file);
-  return {error, error.empty() ? base::FailureKind::None : base::FailureKind::OverLimit};
+  const std::string error = imageio::PlanDdsPieces(texture, &owner->file);
+  if (!error.empty()) return {error, base::FailureKind::OverLimit};
+  output->pieces = owner->file.InOrder();
+  output->owner = std::move(owner);
+  return {};
 }
 
 // One level, encoded and decoded back so the picture shows what the texture holds.
 ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
-                        bool translucent, std::vector<std::uint8_t>* file) {
+                        bool translucent, OutputPieces* output) {
   if (cooked.shape != cook::TextureShape::kPlain)
     return {std::string("a .png holds one image, not the faces or slices of a ") +
                 kShapeNames[static_cast<int>(cooked.shape)] + "; write a .dds",
@@ -65,10 +75,13 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
   for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
-  const std::string error =
-      imageio::EncodePng({pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
-                         alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file, settings.pngCompression);
-  return {error, error.empty() ? base::FailureKind::None : base::FailureKind::OverLimit};
+  auto file = std::make_shared<imageio::PngBlocks>();
+  const std::string error = imageio::EncodePngPieces(
+      {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
+      alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), settings.pngCompression);
+  if (!error.empty()) return {error, base::FailureKind::OverLimit};
+  *output = {file->pieces, file};
+  return {};
 }
 
 }  // namespace
@@ -79,14 +92,14 @@ JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, const c
     const cook::CookedTexture cooked = cook::CookTexture(texture, settings.pipeline);
     const bool translucent = Translucent(cooked);
     const std::uint32_t format = OutputFormat(settings, translucent);
-    result.error = kind == OutputKind::Png ? EncodePngFile(settings, cooked, format, translucent, &result.bytes)
-                                           : EncodeDdsFile(settings, cooked, format, translucent, &result.bytes);
+    result.error = kind == OutputKind::Png ? EncodePngFile(settings, cooked, format, translucent, &result.output)
+                                           : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {
     result.error = {"not enough memory to cook the texture", base::FailureKind::OutOfMemory};
   }
-  if (result.error) result.bytes.clear();
+  if (result.error) result.output = {};
   return result;
 }
 

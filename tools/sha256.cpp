@@ -2,7 +2,7 @@
 // bit, zeros and its length in bits.
 #include "tools/sha256.h"
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -20,10 +20,6 @@ constexpr std::uint32_t kRoundConstants[64] = {
     0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-// The first 32 bits of the fractional parts of the square roots of the first 8 primes.
-constexpr std::array<std::uint32_t, 8> kInitialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 std::uint32_t LoadBigEndian(const std::uint8_t* p) {
   return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
@@ -57,25 +53,45 @@ void Compress(std::array<std::uint32_t, 8>& state, const std::uint8_t* block) {
 
 }  // namespace
 
-std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
-  std::array<std::uint32_t, 8> state = kInitialState;
-  std::size_t whole = bytes.size() / 64 * 64;
-  for (std::size_t offset = 0; offset < whole; offset += 64) Compress(state, bytes.data() + offset);
+void Sha256::Update(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  totalBytes_ += bytes.size();
+  if (pendingBytes_ > 0) {
+    const std::size_t taken = std::min(bytes.size(), pending_.size() - pendingBytes_);
+    std::memcpy(pending_.data() + pendingBytes_, bytes.data(), taken);
+    pendingBytes_ += taken;
+    bytes = bytes.subspan(taken);
+    if (pendingBytes_ < pending_.size()) return;
+    Compress(state_, pending_.data());
+    pendingBytes_ = 0;
+  }
+  const std::size_t whole = bytes.size() / 64 * 64;
+  for (std::size_t offset = 0; offset < whole; offset += 64) Compress(state_, bytes.data() + offset);
+  std::memcpy(pending_.data(), bytes.data() + whole, bytes.size() - whole);
+  pendingBytes_ = bytes.size() - whole;
+}
+
+std::string Sha256::Finish() {
   // The tail, the 1 bit, zeros and the bit length fill one or two last blocks.
   std::uint8_t last[128] = {};
-  const std::size_t tail = bytes.size() - whole;
-  if (tail > 0) std::memcpy(last, bytes.data() + whole, tail);
-  last[tail] = 0x80;
-  const std::size_t lastBytes = tail < 56 ? 64 : 128;
-  const std::uint64_t bits = std::uint64_t{bytes.size()} * 8;
+  std::memcpy(last, pending_.data(), pendingBytes_);
+  last[pendingBytes_] = 0x80;
+  const std::size_t lastBytes = pendingBytes_ < 56 ? 64 : 128;
+  const std::uint64_t bits = totalBytes_ * 8;
   for (int i = 0; i < 8; ++i) last[lastBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  for (std::size_t offset = 0; offset < lastBytes; offset += 64) Compress(state, last + offset);
+  for (std::size_t offset = 0; offset < lastBytes; offset += 64) Compress(state_, last + offset);
 
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (const std::uint32_t word : state)
+  for (const std::uint32_t word : state_)
     for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xF];
   return hex;
+}
+
+std::string Sha256Hex(std::span<const std::uint8_t> bytes) {
+  Sha256 digest;
+  digest.Update(bytes);
+  return digest.Finish();
 }
 
 }  // namespace tools

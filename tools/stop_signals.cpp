@@ -35,6 +35,9 @@ void WaitForStop(sigset_t signals) {
 }  // namespace
 
 void StopCleanlyOnSignals() {
+  // Past a file-size limit a write then fails with EFBIG, which is reported and cleaned up like any
+  // failed write, instead of the process being killed with its temporaries left behind.
+  signal(SIGXFSZ, SIG_IGN);
   sigset_t signals;
   sigemptyset(&signals);
   for (const int signal : kStopSignals) sigaddset(&signals, signal);

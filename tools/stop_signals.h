@@ -1,6 +1,7 @@
 // What the tool does when it is told to stop (SIGINT, SIGTERM, SIGHUP): remove the temporaries of
 // the outputs being written, leave every finished output as it is, and end with 128 + the
-// signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP), as a shell reports it.
+// signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP), as a shell reports it. A
+// file-size limit (SIGXFSZ) is ignored, so the write past it fails and is reported as such.
 #pragma once
 
 namespace tools {

@@ -13,6 +13,8 @@
 #include "base/worker_pool.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
+#include "pixel/linear_bgra.h"
+#include "pixel/linear_taps.h"
 
 namespace {
 
@@ -121,9 +123,10 @@ void BM_HalveFloat(benchmark::State& state) {
   }
   Report(state, double(kSide) * kSide, src);
 }
-// Resampling rates count destination pixels, on one thread like memcpy's.
-void RunResample(benchmark::State& s, std::uint32_t format, pixel::FilterMode filter) {
-  base::SetWorkerLimit(1);
+// Resampling rates count destination pixels, on one thread like memcpy's, and on two (their
+// variants run on wall time, the rate both cores give).
+void RunResample(benchmark::State& s, std::uint32_t format, pixel::FilterMode filter, unsigned threads = 1) {
+  base::SetWorkerLimit(threads);
   RunConvertBox(s, format, format, kResampled, filter);
   base::SetWorkerLimit(0);
 }
@@ -131,6 +134,29 @@ void BM_Point_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT
 void BM_Linear_2048_to_1000_A8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelLinear); }
 void BM_Point_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelPoint); }
 void BM_Linear_2048_to_1000_X8R8G8B8(benchmark::State& s) { RunResample(s, D3DFMT_X8R8G8B8, pixel::FilterSelLinear); }
+void BM_Point_2048_to_1000_A8R8G8B8_2threads(benchmark::State& s) {
+  RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelPoint, 2);
+}
+void BM_Linear_2048_to_1000_A8R8G8B8_2threads(benchmark::State& s) {
+  RunResample(s, D3DFMT_A8R8G8B8, pixel::FilterSelLinear, 2);
+}
+
+// The four-byte linear band on one vector kernel, the others measured in the same run.
+void BM_LinearKernel_2048_to_1000(benchmark::State& state) {
+  const auto kernel = pixel::LinearBgraKernel(state.range(0));
+  if (!pixel::LinearBgraKernelRuns(kernel)) return state.SkipWithError("this CPU lacks the kernel");
+  Image src(D3DFMT_A8R8G8B8, kSide, kSide), dst(D3DFMT_A8R8G8B8, kResampled, kResampled);
+  const auto xTaps = pixel::BuildLinearTaps(kResampled, kSide, true);
+  const auto yTaps = pixel::BuildLinearTaps(kResampled, kSide, true);
+  const auto srcCodec = pixel::CreatePixelCodec(src.Box());
+  const auto dstCodec = pixel::CreatePixelCodec(dst.Box());
+  for (auto _ : state) {
+    const auto band = pixel::MakeLinearBgraBand(*srcCodec, *dstCodec, xTaps.get(), yTaps.get(), kernel);
+    band->Rows(0, kResampled);
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  Report(state, double(kResampled) * kResampled, src);
+}
 
 }  // namespace
 
@@ -145,5 +171,11 @@ BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Point_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8_2threads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8_2threads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinearKernel_2048_to_1000)
+    ->ArgName("sse2_avx2_avx512")
+    ->DenseRange(int(pixel::LinearBgraKernel::kSse2), int(pixel::LinearBgraKernel::kAvx512))
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

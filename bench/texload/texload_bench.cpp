@@ -1,7 +1,10 @@
 // LoadTextureFromFile into a full mip chain in the default pool (the demo's call), for the
 // demo's logo and a 2048 x 2048 JPEG, beside its four parts measured alone: decoding, the
-// top-level conversion, the mip levels and the transfer to the default pool.
+// top-level conversion, the mip levels and the transfer to the default pool. Then the loader's
+// chain work for a DXT1 texture from decoded memory on one and two threads, whole and by stage.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,10 +14,12 @@
 #include <vector>
 
 #include "base/com_ptr.h"
+#include "base/worker_pool.h"
 #include "bench/common/test_photo.h"
 #include "imageio/loaded_image.h"
 #include "texload/convert_surface.h"
 #include "texload/fill_mip_levels.h"
+#include "texload/texture_format_rules.h"
 #include "texload/texture_from_file.h"
 
 namespace {
@@ -162,6 +167,63 @@ void BM_UpdateTexture(benchmark::State& state, std::string (*file)()) {
   SetPixelRate(state, prepared.info);
 }
 
+// The photograph decoded as the JPEG reader leaves it (X8R8G8B8) and a system-memory DXT1 texture
+// with its full chain, filled the way the loader fills it: the top level converted from the
+// pixels with the image's default filter, the levels below each from the one above.
+struct Dxt1Chain {
+  static constexpr D3DFORMAT kImageFormat = D3DFMT_X8R8G8B8;
+  std::uint32_t side = RetinaPhoto().width;
+  std::vector<std::uint8_t> pixels;
+  base::ComPtr<IDirect3DTexture8> texture;
+  Dxt1Chain() : pixels(std::size_t(RetinaPhoto().width) * RetinaPhoto().height * 4, 0xFF) {
+    const RgbPhoto& photo = RetinaPhoto();
+    for (std::size_t i = 0; i < std::size_t(photo.width) * photo.height; ++i) {
+      for (std::size_t c = 0; c < 3; ++c) pixels[i * 4 + c] = photo.rgb[i * 3 + 2 - c];  // RGB into B, G, R
+    }
+    constexpr UINT kFullChain = 0;
+    Device()->CreateTexture(side, side, kFullChain, 0, D3DFMT_DXT1, D3DPOOL_SYSTEMMEM, texture.Out());
+  }
+  HRESULT TopLevel() {
+    base::ComPtr<IDirect3DSurface8> top;
+    texture->GetSurfaceLevel(0, top.Out());
+    const RECT rect{0, 0, LONG(side), LONG(side)};
+    return texload::ConvertSurface(top.Get(), nullptr, nullptr, pixels.data(), kImageFormat, side * 4, nullptr, &rect,
+                                   texload::DefaultImageFilter(kImageFormat), 0);
+  }
+  HRESULT MipLevels() {
+    return texload::FillMipLevels(texture.Get(), nullptr, 0, texload::DefaultMipFilter(kImageFormat));
+  }
+};
+
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// state.range(0): the worker limit. Wall time, the measure of what more threads give.
+void RunDxt1Chain(benchmark::State& state, bool topLevel, bool mipLevels) {
+  static Dxt1Chain* chain = new Dxt1Chain;  // built once for every thread count
+  if (!chain->texture) return state.SkipWithError("no DXT1 texture");
+  base::SetWorkerLimit(unsigned(state.range(0)));
+  const double cpu0 = Seconds(CLOCK_PROCESS_CPUTIME_ID), wall0 = Seconds(CLOCK_MONOTONIC);
+  for (auto _ : state) {
+    if ((topLevel && FAILED(chain->TopLevel())) || (mipLevels && FAILED(chain->MipLevels()))) {
+      state.SkipWithError("the chain failed");
+      break;
+    }
+  }
+  // Cores the process kept busy: below the thread count when the work has serial stretches or the
+  // machine's other programs took the cores.
+  state.counters["cores_used"] = (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / (Seconds(CLOCK_MONOTONIC) - wall0);
+  base::SetWorkerLimit(0);
+  state.counters["MPix/s"] =
+      benchmark::Counter(double(chain->side) * chain->side / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+void BM_Dxt1FullChain(benchmark::State& state) { RunDxt1Chain(state, true, true); }
+void BM_Dxt1TopLevel(benchmark::State& state) { RunDxt1Chain(state, true, false); }
+void BM_Dxt1MipLevels(benchmark::State& state) { RunDxt1Chain(state, false, true); }
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_LoadTextureFromFile, logo_256, Logo)->Unit(benchmark::kMillisecond);
@@ -174,5 +236,27 @@ BENCHMARK_CAPTURE(BM_Decode, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_TopLevelConversion, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MipLevels, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UpdateTexture, jpeg_2048, LargeJpeg)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Dxt1FullChain)
+    ->Name("Dxt1FullChain/2048")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt1TopLevel)
+    ->Name("Dxt1TopLevel/2048")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Dxt1MipLevels)
+    ->Name("Dxt1MipLevels/2048")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

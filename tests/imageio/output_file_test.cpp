@@ -1,5 +1,5 @@
 // Atomic output files: short temporary names, the modes a written file gets, refusals that leave
-// nothing behind, and the removal of temporaries when the process is told to stop.
+// nothing behind, files written in pieces, and the removal of temporaries when the process is told to stop.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +111,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefusal,
                                          RefusalCase{"NameTooLong", std::string(300, 'n') + ".dds",
                                                      "File name too long"}),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A file written in pieces is their concatenation, and appears only at Commit; a file given up
+// before (the object destroyed, or a piece refused) leaves nothing, and no call succeeds after a
+// failure.
+TEST_F(OutputFile, PiecesAppearOnlyWhenCommitted) {
+  const fs::path path = dir_ / "out.dds";
+  {
+    imageio::AtomicFile file;
+    ASSERT_EQ(file.Open(path.string()), "");
+    ASSERT_EQ(file.Append(Text("head")), "");
+    ASSERT_EQ(file.Append({}), "");
+    ASSERT_EQ(file.Append(kContent), "");
+    EXPECT_EQ(Names().size(), 1u);  // the temporary alone
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_EQ(file.Commit(), "");
+  }
+  Bytes expected = Text("head");
+  Append(expected, kContent);
+  EXPECT_EQ(ReadFileBytes(path.string()), expected);
+
+  const fs::path abandoned = dir_ / "abandoned.dds";
+  {
+    imageio::AtomicFile file;
+    ASSERT_EQ(file.Open(abandoned.string()), "");
+    ASSERT_EQ(file.Append(kContent), "");
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.dds"});
+
+  imageio::AtomicFile refused;
+  EXPECT_EQ(refused.Open((dir_ / "missing" / "x.dds").string()), "No such file or directory");
+  EXPECT_EQ(refused.Append(kContent), "No such file or directory");
+  EXPECT_EQ(refused.Commit(), "No such file or directory");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.dds"});
+}
 
 // Once a stopping process has removed the temporaries, no write can leave a new one behind.
 TEST_F(OutputFile, NoWriteAfterTheTemporariesAreRemoved) {

@@ -1,5 +1,5 @@
 // PNG writer: RGBA and RGB files read back through our PNG reader; the compression settings reach
-// the file; nothing left behind on failure.
+// the file; a file of several blocks joined in order; nothing left behind on failure.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -134,6 +134,37 @@ TEST(PngCompressionLevels, LevelZeroStoresAndLevelNineShrinks) {
   }
   EXPECT_GT(sizes[0], bgra.size() + 40) << "level 0 keeps the filtered rows uncompressed";
   EXPECT_LT(sizes[1], sizes[0] * 3 / 4);
+}
+
+// A file larger than the writer's blocks: the pieces, joined in order, are the file WritePng
+// writes and read back to the same pixels; every block but the last is full.
+TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
+  const std::uint32_t width = 509, height = 431;  // noise that deflate cannot shrink: well over a block
+  Bytes bgra(std::size_t{width} * height * 4);
+  std::uint32_t state = 7;
+  for (std::uint8_t& byte : bgra) byte = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  const imageio::PngPixels pixels{width, height, bgra.data(), width * 4};
+
+  imageio::PngBlocks blocks;
+  ASSERT_EQ(imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, &blocks), "");
+  ASSERT_GE(blocks.pieces.size(), 3u);
+  ASSERT_EQ(blocks.pieces.size(), blocks.blocks.size());
+  Bytes joined;
+  for (std::size_t i = 0; i < blocks.pieces.size(); ++i) {
+    EXPECT_EQ(blocks.pieces[i].data(), blocks.blocks[i].get());
+    if (i + 1 < blocks.pieces.size()) EXPECT_EQ(blocks.pieces[i].size(), blocks.pieces[0].size());
+    joined.insert(joined.end(), blocks.pieces[i].begin(), blocks.pieces[i].end());
+  }
+  const std::string path = TempPath("png-writer-pieces.png");
+  ASSERT_EQ(imageio::WritePng(path, pixels, imageio::PngChannels::Rgba), "");
+  EXPECT_EQ(ReadFileBytes(path), joined);
+  std::filesystem::remove(path);
+
+  imageio::LoadedImage image;
+  ASSERT_EQ(image.ReadImage(joined.data(), static_cast<std::uint32_t>(joined.size()), nullptr), S_OK);
+  for (std::uint32_t y = 0; y < height; y += 53)
+    EXPECT_EQ(RowOf(image, y, width * 4), Bytes(bgra.begin() + y * width * 4, bgra.begin() + (y + 1) * width * 4))
+        << "row " << y;
 }
 
 TEST(PngWriterFailure, MissingFolderLeavesNothing) {

@@ -155,10 +155,11 @@ TEST_P(BandCuts, CoverEveryRowOnceAndDxtBandsStartOnBlockRows) {
 INSTANTIATE_TEST_SUITE_P(Boxes, BandCuts,
                          ::testing::Values(CutCase{"OneThreadOneBand", D3DFMT_A8R8G8B8, 1024, 1024, 0, 1, 1},
                                            CutCase{"TooSmallToSplit", D3DFMT_A8R8G8B8, 256, 255, 0, 8, 1},
-                                           CutCase{"OneBandPerThread", D3DFMT_X8R8G8B8, 1024, 1000, 0, 3, 3},
+                                           CutCase{"FourBandsPerThread", D3DFMT_X8R8G8B8, 1024, 1000, 0, 3, 12},
                                            CutCase{"FewerBandsThanThreadsOnSmallLevels", D3DFMT_R5G6B5, 512, 256, 0, 8,
                                                    2},
-                                           CutCase{"DxtBoxBelowABlockEdge", D3DFMT_DXT1, 1024, 1022, 6, 5, 5}),
+                                           CutCase{"BandsKeepTheirLeastSize", D3DFMT_A8R8G8B8, 1024, 1000, 0, 8, 15},
+                                           CutCase{"DxtBoxBelowABlockEdge", D3DFMT_DXT1, 1024, 1022, 6, 5, 15}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SHA-256 of the manifest: the published vectors (empty, "abc", a million 'a') and the lengths
 // around the padding's edges (55 and 56 bytes need one and two final blocks), against Python's
-// hashlib.
+// hashlib, whole and in pieces.
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +31,23 @@ std::vector<std::uint8_t> Pattern(std::size_t length) {
 class Sha256 : public testing::TestWithParam<DigestCase> {};
 
 TEST_P(Sha256, MatchesTheReferenceDigest) { EXPECT_EQ(tools::Sha256Hex(GetParam().message), GetParam().digest); }
+
+// The same message given in pieces of every size around the block length (empty ones too) gives
+// the same digest, so a file hashed piece by piece has the digest of its joined bytes.
+TEST_P(Sha256, PiecesGiveTheDigestOfTheWhole) {
+  const std::vector<std::uint8_t>& message = GetParam().message;
+  for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                                 std::size_t{130}, std::size_t{4096}}) {
+    tools::Sha256 digest;
+    digest.Update({});
+    for (std::size_t offset = 0; offset < message.size(); offset += step) {
+      const std::size_t length = std::min(step, message.size() - offset);
+      digest.Update({message.data() + offset, length});
+      digest.Update({});
+    }
+    EXPECT_EQ(digest.Finish(), GetParam().digest) << "pieces of " << step;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, Sha256,

@@ -1,13 +1,23 @@
-// Reads every byte a reader's records claim (each level's rows, in blocks for block formats, and
-// the palette) so that a record pointing outside its memory shows up under AddressSanitizer.
+// What the reader fuzz targets share: the image limits they run under, and a walk that reads every
+// byte a reader's records claim (each level's rows, in blocks for block formats, and the palette) so
+// that a record pointing outside its memory shows up under AddressSanitizer.
 #pragma once
 
 #include <cstdint>
 
+#include "imageio/image_limits.h"
 #include "imageio/loaded_image.h"
 #include "pixel/format_table.h"
 
 namespace fuzz {
+
+// Headers announcing huge images are cheap to write and slow to decode; a 16 MiB limit keeps the
+// fuzzer on the parsing paths without changing which paths exist.
+inline void LimitDecodedMemory() {
+  imageio::ImageLimits limits = imageio::kDefaultImageLimits;
+  limits.maxMemory = std::uint64_t{16} << 20;
+  imageio::SetImageLimits(limits);
+}
 
 inline std::uint32_t Touch(const std::uint8_t* bytes, std::uint64_t count) {
   std::uint32_t sum = 0;
