@@ -389,8 +389,7 @@ TEST_P(CookReadsItsOutput, AsTheSourcePixels) {
       const std::uint8_t* got = levels[0].Pixel(x, y);  // B, G, R, A
       const int rgba[4] = {got[2], got[1], got[0], got[3]};
       for (int ch = 0; ch < c.channels; ++ch) {
-        const int expected = int(want >> (16 - 8 * ch) & 0xFF);
-        const int wanted = ch == 3 ? int(want >> 24) : expected;
+        const int wanted = ch == 3 ? int(want >> 24) : int(want >> (16 - 8 * ch) & 0xFF);
         EXPECT_LE(std::abs(rgba[ch] - wanted), c.tolerance) << "pixel " << x << "," << y << " channel " << ch;
       }
     }
