@@ -20,7 +20,7 @@ class Sha256 {
   // The first 32 bits of the fractional parts of the square roots of the first 8 primes.
   std::array<std::uint32_t, 8> state_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  std::array<std::uint8_t, 64> pending_{};  // the bytes of a block not yet full
+  std::array<std::uint8_t, 64> pending_{};  // the bytes of the block being filled
   std::size_t pendingBytes_ = 0;
   std::uint64_t totalBytes_ = 0;
 };
