@@ -182,6 +182,8 @@ struct Dxt1Chain {
     }
     constexpr UINT kFullChain = 0;
     Device()->CreateTexture(side, side, kFullChain, 0, D3DFMT_DXT1, D3DPOOL_SYSTEMMEM, texture.Out());
+    // The mip levels are measured on the photograph's blocks, whichever benchmark runs first.
+    if (texture && FAILED(TopLevel())) texture.Reset();
   }
   HRESULT TopLevel() {
     base::ComPtr<IDirect3DSurface8> top;

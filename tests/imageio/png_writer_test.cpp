@@ -152,7 +152,9 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
   Bytes joined;
   for (std::size_t i = 0; i < blocks.pieces.size(); ++i) {
     EXPECT_EQ(blocks.pieces[i].data(), blocks.blocks[i].get());
-    if (i + 1 < blocks.pieces.size()) EXPECT_EQ(blocks.pieces[i].size(), blocks.pieces[0].size());
+    if (i + 1 < blocks.pieces.size()) {
+      EXPECT_EQ(blocks.pieces[i].size(), blocks.pieces[0].size());
+    }
     joined.insert(joined.end(), blocks.pieces[i].begin(), blocks.pieces[i].end());
   }
   const std::string path = TempPath("png-writer-pieces.png");

@@ -22,7 +22,9 @@ class SpriteDeviceTest : public PlatformTest {
     ASSERT_NE(device_, nullptr);
   }
   void TearDown() override {
-    if (testDevice_) EXPECT_EQ(0u, testDevice_->ReleaseDevice()) << "a reference to the device was kept";
+    if (testDevice_) {
+      EXPECT_EQ(0u, testDevice_->ReleaseDevice()) << "a reference to the device was kept";
+    }
     testDevice_.reset();
   }
   IDirect3DTexture8* MakeTexture(UINT width, UINT height, D3DFORMAT format,
