@@ -1,6 +1,8 @@
 // Conversion and resampling rates in MPix/s, each beside memcpy's pixel rate over the same bytes
-// measured in the same run (counter "memcpy_MPix/s"; BM_Memcpy times the peer like the rest).
+// measured in the same run (counter "memcpy_MPix/s"; BM_Memcpy times the peer like the rest), and
+// the resampling beside pixman's scaling of the same image.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <time.h>
 
@@ -158,6 +160,31 @@ void BM_LinearKernel_2048_to_1000(benchmark::State& state) {
   Report(state, double(kResampled) * kResampled, src);
 }
 
+// pixman scaling the same image to the same size: its bilinear filter works in integers with 7-bit
+// weights (not our bits, a yardstick of what integer arithmetic gives), its nearest filter copies.
+void RunPixmanScale(benchmark::State& state, pixman_filter_t filter) {
+  Image src(D3DFMT_A8R8G8B8, kSide, kSide), dst(D3DFMT_A8R8G8B8, kResampled, kResampled);
+  pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(kSide), int(kSide),
+                                                  reinterpret_cast<std::uint32_t*>(src.bytes.data()), int(src.pitch));
+  pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(kResampled), int(kResampled),
+                                                reinterpret_cast<std::uint32_t*>(dst.bytes.data()), int(dst.pitch));
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(kSide) / kResampled),
+                              pixman_double_to_fixed(double(kSide) / kResampled));
+  pixman_image_set_transform(from, &scale);
+  pixman_image_set_filter(from, filter, nullptr, 0);
+  pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, int(kResampled), int(kResampled));
+    benchmark::DoNotOptimize(dst.bytes.data());
+  }
+  pixman_image_unref(from);
+  pixman_image_unref(to);
+  Report(state, double(kResampled) * kResampled, src);
+}
+void BM_PixmanBilinear_2048_to_1000(benchmark::State& s) { RunPixmanScale(s, PIXMAN_FILTER_BILINEAR); }
+void BM_PixmanNearest_2048_to_1000(benchmark::State& s) { RunPixmanScale(s, PIXMAN_FILTER_NEAREST); }
+
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
@@ -173,6 +200,8 @@ BENCHMARK(BM_Point_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_X8R8G8B8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Point_2048_to_1000_A8R8G8B8_2threads)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Linear_2048_to_1000_A8R8G8B8_2threads)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanNearest_2048_to_1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanBilinear_2048_to_1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinearKernel_2048_to_1000)
     ->ArgName("sse2_avx2_avx512")
     ->DenseRange(int(pixel::LinearBgraKernel::kSse2), int(pixel::LinearBgraKernel::kAvx512))
