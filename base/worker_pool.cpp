@@ -37,6 +37,13 @@ class Pool {
     return true;
   }
 
+  unsigned ThreadsForCaller() {
+    std::lock_guard lock(mutex_);
+    const unsigned limit = WorkerLimit();
+    const unsigned others = running_ - (t_counted ? 1 : 0);
+    return limit > others ? limit - others : 1;
+  }
+
   void CountOut() {
     {
       std::lock_guard lock(mutex_);
@@ -135,6 +142,8 @@ unsigned WorkerLimit() {
 }
 
 void ParallelFor(std::uint32_t count, const std::function<void(std::uint32_t)>& task) { ThePool().Run(count, task); }
+
+unsigned ThreadsForCaller() { return ThePool().ThreadsForCaller(); }
 
 WorkerSlot::WorkerSlot() : counted_(ThePool().CountIn()) {}
 

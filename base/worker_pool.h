@@ -27,6 +27,11 @@ unsigned WorkerLimit();
 // and returns when all have finished. Tasks must not throw. May be called from inside a task.
 void ParallelFor(std::uint32_t count, const std::function<void(std::uint32_t)>& task);
 
+// Threads the calling thread may keep busy with threads of its own (code that starts its own rather
+// than using ParallelFor): itself and the part of the limit no other counted thread is using, at
+// least 1. A snapshot: call it when the work starts.
+unsigned ThreadsForCaller();
+
 // Counts the thread that holds it as running library work, for the slot's lifetime (nested
 // slots and loops on the same thread count once).
 class WorkerSlot {

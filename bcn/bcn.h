@@ -49,7 +49,8 @@ struct Options {
   std::uint8_t alphaThreshold = 128;     // BC1a: alpha below this is transparent (index 3)
   bool threeColorMode = true;            // BC1: opaque blocks may use the three-colour palette when it wins
   SimdLevel maxSimd = SimdLevel::kAvx2;  // the highest level used; kScalar forces the plain reference
-  unsigned threads = 0;                  // EncodeImage workers; 0: one per core, fewer for small images
+  unsigned threads = 0;                  // EncodeImage workers; 0: automatic, fewer for small images
+  unsigned mostThreads = 0;              // the automatic count's ceiling; 0: one per core
 };
 
 const char* FormatName(Format format);
@@ -78,6 +79,10 @@ struct ImageView {
 
 // Bytes of the encoded surface (blocks of ceil(w/4) x ceil(h/4), row by row), or 0 for a zero size.
 std::uint64_t EncodedBytes(Format format, std::uint32_t width, std::uint32_t height);
+
+// The threads EncodeImage runs on for an image of this size, the calling thread included (1 to
+// options.threads, or to the automatic count's ceiling, and never more than the block rows).
+unsigned EncodeThreads(std::uint32_t width, std::uint32_t height, const Options& options);
 
 // Encodes the whole surface into out (outBytes of the caller's memory, at least EncodedBytes).
 // Edge blocks are completed by repeating the last column and row. Block rows are shared out over

@@ -97,6 +97,19 @@ std::uint64_t EncodedBytes(Format format, std::uint32_t width, std::uint32_t hei
   return bytes;
 }
 
+unsigned EncodeThreads(std::uint32_t width, std::uint32_t height, const Options& options) {
+  const std::uint64_t blocksX = (std::uint64_t(width) + 3) / 4, blocksY = (std::uint64_t(height) + 3) / 4;
+  // An explicit count is kept; the automatic one starts no more workers than the image has work
+  // for: a worker's start costs about as much as a few hundred blocks at the fast level, so a small
+  // image (a mip chain's lower levels) is encoded by the calling thread alone.
+  std::uint64_t threads = options.threads;
+  if (threads == 0) {
+    const unsigned most = options.mostThreads != 0 ? options.mostThreads : std::thread::hardware_concurrency();
+    threads = std::clamp<std::uint64_t>(blocksX * blocksY / kBlocksPerWorker, 1, std::max(1u, most));
+  }
+  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min(threads, blocksY)));
+}
+
 std::string EncodeImage(const ImageView& image, Format format, const Options& options, std::uint8_t* out,
                         std::size_t outBytes) {
   std::string error = CheckFormatAndSize(format, image.width, image.height);
@@ -110,16 +123,7 @@ std::string EncodeImage(const ImageView& image, Format format, const Options& op
            " bytes the image needs.";
 
   EncodeJob job{image, format, options, out, (image.width + 3) / 4, (image.height + 3) / 4};
-  // An explicit count is kept; the automatic one starts no more workers than the image has work
-  // for: a worker's start costs about as much as a few hundred blocks at the fast level, so a small
-  // image (a mip chain's lower levels) is encoded by the calling thread alone.
-  unsigned threads = options.threads;
-  if (threads == 0) {
-    const std::uint64_t byWork = std::uint64_t(job.blocksX) * job.blocksY / kBlocksPerWorker;
-    threads =
-        static_cast<unsigned>(std::clamp<std::uint64_t>(byWork, 1, std::max(1u, std::thread::hardware_concurrency())));
-  }
-  threads = std::min<unsigned>(threads, job.blocksY);
+  const unsigned threads = EncodeThreads(image.width, image.height, options);
   std::vector<std::thread> workers;
   for (unsigned t = 1; t < threads; ++t) {
     try {

@@ -85,7 +85,7 @@ const std::string_view kBatchOptionsHelp =
     "                           so N runs share a tree without talking to each other\n"
     "  --manifest FILE.jsonl    one JSON line per input: input, output, status, seconds, sizes,\n"
     "                           SHA-256 of the output, and the error and its kind\n"
-    "  -j N                     files at once (default: all cores)\n"
+    "  -j N                     files at once (default: PLENVORA_THREADS, else all cores)\n"
     "  -q                       print nothing but errors and warnings\n"
     "Outputs appear only when complete (written under a hidden temporary name, then renamed);\n"
     "a replaced output keeps its mode, a new one gets 0666 less the umask. A progress line goes\n"

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/worker_pool.h"
 #include "tools/batch_front_end.h"
 #include "tools/batch_manifest.h"
 #include "tools/input_file.h"
@@ -61,6 +62,9 @@ class BatchRun {
         failed_(plan.failures.size()) {}
 
   void Work() {
+    // Each thread of the batch counts against the worker limit while it runs jobs, so the cores a
+    // job's own work may spread over are the ones the other jobs running at once leave free.
+    const base::WorkerSlot slot;
     for (std::size_t index; (index = next_.fetch_add(1)) < plan_.jobs.size();) {
       entries_[index] = RunOne(plan_.jobs[index]);
       Report(entries_[index]);
@@ -173,7 +177,7 @@ ToolError WriteManifest(const std::string& path, const std::vector<ManifestEntry
 int RunBatch(const BatchPlan& plan, const BatchOptions& options, std::string_view verb, const JobFunction& job) {
   BatchRun run(plan, options, job);
   run.PrintFailuresOfThePlan();
-  const unsigned threads = options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned threads = options.jobs.value_or(base::WorkerLimit());
   const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(plan.jobs.size(), 1));
   {
     std::vector<std::jthread> pool;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "cook/cook_error.h"
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
@@ -84,9 +85,20 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   return {};
 }
 
+// The settings with the threads this job may use: the worker limit (PLENVORA_THREADS, else one per
+// core) less the jobs of the batch running beside it.
+CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
+  CookSettings job = settings;
+  const unsigned threads = base::ThreadsForCaller();
+  job.pipeline.threads = threads;
+  job.blocks.mostThreads = threads;
+  return job;
+}
+
 }  // namespace
 
-JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, const cook::Rgba8Texture& texture) {
+JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, const cook::Rgba8Texture& texture) {
+  const CookSettings settings = WithThreadsOfThisJob(requested);
   JobResult result;
   try {
     const cook::CookedTexture cooked = cook::CookTexture(texture, settings.pipeline);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,59 @@ TEST_F(WorkerPoolTest, ASlotHeldElsewhereLeavesItsCoreAlone) {
   }
   changed.notify_all();
   holder.join();
+}
+
+// Threads holding a slot each until the object goes.
+class SlotHolders {
+ public:
+  explicit SlotHolders(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      threads_.emplace_back([this] {
+        base::WorkerSlot slot;
+        std::unique_lock lock(mutex_);
+        ++holding_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return release_; });
+      });
+    }
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return holding_ == count; });
+  }
+  ~SlotHolders() {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  unsigned holding_ = 0;
+  bool release_ = false;
+  std::vector<std::thread> threads_;
+};
+
+TEST_F(WorkerPoolTest, ACallersThreadsAreTheLimitLessTheOtherCountedThreads) {
+  struct Case {
+    unsigned limit, otherSlots;
+    bool callerHoldsASlot;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {4, 0, false, 4}, {4, 0, true, 4}, {4, 2, true, 2},  {4, 2, false, 2},
+      {2, 1, true, 1},  {2, 3, true, 1}, {2, 3, false, 1}, {1, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    base::SetWorkerLimit(c.limit);
+    SlotHolders others(c.otherSlots);
+    std::optional<base::WorkerSlot> mine;
+    if (c.callerHoldsASlot) mine.emplace();
+    EXPECT_EQ(base::ThreadsForCaller(), c.expected)
+        << "limit " << c.limit << ", " << c.otherSlots << " other slot(s), caller counted " << c.callerHoldsASlot;
+  }
 }
 
 TEST_F(WorkerPoolTest, LoopsInsideTasksFinish) {

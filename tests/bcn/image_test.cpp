@@ -1,5 +1,6 @@
-// The surface driver: the same bytes for any number of workers, edge blocks completed by repeating
-// the last column and row, decoding that writes only inside the image, and refused arguments.
+// The surface driver: the same bytes for any number of workers, the number of workers, edge blocks
+// completed by repeating the last column and row, decoding that writes only inside the image, and
+// refused arguments.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -55,6 +56,26 @@ TEST_P(ImageSizes, EveryThreadCountWritesTheSameBytes) {
       options.threads = threads;
       EXPECT_EQ(Encode(im, format, options), single) << bcn::FormatName(format) << " with " << threads << " workers";
     }
+  }
+}
+
+TEST(EncodeThreads, AnExplicitCountIsKeptAndTheAutomaticOneFollowsTheWorkUpToItsCeiling) {
+  struct Case {
+    std::uint32_t width, height;
+    unsigned threads, mostThreads, expected;
+  };
+  // 1024 x 1024 has 65 536 blocks, work for 32 threads; 64 x 64 has 256, work for one.
+  const Case cases[] = {
+      {1024, 1024, 0, 2, 2}, {1024, 1024, 0, 1, 1}, {1024, 1024, 0, 8, 8}, {1024, 1024, 0, 64, 32},
+      {64, 64, 0, 8, 1},     {1024, 1024, 3, 1, 3}, {64, 64, 3, 0, 3},     {4096, 8, 7, 0, 2},  // two block rows
+      {4096, 8, 0, 8, 1},    {1, 1, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    bcn::Options options;
+    options.threads = c.threads;
+    options.mostThreads = c.mostThreads;
+    EXPECT_EQ(bcn::EncodeThreads(c.width, c.height, options), c.expected)
+        << c.width << "x" << c.height << ", threads " << c.threads << ", most " << c.mostThreads;
   }
 }
 
