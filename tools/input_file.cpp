@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace tools {
 
@@ -59,15 +60,32 @@ ssize_t ReadUpTo(int fd, std::uint8_t* data, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
+// The bytes left to read when standard input is a regular file (a redirection), else nothing.
+std::optional<std::uint64_t> StandardInputFileBytes() {
+  struct stat status;
+  if (fstat(STDIN_FILENO, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const off_t at = lseek(STDIN_FILENO, 0, SEEK_CUR);
+  if (at < 0 || at > status.st_size) return std::nullopt;
+  return std::uint64_t(status.st_size - at);
+}
+
 }  // namespace
 
-// A pipe has no size: the buffer doubles as the bytes come.
+// A pipe has no size: the buffer doubles as the bytes come. A redirected file is read into a buffer
+// of its size, one byte more so that its end is seen without growing the buffer (a file that grows
+// meanwhile still doubles it).
 ToolError InputBytes::ReadStandardInput() {
   std::size_t capacity = 0;
   for (;;) {
     if (size_ == capacity) {
       if (capacity > kLargestInputBytes) return TooLarge();
-      capacity = capacity == 0 ? 65536 : 2 * capacity;
+      if (capacity == 0) {
+        const std::optional<std::uint64_t> fileBytes = StandardInputFileBytes();
+        if (fileBytes && *fileBytes > kLargestInputBytes) return TooLarge();
+        capacity = fileBytes ? std::size_t(*fileBytes) + 1 : 65536;
+      } else {
+        capacity = 2 * capacity;
+      }
       std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity]);
       if (size_ > 0) std::memcpy(larger.get(), data_.get(), size_);
       data_ = std::move(larger);

@@ -137,6 +137,26 @@ TEST_F(Batch, StandardInputAndOutput) {
   EXPECT_EQ(ReadFileBytes(Path("to-stdout.dds")), Alone(Path("in.ppm")));
 }
 
+// A regular file redirected to standard input is read by its size; a pipe by growing blocks. A file
+// of more than 64 KiB either way gives the named file's output, and one past 4 GiB is refused
+// before anything is read.
+TEST_F(Batch, StandardInputTakesLargeFilesAndPipes) {
+  Bytes large = Text("P6\n300 300\n255\n");
+  for (int i = 0; i < 300 * 300 * 3; ++i) large.push_back(static_cast<std::uint8_t>(i * 7 + i / 900));
+  Put("large.ppm", large);
+  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  ASSERT_EQ(Shell(tool + " convert - -o redirected.dds -q < large.ppm"), 0);
+  ASSERT_EQ(Shell("cat large.ppm | " + tool + " convert - -o piped.dds -q"), 0);
+  const Bytes named = Alone(Path("large.ppm"));
+  EXPECT_EQ(ReadFileBytes(Path("redirected.dds")), named);
+  EXPECT_EQ(ReadFileBytes(Path("piped.dds")), named);
+
+  ASSERT_EQ(Shell("truncate -s 4294967297 sparse.ppm"), 0);  // no disk blocks
+  ASSERT_EQ(Shell(tool + " convert - -o sparse.dds < sparse.ppm 2> refused.txt"), 1);
+  EXPECT_NE(ReadText(Path("refused.txt")).find("larger than 4 GiB"), std::string::npos) << ReadText(Path("refused.txt"));
+  EXPECT_FALSE(fs::exists(Path("sparse.dds")));
+}
+
 TEST_F(Batch, OutputFoldersAreMadeAsNeeded) {
   const std::string input = Put("in.ppm", SeededPpm(1));
   ASSERT_EQ(Run({"convert", input, "-o", Path("new/deeper/x.dds"), "-q"}).status, 0);
