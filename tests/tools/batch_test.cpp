@@ -153,7 +153,8 @@ TEST_F(Batch, StandardInputTakesLargeFilesAndPipes) {
 
   ASSERT_EQ(Shell("truncate -s 4294967297 sparse.ppm"), 0);  // no disk blocks
   ASSERT_EQ(Shell(tool + " convert - -o sparse.dds < sparse.ppm 2> refused.txt"), 1);
-  EXPECT_NE(ReadText(Path("refused.txt")).find("larger than 4 GiB"), std::string::npos) << ReadText(Path("refused.txt"));
+  EXPECT_NE(ReadText(Path("refused.txt")).find("larger than 4 GiB"), std::string::npos)
+      << ReadText(Path("refused.txt"));
   EXPECT_FALSE(fs::exists(Path("sparse.dds")));
 }
 
