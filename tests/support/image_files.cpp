@@ -84,7 +84,10 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
 }
 
 Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks) {
-  Bytes out(128, 0);
+  // Room for the blocks first: GCC 12 takes the insert's reallocation below for an overflow.
+  Bytes out;
+  out.reserve(128 + blocks.size());
+  out.resize(128, 0);
   Set32(out, 0, 0x20534444);  // "DDS "
   Set32(out, 4, 124);
   Set32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
