@@ -56,6 +56,7 @@ const SizeCase kSizes[] = {
     {"EnlargeTwoOver", D3DFMT_X8R8G8B8, 13, 9, D3DFMT_X8R8G8B8, 50, 37, kLinear | kClamp},
     {"EnlargeThreeOverXrgbIntoArgb", D3DFMT_X8R8G8B8, 7, 5, D3DFMT_A8R8G8B8, 23, 29, kLinear | kDither},
     {"ReduceArgbIntoXrgbWrapped", D3DFMT_A8R8G8B8, 90, 70, D3DFMT_X8R8G8B8, 31, 26, kLinear},
+    {"ReduceSixfoldTapsApart", D3DFMT_A8R8G8B8, 200, 40, D3DFMT_A8R8G8B8, 33, 7, kLinear | kDither},
     {"NarrowerThanAStep", D3DFMT_A8R8G8B8, 9, 12, D3DFMT_A8R8G8B8, 3, 30, kLinear | kDither},
     {"OneColumnFromOnePixel", D3DFMT_A8R8G8B8, 1, 1, D3DFMT_A8R8G8B8, 1, 6, kLinear | kClamp},
     {"SameSize", D3DFMT_A8R8G8B8, 21, 11, D3DFMT_A8R8G8B8, 21, 11, kLinear | kDither},
