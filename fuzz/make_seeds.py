@@ -3,7 +3,8 @@
 
 load_texture: a 16-byte request (the layout of fuzz/load_texture_fuzzer.cpp) before a fixture of
 fuzz/corpus/read_image; dds_round_trip: the five choice bytes of fuzz/dds_round_trip_fuzzer.cpp
-before a fill pattern. Run it after changing either layout: fuzz/make_seeds.py
+before a fill pattern; cook: the four option bytes of fuzz/cook_fuzzer.cpp before a fixture of
+fuzz/corpus/read_image or fuzz/corpus/dds_file. Run it after changing a layout: fuzz/make_seeds.py
 """
 import os
 
@@ -37,6 +38,21 @@ ROUND_TRIPS = {
     "v8u8_4x4": [16, 3, 3, 2, 0],
 }
 
+# Option bytes: filters and switches, format row (+0x40: fast quality), size rules, swizzle (0xE4 keeps
+# the channels; also the coverage reference). Rows 1: A8R8G8B8, 3: R5G6B5, 24: DXT1, 28: DXT5.
+COOKS = {
+    "srgb_box_dxt1_fast": [0x00, 24 | 0x40, 0x00, 0xE4],
+    "linear_tent_wrap_dxt5_two_levels": [0x8D, 28, 0x00, 0xE4],
+    "normal_map_lanczos_r5g6b5_pow2_up": [0x22, 3, 0x20, 0xE4],
+    "premultiplied_coverage_a8r8g8b8_max8": [0x50, 1, 0x08, 0x80],
+    "resized_to_17_dxt1": [0x00, 24, 0x80, 0xE4],
+}
+COOK_FIXTURES = [
+    ("read_image", "png_rgba_8bit.png"), ("read_image", "jpeg_colour_420.jpg"), ("read_image", "bmp_8bit_rle.bmp"),
+    ("read_image", "tga_mapped_bottom_rle.tga"), ("read_image", "ppm_raw.ppm"), ("dds_file", "cube_dxt1.dds"),
+    ("dds_file", "volume_x8r8g8b8.dds"), ("dds_file", "dx10_bc5.dds"),
+]
+
 
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
@@ -53,6 +69,13 @@ def main():
                 image = f.read()
             stem = os.path.splitext(fixture)[0]
             write(os.path.join(ROOT, "corpus", "load_texture"), f"{request_name}__{stem}", request + list(image))
+    for option_name, options in COOKS.items():
+        assert len(options) == 4
+        for folder, fixture in COOK_FIXTURES:
+            with open(os.path.join(ROOT, "corpus", folder, fixture), "rb") as f:
+                image = f.read()
+            stem = os.path.splitext(fixture)[0]
+            write(os.path.join(ROOT, "corpus", "cook"), f"{option_name}__{stem}", options + list(image))
     fill = [(i * 37 + 11) & 0xFF for i in range(256)]
     for name, choice in ROUND_TRIPS.items():
         write(os.path.join(ROOT, "corpus", "dds_round_trip"), name, choice + fill)
