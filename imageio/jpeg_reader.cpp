@@ -19,14 +19,12 @@
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "api/d3d8.h"
 #include "base/failure.h"
+#include "imageio/fourth_byte_clear.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 
@@ -100,7 +98,9 @@ void RecordLibraryError(j_common_ptr cinfo) {
   }
 }
 
-[[noreturn]] void EndRead(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1); }
+[[noreturn]] void EndRead(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
 
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
@@ -162,21 +162,6 @@ void InstallMemorySource(jpeg_decompress_struct& cinfo, const std::uint8_t* data
   cinfo.src = &source->pub;
 }
 
-// libjpeg-turbo writes colour rows straight in our byte order (blue, green, red, X) with the
-// same sample values as its default RGB output; only the X byte, which it sets to 0xFF, is
-// cleared to 0 afterwards, four pixels to a vector while the row is still in the cache.
-void ClearUnusedBytes(std::uint8_t* row, std::uint32_t width) {
-  std::uint32_t x = 0;
-#if defined(__SSE2__)
-  const __m128i keepColour = _mm_set1_epi32(0x00FFFFFF);
-  for (; x + 4 <= width; x += 4) {
-    auto* four = reinterpret_cast<__m128i*>(row + 4 * std::size_t{x});
-    _mm_storeu_si128(four, _mm_and_si128(_mm_loadu_si128(four), keepColour));
-  }
-#endif
-  for (; x < width; ++x) row[4 * std::size_t{x} + 3] = 0;
-}
-
 struct ColorSpaceName {
   J_COLOR_SPACE space;
   const char* name;
@@ -207,8 +192,8 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
   jpeg_read_header(&cinfo, TRUE);
   if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGRX;
   // Grey rows take a byte per pixel, every other output four; known before anything is decoded.
-  const std::uint64_t outputBytes = std::uint64_t{cinfo.image_width} * cinfo.image_height *
-                                    (cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 4);
+  const std::uint64_t outputBytes =
+      std::uint64_t{cinfo.image_width} * cinfo.image_height * (cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 4);
   if (const HRESULT hr = CheckImageLimits("JPEG", cinfo.image_width, cinfo.image_height, outputBytes); FAILED(hr))
     return hr;
   jpeg_start_decompress(&cinfo);
@@ -220,17 +205,21 @@ HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std:
   const std::uint32_t pitch = grey ? width : width * 4;  // libjpeg keeps dimensions below 65536
   const HRESULT hr = AllocatePixels(image, width, height, pitch, "JPEG");
   if (FAILED(hr)) return hr;
-  // Rows are decoded straight into the pixel memory, several a call: an upsampler that makes two
-  // rows at once then writes both in place instead of going through its spare row.
-  constexpr std::uint32_t kRowsPerRead = 16;
+  // Rows are decoded straight into the pixel memory, two a call: an upsampler that makes two rows
+  // at once then writes both in place instead of going through its spare row, and the rows are
+  // still in the first-level cache when their X bytes are cleared. libjpeg-turbo writes colour
+  // rows in our byte order (blue, green, red, X) with the same sample values as its default RGB
+  // output, but sets X to 0xFF.
+  constexpr std::uint32_t kRowsPerRead = 2;
   JSAMPROW rows[kRowsPerRead];
+  const ClearKernel clear = WidestClearKernel();
   while (cinfo.output_scanline < height) {
     const std::uint32_t first = cinfo.output_scanline;
     const std::uint32_t count = std::min(kRowsPerRead, height - first);
     for (std::uint32_t k = 0; k < count; ++k) rows[k] = image.pixels + std::size_t{first + k} * pitch;
     const JDIMENSION read = jpeg_read_scanlines(&cinfo, rows, count);
     if (!grey)
-      for (JDIMENSION k = 0; k < read; ++k) ClearUnusedBytes(rows[k], width);
+      for (JDIMENSION k = 0; k < read; ++k) ClearFourthBytes(rows[k], width, clear);
   }
   jpeg_finish_decompress(&cinfo);
   return S_OK;
