@@ -24,11 +24,16 @@ constexpr std::uint64_t kKeptBytes = std::uint64_t(8) << 20;  // per thread
 Header* HeaderOf(ColorValue* row) { return reinterpret_cast<Header*>(row) - 1; }
 std::uint64_t BytesOf(const Header* h) { return (h->capacity + 1) * sizeof(ColorValue); }
 
+// Set when the thread's keeping has ended: a row released later (by an object destroyed after it
+// as the thread ends) is freed at once. A flag without a destructor stays readable to the end.
+thread_local bool t_keepingEnded = false;
+
 // The calling thread's released rows; freed when the thread ends.
 class KeptRows {
  public:
   ~KeptRows() {
     for (std::size_t i = 0; i < count_; ++i) ::operator delete(rows_[i]);
+    t_keepingEnded = true;
   }
 
   // The smallest kept row of at least n entries, taken out of the keeping; null if none.
@@ -65,12 +70,17 @@ thread_local KeptRows t_kept;
 }  // namespace
 
 void RowRelease::operator()(ColorValue* row) const noexcept {
-  if (row) t_kept.Give(HeaderOf(row));
+  if (!row) return;
+  if (t_keepingEnded) {
+    ::operator delete(HeaderOf(row));
+    return;
+  }
+  t_kept.Give(HeaderOf(row));
 }
 
 RowBuffer AllocRow(std::uint64_t n) {
   if (n > kMostEntries) return nullptr;
-  Header* header = t_kept.Take(n);
+  Header* header = t_keepingEnded ? nullptr : t_kept.Take(n);
   if (!header) {
     header = static_cast<Header*>(::operator new(std::size_t(n + 1) * sizeof(ColorValue), std::nothrow));
     if (!header) return nullptr;

@@ -102,6 +102,22 @@ TEST(RowBuffer, KeepingIsBoundedAndEveryRowStaysUsable) {
   }
 }
 
+// Made before the thread's keeping, so destroyed after it when the thread ends.
+struct RowHeldToTheEnd {
+  RowBuffer row;
+};
+thread_local RowHeldToTheEnd t_held;
+
+TEST(RowBuffer, ARowReleasedAfterTheThreadsKeepingEndedIsFreed) {
+  // The sanitizer build's leak check sees a row kept by a keeping that has already ended.
+  std::thread([] {
+    t_held.row.reset();  // the holder exists before AllocRow makes the keeping
+    t_held.row = AllocRow(5000);
+    ASSERT_TRUE(t_held.row);
+    RowBuffer released = AllocRow(100);  // the keeping holds something too when it ends
+  }).join();
+}
+
 TEST(RowBuffer, AnAbsurdLengthIsRefused) {
   EXPECT_FALSE(AllocRow(std::uint64_t(1) << 60));
   EXPECT_FALSE(AllocRow(~std::uint64_t(0)));
