@@ -131,7 +131,11 @@ TEST_F(TexTool, UnwritableOutputFolder) {
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  const std::string input = FixturePath("ppm_raw.ppm");
+  // A copy the unprivileged user can read wherever the source tree lies (a checkout in a private
+  // folder is out of its reach).
+  const std::string input = (dir_ / "in.ppm").string();
+  fs::copy_file(FixturePath("ppm_raw.ppm"), input);
+  fs::permissions(input, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::string dds = (locked / "out.dds").string(), png = (locked / "out.png").string();
   const ToolRun convert = Run({"convert", input, "-o", dds, "-q"}, {AsUnprivilegedUser(), ""});
   EXPECT_EQ(convert.status, 1);
