@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -106,6 +107,55 @@ int KeepMode(int fd, const std::string& path) {
   return fchmod(fd, existing.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// How an output is written. A regular file (or a name that is free) is replaced atomically; a
+// symbolic link to a regular file has its target replaced, so the link stays; anything else (a
+// device such as /dev/null, a FIFO, a terminal, a link to a file not there yet) is opened and
+// written through, as `cp` and `sort -o` do: replacing it would destroy it (as root, for every
+// process). Names of a descriptor (/dev/stdout, /dev/fd/N) are always written through, appending:
+// a shell may have opened that descriptor for appending, whatever file it is.
+struct Destination {
+  bool writeThrough = false;
+  bool append = false;
+  std::string path;  // the name to replace, or to open when writing through
+};
+
+bool NamesADescriptor(const std::string& path) {
+  static constexpr const char* kNames[] = {"/dev/stdout", "/dev/stderr"};
+  static constexpr const char* kFolders[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"};
+  for (const char* name : kNames)
+    if (path == name) return true;
+  for (const char* folder : kFolders)
+    if (path.starts_with(folder)) return true;
+  return false;
+}
+
+int ChooseDestination(const std::string& path, Destination* destination) {
+  destination->path = path;
+  if (NamesADescriptor(path)) {
+    destination->writeThrough = destination->append = true;
+    return 0;
+  }
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISREG(link.st_mode)) return 0;
+  struct stat target;
+  if (S_ISLNK(link.st_mode) && stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      destination->path = resolved;
+      std::free(resolved);
+      return 0;
+    }
+  }
+  destination->writeThrough = true;
+  return 0;
+}
+
+int OpenThrough(const Destination& destination) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (destination.append ? O_APPEND : 0);
+  return open(destination.path.c_str(), flags, 0666);
+}
+
 std::string Refuse(int error) {
   const base::FailureKind kind = error == ENOMEM ? base::FailureKind::OutOfMemory : base::FailureKind::Io;
   base::Fail(E_FAIL, kind, "%s", std::strerror(error));
@@ -119,13 +169,17 @@ AtomicFile::~AtomicFile() { Discard(); }
 std::string AtomicFile::Open(const std::string& path) {
   if (fd_ >= 0 || error_ != 0) return Fail(error_ != 0 ? error_ : EBUSY);
   try {
-    path_ = path;
-    fd_ = CreateTemporary(path, &temporary_);
+    Destination destination;
+    if (const int error = ChooseDestination(path, &destination); error != 0) return Fail(error);
+    writeThrough_ = destination.writeThrough;
+    fd_ = writeThrough_ ? OpenThrough(destination) : CreateTemporary(destination.path, &temporary_);
+    path_ = std::move(destination.path);
   } catch (const std::bad_alloc&) {  // a name or its place in the list: no file was created
     return Fail(ENOMEM);
   }
   if (fd_ < 0) return Fail(errno);
-  if (const int error = KeepMode(fd_, path); error != 0) return Fail(error);
+  if (writeThrough_) return {};
+  if (const int error = KeepMode(fd_, path_); error != 0) return Fail(error);
   return {};
 }
 
@@ -139,6 +193,7 @@ std::string AtomicFile::Commit() {
   if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
   const int fd = std::exchange(fd_, -1);
   if (close(fd) != 0) return Fail(errno);
+  if (writeThrough_) return {};
   if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(errno);
   Forget(temporary_);
   temporary_.clear();
@@ -165,6 +220,11 @@ std::string WriteFileAtomically(const std::string& path, std::span<const std::ui
   if (error.empty()) error = file.Append(bytes);
   if (error.empty()) error = file.Commit();
   return error;
+}
+
+bool IsWrittenThrough(const std::string& path) {
+  Destination destination;
+  return ChooseDestination(path, &destination) == 0 && destination.writeThrough;
 }
 
 void RemovePendingTemporaries() {

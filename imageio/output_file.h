@@ -4,7 +4,9 @@
 // that is legal for the output leaves room for it), then renamed over the output, so readers never
 // see a partial file and a failed write leaves nothing behind. The temporary is created
 // exclusively (it never follows a link that is already there) with mode 0666 less the umask, or
-// with the mode of the file it replaces. Every temporary being written is listed, so a process
+// with the mode of the file it replaces. An output that is not a regular file (a device, a FIFO,
+// a link to either) is never replaced: it is opened and written through, without the temporary.
+// A link to a regular file keeps the link: its target is replaced. Every temporary being written is listed, so a process
 // that is told to stop can remove them all before it ends (RemovePendingTemporaries).
 #pragma once
 
@@ -37,11 +39,16 @@ class AtomicFile {
 
   std::string path_, temporary_;
   int fd_ = -1;
+  bool writeThrough_ = false;  // path_ is written in place, not replaced
   int error_ = 0;  // the first failure, or 0
 };
 
 // Writes the bytes (the caller's) to `path` through an AtomicFile; its result.
 std::string WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Whether an output named `path` would be written through (a device, a FIFO, /dev/stdout) rather
+// than replaced: such a name need not carry the output's kind as its extension.
+bool IsWrittenThrough(const std::string& path);
 
 // Unlinks every temporary being written and keeps new ones from being created: for a process
 // that ends right after it (the tool's signal watcher). Writes still running fail, or complete

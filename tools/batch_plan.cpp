@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "imageio/output_file.h"
 #include "tools/batch_front_end.h"
 #include "tools/batch_inputs.h"
 #include "tools/input_file.h"
@@ -141,7 +142,8 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
     for (const BatchInput& input : expansion.inputs)
       jobs.push_back({input.path, FolderOutput(out, input, folderKind), folderKind});
   } else {
-    const std::optional<OutputKind> kind = OutputKindOf(out);
+    std::optional<OutputKind> kind = OutputKindOf(out);
+    if (!kind && imageio::IsWrittenThrough(out)) kind = folderKind;  // /dev/null, a FIFO: --to, or DDS
     if (!kind) return Usage("OUT must end in .dds or .png, be a folder (ending in /) or be -");
     if (to && *to != *kind) return Usage("--to " + std::string(*options.to) + " does not match OUT " + out);
     jobs.push_back({expansion.inputs[0].path, out, *kind});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imageio/dds_writer.h"
+#include "imageio/output_file.h"
 #include "tools/input_file.h"
 #include "tools/output_kind.h"
 #include "tools/output_write.h"
@@ -77,7 +78,8 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
 
 // The kind of file OUT names: its extension, or --to (PNG by default) for standard output.
 std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std::string_view> to) {
-  if (output == kStandardStream) return to ? ParseOutputKind(*to) : OutputKind::Png;
+  if (output == kStandardStream || (!OutputKindOf(output) && imageio::IsWrittenThrough(std::string(output))))
+    return to ? ParseOutputKind(*to) : OutputKind::Png;  // standard output, a device, a FIFO
   if (to && ParseOutputKind(*to) != OutputKindOf(output)) return std::nullopt;
   return OutputKindOf(output);
 }

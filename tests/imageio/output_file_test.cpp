@@ -1,11 +1,13 @@
 // Atomic output files: short temporary names, the modes a written file gets, refusals that leave
 // nothing behind, files written in pieces, and the removal of temporaries when the process is told to stop.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "base/failure.h"
 #include "imageio/output_file.h"
 #include "tests/support/image_bytes.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -145,6 +148,76 @@ TEST_F(OutputFile, PiecesAppearOnlyWhenCommitted) {
   EXPECT_EQ(refused.Commit(), "No such file or directory");
   EXPECT_EQ(Names(), std::vector<std::string>{"out.dds"});
 }
+
+// Outputs that are not regular files are written through, never replaced: a device node (as root,
+// replacing /dev/null would break it for every process), a FIFO, links to either. A link to a
+// regular file keeps the link and has its target replaced; a link to a missing file creates it.
+struct SpecialCase {
+  const char* name;
+  std::function<bool(const fs::path& dir)> make;  // makes dir/out; false: not possible here
+  fs::file_type outType;                           // what dir/out is afterwards (not followed)
+  const char* readBack;                            // where the content is found, or "" for nowhere
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
+
+class SpecialOutput : public OutputFile, public testing::WithParamInterface<SpecialCase> {};
+
+bool MakeNullNode(const fs::path& path) { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
+TEST_P(SpecialOutput, WrittenThroughNeverReplaced) {
+  const SpecialCase& c = GetParam();
+  if (!c.make(dir_)) GTEST_SKIP() << "cannot make the node here (needs root)";
+  const fs::path out = dir_ / "out";
+  std::vector<std::string> before = Names();
+  FifoReader reader(out);
+  EXPECT_EQ(imageio::WriteFileAtomically(out.string(), kContent), "");
+  EXPECT_EQ(fs::symlink_status(out).type(), c.outType);
+  if (reader.Open()) {
+    EXPECT_EQ(reader.Drain(), kContent);
+  }
+  if (*c.readBack) {
+    EXPECT_EQ(ReadFileBytes((dir_ / c.readBack).string()), kContent);
+  }
+  std::vector<std::string> after = Names();
+  if (*c.readBack) std::erase(after, std::string(c.readBack));
+  std::erase(before, std::string(c.readBack));
+  EXPECT_EQ(after, before) << "a temporary or another file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecialOutput,
+    testing::Values(
+        SpecialCase{"DeviceNode", [](const fs::path& d) { return MakeNullNode(d / "out"); }, fs::file_type::character,
+                    ""},
+        SpecialCase{"LinkToDevNull",
+                    [](const fs::path& d) {
+                      fs::create_symlink("/dev/null", d / "out");
+                      return true;
+                    },
+                    fs::file_type::symlink, ""},
+        SpecialCase{"Fifo", [](const fs::path& d) { return mkfifo((d / "out").c_str(), 0600) == 0; },
+                    fs::file_type::fifo, ""},
+        SpecialCase{"LinkToFifo",
+                    [](const fs::path& d) {
+                      fs::create_symlink("pipe", d / "out");
+                      return mkfifo((d / "pipe").c_str(), 0600) == 0;
+                    },
+                    fs::file_type::symlink, ""},
+        SpecialCase{"LinkToFile",
+                    [](const fs::path& d) {
+                      WriteFileBytes((d / "target.dds").string(), Text("old content"));
+                      fs::create_symlink("target.dds", d / "out");
+                      return true;
+                    },
+                    fs::file_type::symlink, "target.dds"},
+        SpecialCase{"LinkToMissingFile",
+                    [](const fs::path& d) {
+                      fs::create_symlink("new.dds", d / "out");
+                      return true;
+                    },
+                    fs::file_type::symlink, "new.dds"}),
+    [](const testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
 
 // Once a stopping process has removed the temporaries, no write can leave a new one behind.
 TEST_F(OutputFile, NoWriteAfterTheTemporariesAreRemoved) {

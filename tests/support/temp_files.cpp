@@ -1,5 +1,6 @@
 #include "tests/support/temp_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,4 +36,19 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+FifoReader::FifoReader(const std::filesystem::path& path) {
+  if (std::filesystem::is_fifo(path)) fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+FifoReader::~FifoReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Bytes FifoReader::Drain() {
+  Bytes bytes;
+  std::uint8_t chunk[4096];
+  for (ssize_t got; fd_ >= 0 && (got = read(fd_, chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  return bytes;
 }

@@ -29,3 +29,20 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The reading end of a FIFO, opened without waiting before a writer comes, so a test whose writer
+// never opens the FIFO fails instead of hanging. Open() is false when `path` is not a FIFO; Drain()
+// returns what the writers wrote (less than the pipe's capacity) once they have closed it.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::filesystem::path& path);
+  ~FifoReader();
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  bool Open() const { return fd_ >= 0; }
+  Bytes Drain();
+
+ private:
+  int fd_ = -1;
+};
