@@ -37,8 +37,8 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
       continue;
     }
     const imageio::ImageInfo& info = source.info;
-    std::printf("{\"file\":%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
-                JsonString(path).c_str(), info.width, info.height, info.depth, info.mipLevels,
+    std::printf("{%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
+                JsonNameField("file", path).c_str(), info.width, info.height, info.depth, info.mipLevels,
                 JsonString(FormatLabel(info.format)).c_str(), CountFaces(source.image));
   }
   return status;
