@@ -6,7 +6,6 @@
 #include "cook/checked_size.h"
 #include "cook/cook_error.h"
 #include "cook/record_decode.h"
-#include "pixel/block_encodings.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_codec.h"
 
@@ -48,7 +47,7 @@ EncodedLevel Allocate(const Rgba8Surface& level, const pixel::FormatDesc& row) {
   return out;
 }
 
-void EncodeBlocks(const Rgba8Surface& level, const pixel::BlockEncoding& blocks, const LevelEncoding& encoding,
+void EncodeBlocks(const Rgba8Surface& level, const pixel::BcnFormats& blocks, const LevelEncoding& encoding,
                   EncodedLevel& out) {
   const bcn::Format format = encoding.translucent ? blocks.translucent : blocks.opaque;
   for (std::size_t z = 0; z < level.size(); ++z) {
@@ -101,7 +100,7 @@ void EncodeThroughCodec(const Rgba8Surface& level, std::uint32_t format, Encoded
 EncodedLevel Encode(const Rgba8Surface& level, const LevelEncoding& encoding, bool shuffles) {
   if (const std::string why = WhyNotEncodable(encoding.format); !why.empty()) throw CookError("encode: " + why);
   EncodedLevel out = Allocate(level, RowOf(encoding.format));
-  if (const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(encoding.format)) {
+  if (const std::optional<pixel::BcnFormats>& blocks = RowOf(encoding.format).bcn) {
     EncodeBlocks(level, *blocks, encoding, out);
   } else if (const ByteLayout* layout = FindByteLayout(encoding.format);
              layout != nullptr && (shuffles || pixel::FormatName(encoding.format).empty())) {
@@ -120,7 +119,7 @@ std::string WhyNotEncodable(std::uint32_t format) {
   const std::string name(row->name);
   for (const ClassRefusal& refusal : kClassRefusals)
     if (row->formatClass == refusal.formatClass) return name + " " + refusal.why;
-  if (row->storage == pixel::FormatStorage::Pair) return name + " is a YUV video layout, not a texture format";
+  if (row->storage == pixel::FormatStorage::kPair) return name + " is a YUV video layout, not a texture format";
   return {};
 }
 

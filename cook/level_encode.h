@@ -1,8 +1,8 @@
 // Cooked levels (8-bit RGBA) encoded in an output format, and decoded back to show what a texture
 // holds.
 //
-// Cook writes the block formats through the BCn encoder (pixel/block_encodings.h names the encoder
-// of each), the 8-bit RGB layouts by byte shuffles (equal to their codecs, tested so), and the other
+// Cook writes the block formats through the BCn encoder (the format table names the encoder of
+// each), the 8-bit RGB layouts by byte shuffles (equal to their codecs, tested so), and the other
 // colour, luminance and alpha formats of the table through their pixel codecs. It refuses palette
 // formats (it does not choose palettes), the YUV pair formats (video layouts) and bump formats
 // (colour does not become signed data).

@@ -7,7 +7,6 @@
 #include "cook/byte_layouts.h"
 #include "cook/cook_error.h"
 #include "cook/srgb.h"
-#include "pixel/block_encodings.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_codec.h"
 
@@ -75,7 +74,7 @@ void DecodeThroughCodec(const imageio::LoadedImage& record, Rgba8Image& image) {
   box.back = 1;
   box.palette = record.palette;
   const std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(box);
-  if (codec == nullptr || codec->valueKind != pixel::kValueKindColor)
+  if (codec == nullptr || codec->valueKind != pixel::ValueKind::kUnorm)
     throw CookError("image: " + FormatText(record.format) + " does not decode to colour");
   std::vector<pixel::ColorValue> row(image.width);
   for (std::uint32_t y = 0; y < image.height; ++y) {
@@ -101,7 +100,8 @@ Rgba8Image DecodeRecordThroughCodecs(const imageio::LoadedImage& record) {
 Rgba8Image DecodeRecord(const imageio::LoadedImage& record) {
   Rgba8Image image = Allocate(record);
   const auto code = static_cast<std::uint32_t>(record.format);
-  const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(code);
+  const pixel::FormatDesc* row = pixel::FindAnyFormat(code);
+  const pixel::BcnFormats* blocks = row != nullptr && row->bcn ? &*row->bcn : nullptr;
   const bool hasCodec = !pixel::FormatName(code).empty();  // every legacy row has a codec
   if (const ByteLayout* layout = FindByteLayout(code)) {
     ShuffleBytes(record, *layout, image);

@@ -74,14 +74,15 @@ HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, DdsShape& shape) 
     return base::Fail(E_FAIL, BadData, "DDS: file ends inside the DX10 header (%u of %u bytes)", size, kDx10HeaderEnd);
   const std::uint32_t dxgi = ReadLE32(data + 128), dimension = ReadLE32(data + 132), misc = ReadLE32(data + 136),
                       arraySize = ReadLE32(data + 140);
-  const std::optional<DxgiMatch> match = FormatFromDxgi(dxgi);
+  const std::optional<pixel::NumberedFormat> match = pixel::FindFormatByDxgi(dxgi);
   if (!match) return base::Fail(E_FAIL, Unsupported, "DDS: DXGI format %u is not supported", dxgi);
   // DXT2 and DXT4 share the DXGI numbers of DXT3 and DXT5; the alpha mode tells them apart.
   const bool premultiplied = (ReadLE32(data + 144) & kDx10AlphaModeMask) == kDx10AlphaModePremultiplied;
-  const std::uint32_t code = !premultiplied               ? match->code
-                             : match->code == D3DFMT_DXT3 ? std::uint32_t{D3DFMT_DXT2}
-                             : match->code == D3DFMT_DXT5 ? std::uint32_t{D3DFMT_DXT4}
-                                                          : match->code;
+  const std::uint32_t straight = match->row->code;
+  const std::uint32_t code = !premultiplied            ? straight
+                             : straight == D3DFMT_DXT3 ? std::uint32_t{D3DFMT_DXT2}
+                             : straight == D3DFMT_DXT5 ? std::uint32_t{D3DFMT_DXT4}
+                                                       : straight;
   shape.row = pixel::FindAnyFormat(code);
   if (arraySize > 1)
     return base::Fail(E_FAIL, Unsupported, "DDS: texture arrays (%u slices) are not supported", arraySize);

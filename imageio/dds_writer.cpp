@@ -10,7 +10,6 @@
 #include "imageio/dds_pixel_format.h"
 #include "imageio/image_memory.h"
 #include "imageio/output_file.h"
-#include "pixel/block_encodings.h"
 #include "pixel/format_table.h"
 
 namespace imageio {
@@ -75,13 +74,12 @@ std::string PlanFormat(const DdsTexture& texture, FilePlan* plan) {
   const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format);
   if (plan->row == nullptr || !pixelFormat) return "The format is not one of the format table's.";
   plan->pixelFormat = *pixelFormat;
-  const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(texture.format);
-  plan->premultiplied = texture.premultiplied || (blocks != nullptr && blocks->premultiplied);
+  plan->premultiplied = texture.premultiplied || plan->row->premultiplied;
   if (texture.header == DdsHeader::kLegacy) {
     if (texture.srgb) return "Only the DX10 header can say that colour is sRGB-encoded.";
     return {};
   }
-  const DxgiFormats dxgi = DxgiFormatsOf(texture.format);
+  const pixel::FormatNumbers& dxgi = plan->row->dxgi;
   plan->dxgi = texture.srgb ? dxgi.srgb : dxgi.plain;
   if (dxgi.plain == 0) return "The format has no DXGI number for the DX10 header.";
   if (plan->dxgi == 0) return "The format has no sRGB DXGI number.";
@@ -127,7 +125,7 @@ void Put32(std::uint8_t*& cursor, std::uint32_t value) {
 // The 128 bytes from the magic to the end of the header, and the DX10 header when there is one;
 // returns the end of what it wrote.
 std::uint8_t* PutHeaders(std::uint8_t* out, const DdsTexture& texture, const FilePlan& plan) {
-  const bool blocks = plan.row->storage == pixel::FormatStorage::Block;
+  const bool blocks = plan.row->storage == pixel::FormatStorage::kBlock;
   const PackedLevel top = plan.Pack(texture, 0);
   const auto levels = static_cast<std::uint32_t>(plan.levelsPerFace);
   const bool volume = texture.depth > 1;

@@ -9,7 +9,6 @@
 #include "cook/cook_error.h"
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
-#include "imageio/dds_pixel_format.h"
 #include "imageio/dds_writer.h"
 #include "imageio/png_writer.h"
 #include "pixel/format_table.h"
@@ -51,7 +50,7 @@ ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture&
   texture.header = settings.header;
   // Only the DX10 header records the colour space; a format without an sRGB twin holds data.
   texture.srgb = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.space == cook::ColorSpace::kSrgb &&
-                 imageio::DxgiFormatsOf(format).srgb != 0;
+                 pixel::FindAnyFormat(format)->dxgi.srgb != 0;
   texture.premultiplied = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.premultiply;
   const std::string error = imageio::PlanDdsPieces(texture, &owner->file);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};

@@ -12,6 +12,12 @@
 
 // Pixels of one plain format, rows packed with no padding unless a pitch is given.
 struct TestImage {
+  // The format's row, legacy or pipeline; an unknown code reads as the end row (4-byte pixels).
+  static const pixel::FormatDesc& RowOf(std::uint32_t code) {
+    const pixel::FormatDesc* row = pixel::FindAnyFormat(code);
+    return row != nullptr ? *row : pixel::LookupFormat(code);
+  }
+
   std::uint32_t format, width, height, depth, pitch, slicePitch;
   std::vector<std::uint8_t> bytes;
 
@@ -20,11 +26,11 @@ struct TestImage {
         width(w),
         height(h),
         depth(d),
-        pitch(w * (pixel::LookupFormat(fmt).bitsPerPixel / 8) + extraPitch),
+        pitch(w * (RowOf(fmt).bitsPerPixel / 8) + extraPitch),
         slicePitch(pitch * h),
         bytes(std::size_t(slicePitch) * d + 1, 0) {}
 
-  std::uint32_t BytesPerPixel() const { return pixel::LookupFormat(format).bitsPerPixel / 8; }
+  std::uint32_t BytesPerPixel() const { return RowOf(format).bitsPerPixel / 8; }
   std::uint8_t* At(std::uint32_t x, std::uint32_t y, std::uint32_t z = 0) {
     return bytes.data() + std::size_t(z) * slicePitch + std::size_t(y) * pitch + std::size_t(x) * BytesPerPixel();
   }

@@ -35,28 +35,29 @@ std::uint32_t EncodeOne(std::uint32_t format, pixel::ColorValue c, const PALETTE
 
 // ---- the factory and the codec base ---------------------------------------------------------
 
-TEST(CreatePixelCodec, CoversTheTwentyTwoPlainFormatsAndRefusesUnlistedOnes) {
+// Every row of the table, legacy or pipeline, has its codec: plain rows a plain layout of their
+// pixel size, pairs and blocks theirs; the codec's value kind is the row's.
+TEST(CreatePixelCodec, ServesEveryRowOfTheTableAndNoOtherCode) {
   int plain = 0;
-  for (const pixel::FormatDesc* d = pixel::ListedFormatsBegin(); d != pixel::ListedFormatsEnd(); ++d) {
-    TestImage img(d->code, 4, 4);
-    auto codec = pixel::CreatePixelCodec(img.Box());
-    if (d->code < 100) {
-      ASSERT_NE(codec, nullptr) << pixel::FormatName(d->code);
-      ++plain;
-      EXPECT_TRUE(codec->plainLayout);
-      EXPECT_EQ(codec->bytesPerPixel, d->bitsPerPixel / 8);
-      EXPECT_EQ(codec->valueKind,
-                d->formatClass == pixel::kClassBump ? pixel::kValueKindSigned : pixel::kValueKindColor);
-      EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette);
-    }
+  for (const pixel::FormatDesc* d = pixel::AllFormatsBegin(); d != pixel::AllFormatsEnd(); ++d) {
+    std::vector<std::uint8_t> bytes(*pixel::StorageSliceBytes(*d, 8, 4));
+    const auto pitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(*d, 8));
+    auto codec = pixel::CreatePixelCodec(pixel::SurfaceBox(bytes.data(), d->code, pitch, 8, 4));
+    ASSERT_NE(codec, nullptr) << d->name;
+    const bool packed = d->storage == pixel::FormatStorage::kPacked;
+    plain += packed ? 1 : 0;
+    EXPECT_EQ(codec->plainLayout, packed) << d->name;
+    EXPECT_EQ(codec->bytesPerPixel, packed ? d->bitsPerPixel / 8 : 0u) << d->name;
+    EXPECT_EQ(codec->valueKind, d->valueKind) << d->name;
+    EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette) << d->name;
   }
-  EXPECT_EQ(plain, 22);
+  EXPECT_EQ(plain, 23) << "the 22 legacy plain formats and A8B8G8R8";
   TestImage img(21, 2, 2);
   pixel::PixelBox box = img.Box();
-  box.format = 0;
-  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box.format = 99;
-  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
+  for (std::uint32_t unknown : {0u, 99u, 0x36545844u /* 'DXT6' */}) {
+    box.format = unknown;
+    EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr) << unknown;
+  }
 }
 
 TEST(CreatePixelCodec, RefusesInvertedAndUnaddressableBoxes) {
@@ -148,7 +149,7 @@ class PlainRoundTrip : public ::testing::TestWithParam<std::uint32_t> {};
 // truncates toward zero after the 0.5 offset and ends one step above the nearest, so within one
 // and a half steps; the even-only W field of W11V11U10 is measured in its steps of 2/1024.
 TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
-  const pixel::FormatDesc& desc = pixel::LookupFormat(GetParam());
+  const pixel::FormatDesc& desc = *pixel::FindAnyFormat(GetParam());
   const auto steps = Steps(desc);
   const bool grey = desc.formatClass == pixel::kClassLuminance || desc.formatClass == pixel::kClassPalette;
   const std::vector<PALETTEENTRY> palette = GreyPalette();
@@ -179,15 +180,15 @@ TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
       const bool wholeStep = (steps[k].isSigned && a[k] < 0) || steps[k].evenOnly;
       const float tolerance = (wholeStep ? 1.5f : 0.5f) * steps[k].step * 1.0001f + 1e-6f;
       EXPECT_LE(std::fabs(a[k] - b[k]), tolerance)
-          << pixel::FormatName(desc.code) << " pixel " << x << " slot " << k << ": " << a[k] << " -> " << b[k];
+          << desc.name << " pixel " << x << " slot " << k << ": " << a[k] << " -> " << b[k];
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlainFormats, PlainRoundTrip,
                          ::testing::Values(20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 40, 41, 50, 51, 52, 60, 61, 62,
-                                           63, 64, 65),
-                         [](const auto& info) { return std::string(pixel::FormatName(info.param)); });
+                                           63, 64, 65, pixel::kFormatA8B8G8R8),
+                         [](const auto& info) { return std::string(pixel::FindAnyFormat(info.param)->name); });
 
 // ---- encode and decode edge cases -------------------------------------------------------------
 

@@ -331,7 +331,7 @@ TEST(ResampleLinear, VolumesFilterAcrossSlicesOnlyIn3D) {
 // A source codec that counts the rows asked of it and notes any outside its box.
 class CountingCodec final : public pixel::PixelCodec {
  public:
-  explicit CountingCodec(const pixel::PixelBox& box) : PixelCodec(box, 32, pixel::CodecMode::Color) {}
+  explicit CountingCodec(const pixel::PixelBox& box) : PixelCodec(box, 32, pixel::CodecMode::kColor) {}
   void DecodeRow(std::uint32_t y, std::uint32_t z, pixel::ColorValue* out) override {
     ++decoded;
     if (y >= height || z >= depth) ++outside;

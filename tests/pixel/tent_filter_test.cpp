@@ -96,7 +96,7 @@ TEST(TentTable, ZeroSizeHasNoTable) {
 // A codec over exact float rows that counts the writes of every row.
 class FloatCodec : public pixel::PixelCodec {
  public:
-  FloatCodec(std::uint32_t w, std::uint32_t h, std::uint32_t d, pixel::CodecMode mode = pixel::CodecMode::Color)
+  FloatCodec(std::uint32_t w, std::uint32_t h, std::uint32_t d, pixel::CodecMode mode = pixel::CodecMode::kColor)
       : pixel::PixelCodec(Box(w, h, d), 0, mode), pixels(std::size_t(w) * h * d), writes(std::size_t(h) * d, 0) {}
   void DecodeRow(std::uint32_t y, std::uint32_t z, pixel::ColorValue* out) override {
     for (std::uint32_t x = 0; x < width; ++x) out[x] = At(x, y, z);
@@ -242,8 +242,8 @@ TEST(TentResample, VolumePathOnOneSliceMatchesThe2DPath) {
 
 TEST(TentResample, RefusesSignedDataAndEmptyBoxes) {
   pixel::BoxConverter c;
-  c.srcCodec = std::make_unique<FloatCodec>(4, 4, 1, pixel::CodecMode::Signed);
-  c.dstCodec = std::make_unique<FloatCodec>(2, 2, 1, pixel::CodecMode::Signed);
+  c.srcCodec = std::make_unique<FloatCodec>(4, 4, 1, pixel::CodecMode::kSigned);
+  c.dstCodec = std::make_unique<FloatCodec>(2, 2, 1, pixel::CodecMode::kSigned);
   EXPECT_EQ(c.ResampleTent2D(), E_FAIL);
   EXPECT_EQ(c.ResampleTent3D(), E_FAIL);
   for (const auto& [src, dst] : {std::pair{0u, 4u}, std::pair{4u, 0u}}) {

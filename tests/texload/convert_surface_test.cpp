@@ -250,7 +250,7 @@ std::unique_ptr<pixel::PixelCodec> BlockSide(std::vector<std::uint8_t>& bytes, s
   box.left = std::uint32_t(r.left), box.top = std::uint32_t(r.top);
   box.right = std::uint32_t(r.right), box.bottom = std::uint32_t(r.bottom);
   box.back = 1;
-  return std::make_unique<pixel::PixelCodec>(box, 0, pixel::CodecMode::Color);
+  return std::make_unique<pixel::PixelCodec>(box, 0, pixel::CodecMode::kColor);
 }
 
 }  // namespace

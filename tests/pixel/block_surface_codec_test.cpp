@@ -1,5 +1,6 @@
-// The DXT surface codec through CreatePixelCodec and ConvertBox: block-row cache, write-back
-// points, premultiplication, replication of tiny surfaces and partial boxes.
+// The block surface codec through CreatePixelCodec and ConvertBox: block-row cache, write-back
+// points, premultiplication, replication of tiny surfaces and partial boxes for the DXT formats'
+// legacy block codec, and the BCn codec of the pipeline's block rows (ATI1, ATI2).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "api/d3d8.h"
+#include "bcn/bcn.h"
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-// A DXT surface in memory with its block rows packed.
+// A block surface in memory with its block rows packed.
 struct DxtSurface {
   std::uint32_t format, width, height, pitch;
   std::vector<std::uint8_t> bytes;
@@ -27,8 +29,8 @@ struct DxtSurface {
       : format(f),
         width(w),
         height(h),
-        pitch(static_cast<std::uint32_t>(pixel::StorageRowBytes(f, w))),
-        bytes(*pixel::StorageSliceBytes(f, w, h), fill) {}
+        pitch(static_cast<std::uint32_t>(pixel::StorageRowBytes(*pixel::FindAnyFormat(f), w))),
+        bytes(*pixel::StorageSliceBytes(*pixel::FindAnyFormat(f), w, h), fill) {}
 
   // Destination box over the whole surface with the given work box.
   pixel::PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
@@ -44,7 +46,7 @@ struct DxtSurface {
   }
   pixel::PixelBox Whole() { return Box(0, 0, width, height); }
 
-  std::uint32_t BlockBytes() const { return pixel::BlockShapeOf(format).bytes; }
+  std::uint32_t BlockBytes() const { return pixel::FindAnyFormat(format)->block.bytes; }
   const std::uint8_t* Block(std::uint32_t bx, std::uint32_t by) const {
     return bytes.data() + std::size_t(by) * pitch + std::size_t(bx) * BlockBytes();
   }
@@ -169,6 +171,14 @@ TEST(DxtCodec, UnpremultipliedFormatsKeepColourOfTransparentPixels) {
   }
 }
 
+// The colour a format holds of an A8R8G8B8 colour: a BCn row keeps red (and green), its other
+// channels decode 0 and its alpha opaque.
+std::uint32_t Held(std::uint32_t format, std::uint32_t argb) {
+  if (format == pixel::kFormatAti1) return 0xFF000000u | (argb & 0xFF0000u);
+  if (format == pixel::kFormatAti2) return 0xFF000000u | (argb & 0xFFFF00u);
+  return argb;
+}
+
 // Black surface, white written into a box that cuts blocks in both directions: pixels outside
 // the box stay black, those inside become white, blocks outside are not rewritten.
 struct PartialCase {
@@ -178,7 +188,8 @@ class PartialBox : public testing::TestWithParam<PartialCase> {};
 
 TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
   const PartialCase k = GetParam();
-  for (std::uint32_t format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+  for (std::uint32_t format : {std::uint32_t{D3DFMT_DXT1}, std::uint32_t{D3DFMT_DXT3}, std::uint32_t{D3DFMT_DXT5},
+                               pixel::kFormatAti1, pixel::kFormatAti2}) {
     DxtSurface surface(format, 12, 10);
     EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
               std::vector<pixel::ColorValue>(120, pixel::ColorValue{0, 0, 0, 1}));
@@ -192,7 +203,7 @@ TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
     for (std::uint32_t y = 0; y < 10; ++y) {
       for (std::uint32_t x = 0; x < 12; ++x) {
         const bool inside = x >= k.left && x < k.right && y >= k.top && y < k.bottom;
-        EXPECT_EQ(ToArgb(decoded[y * 12 + x]), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        EXPECT_EQ(ToArgb(decoded[y * 12 + x]), Held(format, inside ? 0xFFFFFFFFu : 0xFF000000u)) << x << "," << y;
       }
     }
     for (std::uint32_t by = 0; by < 3; ++by) {
@@ -368,6 +379,55 @@ TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs)
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 2; x < 6; ++x) EXPECT_LE(std::fabs(a[y * 8 + x].g - b[y * 8 + x].g), 0.1f) << x << "," << y;
 }
+
+// ---- the BCn rows ----
+
+class BcnRow : public testing::TestWithParam<std::uint32_t> {};
+
+// Any block bytes decode to the BCn decoder's pixels, each byte as the single-precision value of
+// the 8-bit decoders (a 10 x 6 surface: partial blocks on both edges).
+TEST_P(BcnRow, DecodesAsTheBcnDecoder) {
+  const std::uint32_t format = GetParam();
+  const bcn::Format encoder = pixel::FindAnyFormat(format)->bcn->opaque;
+  DxtSurface surface(format, 10, 6);
+  std::uint32_t state = format;
+  for (std::uint8_t& b : surface.bytes) b = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  std::vector<std::uint8_t> rgba(10 * 6 * 4);
+  ASSERT_EQ(bcn::DecodeImage(surface.bytes.data(), surface.bytes.size(), encoder, 10, 6, rgba.data(), 40), "");
+  const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const float* c = &decoded[i].r;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(c[k], rgba[4 * i + k] * base::kInv255) << "pixel " << i << " channel " << k;
+  }
+}
+
+// Each block is the BCn encoder's block of its pixels at the encoder's default options.
+TEST_P(BcnRow, EncodesEveryBlockWithTheEncodersDefaults) {
+  const std::uint32_t format = GetParam();
+  const bcn::Format encoder = pixel::FindAnyFormat(format)->bcn->opaque;
+  DxtSurface surface(format, 8, 8);
+  std::vector<pixel::ColorValue> pixels;
+  for (std::uint32_t y = 0; y < 8; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x) pixels.push_back(Pattern(x * 13, y * 29));
+  EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), pixels);
+  for (std::uint32_t by = 0; by < 2; ++by) {
+    for (std::uint32_t bx = 0; bx < 2; ++bx) {
+      std::uint8_t rgba[64], block[16];
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        const std::uint32_t argb = ToArgb(pixels[(by * 4 + i / 4) * 8 + bx * 4 + i % 4]);
+        rgba[4 * i] = std::uint8_t(argb >> 16), rgba[4 * i + 1] = std::uint8_t(argb >> 8);
+        rgba[4 * i + 2] = std::uint8_t(argb), rgba[4 * i + 3] = std::uint8_t(argb >> 24);
+      }
+      bcn::EncodeBlock(encoder, rgba, bcn::Options{}, block);
+      EXPECT_EQ(0, std::memcmp(block, surface.Block(bx, by), surface.BlockBytes())) << bx << "," << by;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BcnRow, testing::Values(pixel::kFormatAti1, pixel::kFormatAti2),
+                         [](const testing::TestParamInfo<std::uint32_t>& info) {
+                           return std::string(pixel::FindAnyFormat(info.param)->name);
+                         });
 
 TEST(DxtCodec, EmptyBoxAndUnknownFormat) {
   DxtSurface surface(D3DFMT_DXT5, 8, 8, 0x11);
