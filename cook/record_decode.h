@@ -1,9 +1,7 @@
-// Image records from the readers (imageio::LoadedImage) decoded to 8-bit RGBA for the pipeline.
-//
-// Every format a reader gives decodes through the pixel codecs, as the rest of the system decodes
-// it (a P8 record through its palette, a DXT record through the legacy block decoder); the block
-// formats beyond the legacy ones decode through the BCn decoders. The 8-bit RGB layouts take byte
-// shuffles that give the same bytes as their codecs (tested so).
+// Image records from the readers (imageio::LoadedImage) decoded to 8-bit RGBA for the pipeline,
+// through the format's door (pixel/rgba_doors.h), as the rest of the system decodes it: a P8 record
+// through its palette, a DXT record through the legacy block decoder, the pipeline's block rows
+// through the BCn decoders.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +13,8 @@
 namespace cook {
 
 // The top level of one record (its rectangle left..right x top..bottom). The caller owns the
-// result; the record is only read. Throws CookError for a format nothing here decodes.
+// result; the record is only read. Throws CookError for a format that does not decode to colour.
 Rgba8Image DecodeRecord(const imageio::LoadedImage& record);
-
-// The same through the pixel codecs alone: the reference the byte shuffles are tested against.
-Rgba8Image DecodeRecordThroughCodecs(const imageio::LoadedImage& record);
 
 // The texture a reader's image holds: one face (a plain texture) or a cube map's six (the records
 // on the face chain); further levels are not read, the pipeline makes its own. Throws CookError for

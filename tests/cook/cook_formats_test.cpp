@@ -1,6 +1,6 @@
-// Reader records decoded to 8-bit RGBA and cooked levels encoded in the output formats: the byte
-// shuffles against the pixel codecs, bit for bit; the block formats against the BCn encoder; the
-// codec formats by values worked out by hand; refusals.
+// Reader records decoded to 8-bit RGBA and cooked levels encoded in the output formats through the
+// format doors (whose bytes tests/pixel/rgba_doors_test.cpp holds): records' rectangles and faces,
+// the block formats against the BCn encoder, refusals.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -36,80 +36,22 @@ struct Record {
   }
 };
 
-class ByteShuffles : public testing::TestWithParam<std::uint32_t> {};
-
-// Random pixels, a padded pitch and a rectangle that does not start at the first pixel.
-TEST_P(ByteShuffles, DecodeAsTheCodecsDo) {
-  const std::uint32_t format = GetParam();
-  const std::uint32_t bytesPerPixel = pixel::LookupFormat(format).bitsPerPixel / 8, pitch = 23 * bytesPerPixel + 5;
-  Bytes bytes = RandomBytes(std::size_t(pitch) * 17, format);
-  const Record record(format, bytes, pitch, 3, 2, 22, 17);
-  const cook::Rgba8Image fast = cook::DecodeRecord(record.image);
-  const cook::Rgba8Image reference = cook::DecodeRecordThroughCodecs(record.image);
-  EXPECT_EQ(fast.width, 19u);
-  EXPECT_EQ(fast.height, 15u);
-  EXPECT_EQ(fast.bytes, reference.bytes);
-}
-
-TEST_P(ByteShuffles, EncodeAsTheCodecsDo) {
-  const std::uint32_t format = GetParam();
-  cook::Rgba8Surface volume;
-  for (unsigned z = 0; z < 3; ++z) volume.push_back({21, 6, RandomBytes(21 * 6 * 4, format + z)});
-  const cook::LevelEncoding encoding{format, {}, true};
-  const cook::EncodedLevel fast = cook::EncodeLevel(volume, encoding);
-  const cook::EncodedLevel reference = cook::EncodeLevelThroughCodecs(volume, encoding);
-  EXPECT_EQ(fast.pitch, reference.pitch);
-  EXPECT_EQ(fast.slicePitch, std::uint64_t(fast.pitch) * 6);
-  EXPECT_EQ(fast.bytes, reference.bytes);
-}
-
-INSTANTIATE_TEST_SUITE_P(Formats, ByteShuffles, testing::Values(D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8),
-                         [](const testing::TestParamInfo<std::uint32_t>& info) {
-                           return std::string(pixel::FormatName(info.param));
-                         });
-
-// Codec formats decode to the values their fields stand for, rounded to nearest.
-struct DecodeCase {
-  const char* name;
-  std::uint32_t format;
-  Bytes pixel;
-  Bytes rgba;
-};
-
-class DecodedByCodec : public testing::TestWithParam<DecodeCase> {};
-
-TEST_P(DecodedByCodec, GivesTheFieldsValues) {
-  const DecodeCase& c = GetParam();
-  Bytes bytes = c.pixel;
-  PALETTEENTRY palette[256] = {};
-  palette[3] = {10, 20, 30, 40};
-  Record record(c.format, bytes, static_cast<std::uint32_t>(bytes.size()), 0, 0, 1, 1);
-  record.image.palette = palette;
-  EXPECT_EQ(cook::DecodeRecord(record.image).bytes, c.rgba);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, DecodedByCodec,
-                         testing::Values(DecodeCase{"L8", D3DFMT_L8, {77}, {77, 77, 77, 255}},
-                                         DecodeCase{"A8L8", D3DFMT_A8L8, {77, 9}, {77, 77, 77, 9}},
-                                         DecodeCase{"R5G6B5Red", D3DFMT_R5G6B5, {0x00, 0xF8}, {255, 0, 0, 255}},
-                                         // 5-bit 16 is 16 x 255 / 31 = 131.6; 6-bit 1 is 255 / 63 = 4.05
-                                         DecodeCase{"A1R5G5B5", D3DFMT_A1R5G5B5, {0x10, 0x40}, {132, 0, 132, 0}},
-                                         DecodeCase{"R5G6B5Low", D3DFMT_R5G6B5, {0x20, 0x00}, {0, 4, 0, 255}},
-                                         DecodeCase{"P8ThroughItsPalette", D3DFMT_P8, {3}, {10, 20, 30, 40}},
-                                         DecodeCase{"A8", D3DFMT_A8, {200}, {255, 255, 255, 200}}),
-                         [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
-
-// Block formats the codecs do not know decode through the BCn decoders, block by block.
-TEST(DecodeRecord, Ati1AndAti2DecodeThroughTheBcnDecoders) {
-  for (const auto& [code, format] :
-       {std::pair{pixel::kFormatAti1, bcn::Format::kBC4}, std::pair{pixel::kFormatAti2, bcn::Format::kBC5}}) {
-    const std::uint32_t w = 10, h = 6;
-    Bytes blocks = RandomBytes(bcn::EncodedBytes(format, w, h), code);
-    Bytes expected(w * h * 4);
-    ASSERT_EQ(bcn::DecodeImage(blocks.data(), blocks.size(), format, w, h, expected.data(), w * 4), "");
-    const std::uint32_t pitch = static_cast<std::uint32_t>(bcn::EncodedBytes(format, w, 4));
-    const Record record(code, blocks, pitch, 0, 0, w, h);
-    EXPECT_EQ(cook::DecodeRecord(record.image).bytes, expected) << bcn::FormatName(format);
+// A record's rectangle is what decodes: a rectangle inside a padded record gives the pixels of the
+// whole record's decode within it, for a plain, a paired and a block format.
+TEST(DecodeRecord, DecodesTheRecordsRectangle) {
+  for (const std::uint32_t format : {std::uint32_t{D3DFMT_A8R8G8B8}, std::uint32_t{D3DFMT_YUY2}, pixel::kFormatAti2}) {
+    const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+    const std::uint32_t pitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(row, 24)) + 5;
+    Bytes bytes = RandomBytes(std::size_t(pitch) * pixel::StorageRows(row, 16), format);
+    const cook::Rgba8Image whole = cook::DecodeRecord(Record(format, bytes, pitch, 0, 0, 24, 16).image);
+    const cook::Rgba8Image part = cook::DecodeRecord(Record(format, bytes, pitch, 4, 4, 22, 15).image);
+    ASSERT_EQ(part.width, 18u);
+    ASSERT_EQ(part.height, 11u);
+    for (std::uint32_t y = 0; y < part.height; ++y)
+      for (std::uint32_t x = 0; x < part.width; ++x)
+        for (std::uint32_t c = 0; c < 4; ++c)
+          ASSERT_EQ(part.bytes[(y * 18 + x) * 4 + c], whole.bytes[((y + 4) * 24 + x + 4) * 4 + c])
+              << row.name << " " << x << "," << y;
   }
 }
 
@@ -175,34 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncodedBlocks,
                                          BlockCase{"ATI1", pixel::kFormatAti1, false, bcn::Format::kBC4},
                                          BlockCase{"ATI2", pixel::kFormatAti2, false, bcn::Format::kBC5}),
                          [](const testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
-
-// Codec formats from 8-bit values: rounded to nearest (the codecs add 0.5 and truncate).
-struct EncodeCase {
-  const char* name;
-  std::uint32_t format;
-  Bytes rgba;
-  Bytes stored;
-};
-
-class EncodedByCodec : public testing::TestWithParam<EncodeCase> {};
-
-TEST_P(EncodedByCodec, StoresTheNearestFieldValues) {
-  const EncodeCase& c = GetParam();
-  const cook::EncodedLevel level = cook::EncodeLevel({{1, 1, c.rgba}}, {c.format, {}, false});
-  EXPECT_EQ(level.bytes, c.stored);
-  // What the codec stores decodes as the system decodes it.
-  EXPECT_EQ(cook::DecodeLevelSlice(level, c.format, 0).bytes.size(), 4u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, EncodedByCodec,
-                         testing::Values(EncodeCase{"L8FromGrey", D3DFMT_L8, {90, 90, 90, 255}, {90}},
-                                         EncodeCase{"A8", D3DFMT_A8, {1, 2, 3, 77}, {77}},
-                                         // 132 x 31 / 255 = 16.05 -> 16; 3 x 63 / 255 = 0.74 -> 1
-                                         EncodeCase{"R5G6B5", D3DFMT_R5G6B5, {132, 3, 255, 255}, {0x3F, 0x80}},
-                                         EncodeCase{"A8B8G8R8", pixel::kFormatA8B8G8R8, {1, 2, 3, 4}, {1, 2, 3, 4}},
-                                         EncodeCase{
-                                             "X8R8G8B8HasAZeroPadByte", D3DFMT_X8R8G8B8, {1, 2, 3, 4}, {3, 2, 1, 0}}),
-                         [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 TEST(EncodeLevel, RefusesFormatsCookDoesNotWrite) {
   const std::pair<std::uint32_t, std::string> refused[] = {

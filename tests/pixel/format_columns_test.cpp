@@ -14,12 +14,8 @@
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
 #include "pixel/format_table.h"
+#include "tests/pixel/pixel_test_support.h"
 #include "pixel/plain_layouts.h"
-
-namespace pixel {
-// Parameters print as the format's name.
-void PrintTo(const FormatDesc& row, std::ostream* os) { *os << row.name; }
-}  // namespace pixel
 
 namespace {
 

@@ -3,12 +3,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "api/d3d8.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_box.h"
+
+namespace pixel {
+// Test parameters that are format rows print as the format's name.
+inline void PrintTo(const FormatDesc& row, std::ostream* os) { *os << row.name; }
+}  // namespace pixel
 
 // Pixels of one plain format, rows packed with no padding unless a pitch is given.
 struct TestImage {
