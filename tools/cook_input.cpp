@@ -7,6 +7,7 @@
 #include "cook/cook_error.h"
 #include "cook/record_decode.h"
 #include "imageio/dds_file_reader.h"
+#include "imageio/dds_layout.h"
 #include "imageio/image_memory.h"
 #include "imageio/loaded_image.h"
 #include "pixel/format_table.h"
@@ -14,12 +15,6 @@
 namespace tools {
 
 namespace {
-
-constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
-
-bool IsDds(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 4 && imageio::ReadLE32(bytes.data()) == kDdsMagic;
-}
 
 ToolError CookFailure(const cook::CookError& error) { return {error.what(), base::FailureKind::BadData}; }
 
@@ -81,7 +76,7 @@ ToolError ReadCookInput(std::span<const std::uint8_t> bytes, cook::Rgba8Texture*
   if (bytes.empty()) return {"the file is empty", base::FailureKind::BadData};
   if (bytes.size() > 0xFFFFFFFFu) return {"the file is larger than 4 GiB", base::FailureKind::OverLimit};
   try {
-    return IsDds(bytes) ? ReadDds(bytes, texture) : ReadImage(bytes, texture);
+    return imageio::HasDdsMagic(bytes.data(), bytes.size()) ? ReadDds(bytes, texture) : ReadImage(bytes, texture);
   } catch (const cook::CookError& error) {
     return CookFailure(error);
   } catch (const std::bad_alloc&) {

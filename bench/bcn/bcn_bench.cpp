@@ -23,6 +23,7 @@
 
 #include "bcn/bcn.h"
 #include "bench/common/bench_images.h"
+#include "tests/support/dds_header.h"
 
 namespace {
 
@@ -134,15 +135,15 @@ bool DecodeWithPillow(const Source& in, const char* fourCC, const std::vector<st
                       std::vector<std::uint8_t>& rgba) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string dds = (dir / "bcn_bench_decode.dds").string(), raw = (dir / "bcn_bench_decode.rgba").string();
-  std::vector<std::uint32_t> header(32, 0);
-  header[0] = 0x20534444, header[1] = 124, header[2] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;
-  header[3] = in.image->height, header[4] = in.image->width, header[5] = std::uint32_t(blocks.size());
-  header[19] = 32, header[20] = 0x4;
-  std::memcpy(&header[21], fourCC, 4);
-  header[27] = 0x1000;
+  DdsHeaderSpec spec;
+  spec.flags = kDdsBlockFlags;
+  spec.height = in.image->height, spec.width = in.image->width, spec.pitchOrLinearSize = std::uint32_t(blocks.size());
+  spec.pixelFormatFlags = kDdsFourCcFlag;
+  std::memcpy(&spec.fourCc, fourCC, 4);
+  const std::vector<std::uint8_t> header = DdsHeaderBytes(spec);
   {
     std::ofstream f(dds, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(header.data()), 128);
+    f.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
     f.write(reinterpret_cast<const char*>(blocks.data()), std::streamsize(blocks.size()));
   }
   const std::string command =
