@@ -27,7 +27,7 @@ struct DecodedImage {
 
 ToolError DecodeTop(IDirect3DDevice8* device, const std::string& path, DecodedImage* image) {
   if (ToolError error = image->source.Open(path)) return error;
-  const imageio::LoadedImage& top = image->source.image;
+  const imageio::LoadedImage& top = image->source.image.records;
   if (ToolError error = RefuseColourless(static_cast<std::uint32_t>(top.format))) return error;
   const HRESULT hr =
       image->surface.Decode(device, {top.pixels, static_cast<std::uint32_t>(top.format), top.pitch, top.palette,

@@ -22,13 +22,6 @@ namespace tools {
 
 namespace {
 
-// Record `index` steps along a chain (nextFace or nextLevel), or null past its end.
-const imageio::LoadedImage* Walk(const imageio::LoadedImage* record, std::uint32_t index,
-                                 imageio::LoadedImage* imageio::LoadedImage::*link) {
-  for (; record != nullptr && index > 0; --index) record = record->*link;
-  return record;
-}
-
 int Fail(const std::string& name, const ToolError& error) {
   std::fprintf(stderr, "%s\n", ErrorLine(name, error).c_str());
   return kExitFailed;
@@ -101,14 +94,13 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
 
   ImageSource source;
   if (const ToolError error = source.Open(input)) return Fail(input, error);
-  const imageio::LoadedImage* chosenFace = Walk(&source.image, face.value_or(0), &imageio::LoadedImage::nextFace);
-  if (chosenFace == nullptr)
+  if (face.value_or(0) >= source.image.faces)
     return Fail(input, {"there is no face " + std::to_string(*face) + ": the image has " +
-                        std::to_string(CountFaces(source.image)) + " face(s)"});
-  const imageio::LoadedImage* chosenLevel = Walk(chosenFace, level.value_or(0), &imageio::LoadedImage::nextLevel);
+                        std::to_string(source.image.faces) + " face(s)"});
+  const imageio::LoadedImage* chosenLevel = source.image.Record(face.value_or(0), level.value_or(0));
   if (chosenLevel == nullptr)
     return Fail(input, {"there is no level " + std::to_string(*level) + ": the image has " +
-                        std::to_string(source.info.mipLevels) + " level(s)"});
+                        std::to_string(source.image.info.mipLevels) + " level(s)"});
   return WriteLevel(*chosenLevel, input, output, *kind);
 }
 

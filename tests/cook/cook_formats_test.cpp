@@ -1,6 +1,6 @@
-// Reader records decoded to 8-bit RGBA and cooked levels encoded in the output formats through the
-// format doors (whose bytes tests/pixel/rgba_doors_test.cpp holds): records' rectangles and faces,
-// the block formats against the BCn encoder, refusals.
+// Images decoded to 8-bit RGBA and cooked levels encoded in the output formats through the format
+// doors (whose bytes tests/pixel/rgba_doors_test.cpp holds): boxes, faces and slices, the block
+// formats against the BCn encoder, refusals.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,8 +9,10 @@
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
 #include "cook/cook_error.h"
+#include "cook/image_texture.h"
 #include "cook/level_encode.h"
-#include "cook/record_decode.h"
+#include "imageio/any_image.h"
+#include "imageio/dds_writer.h"
 #include "pixel/format_table.h"
 
 namespace {
@@ -24,58 +26,88 @@ Bytes RandomBytes(std::size_t n, unsigned seed) {
   return bytes;
 }
 
-// A record over the caller's bytes (which it does not own).
-struct Record {
-  imageio::LoadedImage image;
-  Record(std::uint32_t format, Bytes& bytes, std::uint32_t pitch, std::int32_t left, std::int32_t top,
-         std::int32_t right, std::int32_t bottom) {
-    image.format = static_cast<std::int32_t>(format);
-    image.pixels = bytes.data();
-    image.pitch = pitch;
-    image.left = left, image.top = top, image.right = right, image.bottom = bottom;
-  }
-};
-
-// A record's rectangle is what decodes: a rectangle inside a padded record gives the pixels of the
-// whole record's decode within it, for a plain, a paired and a block format.
-TEST(DecodeRecord, DecodesTheRecordsRectangle) {
+// A box's rectangle is what decodes, slice by slice: a rectangle inside a padded two-slice surface
+// gives the pixels of the whole surface's decode within it, for a plain, a paired and a block format.
+TEST(DecodeSurface, DecodesTheBoxsRectangleSliceBySlice) {
   for (const std::uint32_t format : {std::uint32_t{D3DFMT_A8R8G8B8}, std::uint32_t{D3DFMT_YUY2}, pixel::kFormatAti2}) {
     const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
     const std::uint32_t pitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(row, 24)) + 5;
-    Bytes bytes = RandomBytes(std::size_t(pitch) * pixel::StorageRows(row, 16), format);
-    const cook::Rgba8Image whole = cook::DecodeRecord(Record(format, bytes, pitch, 0, 0, 24, 16).image);
-    const cook::Rgba8Image part = cook::DecodeRecord(Record(format, bytes, pitch, 4, 4, 22, 15).image);
-    ASSERT_EQ(part.width, 18u);
-    ASSERT_EQ(part.height, 11u);
-    for (std::uint32_t y = 0; y < part.height; ++y)
-      for (std::uint32_t x = 0; x < part.width; ++x)
-        for (std::uint32_t c = 0; c < 4; ++c)
-          ASSERT_EQ(part.bytes[(y * 18 + x) * 4 + c], whole.bytes[((y + 4) * 24 + x + 4) * 4 + c])
-              << row.name << " " << x << "," << y;
+    const std::uint32_t slicePitch = pitch * pixel::StorageRows(row, 16);
+    Bytes bytes = RandomBytes(std::size_t{slicePitch} * 2, format);
+    const pixel::PixelBox whole = pixel::SurfaceBox(bytes.data(), format, pitch, 24, 16, 2, slicePitch);
+    pixel::PixelBox part = whole;
+    part.left = 4, part.top = 4, part.right = 22, part.bottom = 15;
+    const cook::Rgba8Surface all = cook::DecodeSurface(whole), inside = cook::DecodeSurface(part);
+    ASSERT_EQ(inside.size(), 2u);
+    for (std::uint32_t z = 0; z < 2; ++z) {
+      ASSERT_EQ(inside[z].width, 18u);
+      ASSERT_EQ(inside[z].height, 11u);
+      for (std::uint32_t y = 0; y < 11; ++y)
+        for (std::uint32_t x = 0; x < 18; ++x)
+          for (std::uint32_t c = 0; c < 4; ++c)
+            ASSERT_EQ(inside[z].bytes[(y * 18 + x) * 4 + c], all[z].bytes[((y + 4) * 24 + x + 4) * 4 + c])
+                << row.name << " " << x << "," << y << "," << z;
+    }
   }
 }
 
-TEST(TextureFromImage, OneRecordIsPlainSixFacesACubeOthersAreRefused) {
-  Bytes pixels(4 * 4 * 4, 128);
-  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;  // opaque
-  imageio::LoadedImage top;
-  top.format = D3DFMT_A8R8G8B8, top.pixels = pixels.data(), top.pitch = 16, top.right = 4, top.bottom = 4;
-  EXPECT_EQ(cook::TextureFromImage(top).shape, cook::TextureShape::kPlain);
-  imageio::LoadedImage* last = &top;
-  for (int f = 1; f < 6; ++f) {
-    last->nextFace = new imageio::LoadedImage;  // owned by the record before it
-    last = last->nextFace;
-    last->format = D3DFMT_A8R8G8B8, last->pixels = pixels.data(), last->pitch = 16, last->right = 4, last->bottom = 4;
-    if (f == 1) {
-      EXPECT_THROW(cook::TextureFromImage(top), cook::CookError) << "two faces";
+// A DDS file of `faces` faces (6: a cube map) or `depth` slices, each slice's pixels all `argb`
+// but for its first, which is 0x01020304, read through the front door.
+void ReadDds(std::uint32_t faces, std::uint32_t depth, imageio::AnyImage* image, Bytes* file) {
+  const std::uint32_t side = 4;
+  std::vector<Bytes> surfaces;
+  std::vector<imageio::DdsLevel> levels;
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    Bytes pixels;
+    for (std::uint32_t i = 0; i < side * side * depth; ++i)
+      for (const std::uint8_t b : {0x10 + f, 0x20 + i % 16, 0x30 + i / 16, 0xFFu}) pixels.push_back(b);
+    surfaces.push_back(std::move(pixels));
+  }
+  for (const Bytes& pixels : surfaces) levels.push_back({pixels.data(), side * 4, std::uint64_t{side} * side * 4});
+  imageio::DdsTexture texture{D3DFMT_A8R8G8B8, side, side, levels};
+  texture.cube = faces == 6;
+  texture.depth = depth;
+  ASSERT_EQ(imageio::EncodeDds(texture, file), "");
+  ASSERT_EQ(imageio::ReadAnyImage(*file, image), S_OK);
+}
+
+// One face is a plain texture or a volume (every slice taken), six a cube map; each face's and
+// slice's pixels are its own.
+TEST(TextureFromImage, TakesEveryFaceAndSlice) {
+  struct Case {
+    std::uint32_t faces, depth;
+    cook::TextureShape shape;
+  };
+  for (const Case& c : {Case{1, 1, cook::TextureShape::kPlain}, Case{6, 1, cook::TextureShape::kCube},
+                        Case{1, 3, cook::TextureShape::kVolume}}) {
+    imageio::AnyImage image;
+    Bytes file;
+    ReadDds(c.faces, c.depth, &image, &file);
+    const cook::Rgba8Texture texture = cook::TextureFromImage(image);
+    EXPECT_EQ(texture.shape, c.shape);
+    ASSERT_EQ(texture.faces.size(), c.faces);
+    for (std::uint32_t f = 0; f < c.faces; ++f) {
+      ASSERT_EQ(texture.faces[f].size(), c.depth);
+      for (std::uint32_t z = 0; z < c.depth; ++z) {
+        const Bytes& pixel = texture.faces[f][z].bytes;  // bytes R, G, B, A of its first pixel
+        EXPECT_EQ(Bytes(pixel.begin(), pixel.begin() + 4),
+                  (Bytes{std::uint8_t(0x30 + z), 0x20, std::uint8_t(0x10 + f), 0xFF}))
+            << f << "," << z;
+      }
     }
   }
-  const cook::Rgba8Texture cube = cook::TextureFromImage(top);
-  EXPECT_EQ(cube.shape, cook::TextureShape::kCube);
-  EXPECT_EQ(cube.faces.size(), 6u);
-  EXPECT_FALSE(cook::IsTranslucent(cube));
-  pixels[3] = 254;
-  EXPECT_TRUE(cook::IsTranslucent(cook::TextureFromImage(top)));
+}
+
+// Two faces are neither a texture nor a cube map; six faces of a volume are not taken either.
+TEST(TextureFromImage, RefusesWhatNoShapeHolds) {
+  imageio::AnyImage image;
+  Bytes file;
+  ReadDds(6, 1, &image, &file);
+  image.faces = 2;
+  EXPECT_THROW(cook::TextureFromImage(image), cook::CookError);
+  image.faces = 6;
+  image.info.depth = 2;
+  EXPECT_THROW(cook::TextureFromImage(image), cook::CookError);
 }
 
 // Block formats are the BCn encoder's output for the format the table names; DXT1 keeps 1-bit
