@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -121,14 +122,7 @@ std::string FormatText(std::uint32_t format) {
 }
 
 bool IsOrdered(const PixelBox& box) { return box.left <= box.right && box.top <= box.bottom && box.front <= box.back; }
-
-std::string MakeCodec(const PixelBox& box, std::unique_ptr<PixelCodec>* codec) {
-  if (!IsOrdered(box)) return "the box's right, bottom or back lies before its left, top or front";
-  if (FindAnyFormat(box.format) == nullptr) return FormatText(box.format) + " is not in the format table";
-  *codec = CreatePixelCodec(box);
-  if (*codec == nullptr) return "not enough memory for the " + FormatText(box.format) + " codec";
-  return {};
-}
+constexpr char kInvertedBox[] = "the box's right, bottom or back lies before its left, top or front";
 
 // Colour bytes do not become bump vectors, nor bump vectors colour bytes.
 std::string RefuseSigned(const PixelBox& box) {
@@ -146,9 +140,19 @@ void ForEachRow(const PixelBox& box, Visit visit) {
     for (std::uint32_t y = 0; y < height; ++y) visit(y, z, std::size_t{z} * height + y);
 }
 
-std::string WithRowBuffer(const PixelBox& box, std::vector<ColorValue>* row) {
+// A box's codec and a row of its values: the codec route.
+struct CodecRow {
+  std::unique_ptr<PixelCodec> codec;
+  std::vector<ColorValue> values;
+};
+
+std::string OpenCodecRow(const PixelBox& box, CodecRow* out) {
+  if (!IsOrdered(box)) return kInvertedBox;
+  if (FindAnyFormat(box.format) == nullptr) return FormatText(box.format) + " is not in the format table";
+  out->codec = CreatePixelCodec(box);
+  if (out->codec == nullptr) return "not enough memory for the " + FormatText(box.format) + " codec";
   try {
-    row->resize(box.right - box.left);
+    out->values.resize(box.right - box.left);
   } catch (const std::bad_alloc&) {
     return "not enough memory for a row of " + std::to_string(box.right - box.left) + " pixels";
   }
@@ -171,7 +175,7 @@ RowShuffle ShuffleFor(const PixelBox& box, bool decode) {
 }
 
 std::string ShuffleBox(const PixelBox& box, RowShuffle shuffle, bool decode, std::uint8_t* rgba, std::size_t stride) {
-  if (!IsOrdered(box)) return "the box's right, bottom or back lies before its left, top or front";
+  if (!IsOrdered(box)) return kInvertedBox;
   const std::uint32_t bytes = FindAnyFormat(box.format)->bitsPerPixel / 8, width = box.right - box.left;
   ForEachRow(box, [&](std::uint32_t y, std::uint32_t z, std::size_t index) {
     auto* stored = const_cast<std::uint8_t*>(PlainRow(box, bytes, y, z));
@@ -206,18 +210,16 @@ std::string EncodeBcn(const std::uint8_t* rgba, std::size_t stride, const PixelB
 
 std::string DecodeToRgba8ThroughCodec(const PixelBox& box, std::uint8_t* rgba, std::size_t rowStride) {
   if (std::string refusal = RefuseSigned(box); !refusal.empty()) return refusal;
-  std::unique_ptr<PixelCodec> codec;
-  std::vector<ColorValue> row;
-  for (const std::string& error : {MakeCodec(box, &codec), WithRowBuffer(box, &row)})
-    if (!error.empty()) return error;
+  CodecRow c;
+  if (std::string error = OpenCodecRow(box, &c); !error.empty()) return error;
   ForEachRow(box, [&](std::uint32_t y, std::uint32_t z, std::size_t index) {
-    codec->DecodeRow(y, z, row.data());
+    c.codec->DecodeRow(y, z, c.values.data());
     std::uint8_t* out = rgba + index * rowStride;
-    for (const ColorValue& c : row) {
-      *out++ = base::UnitToByte(c.r);
-      *out++ = base::UnitToByte(c.g);
-      *out++ = base::UnitToByte(c.b);
-      *out++ = base::UnitToByte(c.a);
+    for (const ColorValue& v : c.values) {
+      *out++ = base::UnitToByte(v.r);
+      *out++ = base::UnitToByte(v.g);
+      *out++ = base::UnitToByte(v.b);
+      *out++ = base::UnitToByte(v.a);
     }
   });
   return {};
@@ -230,17 +232,15 @@ std::string DecodeToRgba8(const PixelBox& box, std::uint8_t* rgba, std::size_t r
 
 std::string EncodeFromRgba8ThroughCodec(const std::uint8_t* rgba, std::size_t rowStride, const PixelBox& box) {
   if (std::string refusal = RefuseSigned(box); !refusal.empty()) return refusal;
-  std::unique_ptr<PixelCodec> codec;
-  std::vector<ColorValue> row;
-  for (const std::string& error : {MakeCodec(box, &codec), WithRowBuffer(box, &row)})
-    if (!error.empty()) return error;
+  CodecRow c;
+  if (std::string error = OpenCodecRow(box, &c); !error.empty()) return error;
   ForEachRow(box, [&](std::uint32_t y, std::uint32_t z, std::size_t index) {
     const std::uint8_t* in = rgba + index * rowStride;
-    for (ColorValue& c : row) {
-      c = {in[0] * base::kInv255, in[1] * base::kInv255, in[2] * base::kInv255, in[3] * base::kInv255};
+    for (ColorValue& v : c.values) {
+      v = {in[0] * base::kInv255, in[1] * base::kInv255, in[2] * base::kInv255, in[3] * base::kInv255};
       in += 4;
     }
-    codec->EncodeRow(y, z, row.data());
+    c.codec->EncodeRow(y, z, c.values.data());
   });
   return {};  // the codec writes its last cached rows back when it goes
 }
@@ -255,25 +255,21 @@ std::string EncodeFromRgba8(const std::uint8_t* rgba, std::size_t rowStride, con
 }
 
 std::string DecodeToRgbaF32(const PixelBox& box, float* rgba, std::size_t rowStride) {
-  std::unique_ptr<PixelCodec> codec;
-  std::vector<ColorValue> row;
-  for (const std::string& error : {MakeCodec(box, &codec), WithRowBuffer(box, &row)})
-    if (!error.empty()) return error;
+  CodecRow c;
+  if (std::string error = OpenCodecRow(box, &c); !error.empty()) return error;
   ForEachRow(box, [&](std::uint32_t y, std::uint32_t z, std::size_t index) {
-    codec->DecodeRow(y, z, row.data());
-    std::memcpy(rgba + index * rowStride, row.data(), row.size() * sizeof(ColorValue));
+    c.codec->DecodeRow(y, z, c.values.data());
+    std::memcpy(rgba + index * rowStride, c.values.data(), c.values.size() * sizeof(ColorValue));
   });
   return {};
 }
 
 std::string EncodeFromRgbaF32(const float* rgba, std::size_t rowStride, const PixelBox& box) {
-  std::unique_ptr<PixelCodec> codec;
-  std::vector<ColorValue> row;
-  for (const std::string& error : {MakeCodec(box, &codec), WithRowBuffer(box, &row)})
-    if (!error.empty()) return error;
+  CodecRow c;
+  if (std::string error = OpenCodecRow(box, &c); !error.empty()) return error;
   ForEachRow(box, [&](std::uint32_t y, std::uint32_t z, std::size_t index) {
-    std::memcpy(row.data(), rgba + index * rowStride, row.size() * sizeof(ColorValue));
-    codec->EncodeRow(y, z, row.data());
+    std::memcpy(c.values.data(), rgba + index * rowStride, c.values.size() * sizeof(ColorValue));
+    c.codec->EncodeRow(y, z, c.values.data());
   });
   return {};
 }
