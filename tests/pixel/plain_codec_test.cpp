@@ -14,9 +14,9 @@ namespace {
 // Decodes a single pixel value of the format.
 pixel::ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint32_t key = 0,
                             const PALETTEENTRY* palette = nullptr) {
-  TestImage img(format, 1, 1);
+  TestSurface img(format, 1, 1);
   img.Set(0, 0, value);
-  auto codec = pixel::CreatePixelCodec(img.Box(key, palette));
+  auto codec = pixel::CreatePixelCodec(img.Whole(key, palette));
   pixel::ColorValue out{-9, -9, -9, -9};
   codec->DecodeRow(0, 0, &out);
   return out;
@@ -24,9 +24,9 @@ pixel::ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint
 
 // Encodes a single pixel at (0, 0) with constant offsets.
 std::uint32_t EncodeOne(std::uint32_t format, pixel::ColorValue c, const PALETTEENTRY* palette = nullptr) {
-  TestImage img(format, 1, 1);
+  TestSurface img(format, 1, 1);
   img.Set(0, 0, 0x55555555u);
-  auto codec = pixel::CreatePixelCodec(img.Box(0, palette));
+  auto codec = pixel::CreatePixelCodec(img.Whole(0, palette));
   codec->EncodeRow(0, 0, &c);
   return img.Get(0, 0);
 }
@@ -52,8 +52,8 @@ TEST(CreatePixelCodec, ServesEveryRowOfTheTableAndNoOtherCode) {
     EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette) << d->name;
   }
   EXPECT_EQ(plain, 23) << "the 22 legacy plain formats and A8B8G8R8";
-  TestImage img(21, 2, 2);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(21, 2, 2);
+  pixel::PixelBox box = img.Whole();
   for (std::uint32_t unknown : {0u, 99u, 0x36545844u /* 'DXT6' */}) {
     box.format = unknown;
     EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr) << unknown;
@@ -61,27 +61,27 @@ TEST(CreatePixelCodec, ServesEveryRowOfTheTableAndNoOtherCode) {
 }
 
 TEST(CreatePixelCodec, RefusesInvertedAndUnaddressableBoxes) {
-  TestImage img(21, 4, 4);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(21, 4, 4);
+  pixel::PixelBox box = img.Whole();
   box.left = 3;
   box.right = 1;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box = img.Box();
+  box = img.Whole();
   box.top = 2;
   box.bottom = 1;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box = img.Box();
+  box = img.Whole();
   box.front = 1;
   box.back = 0;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box = img.Box();
+  box = img.Whole();
   box.right = 0xF0000000u;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
 }
 
 TEST(PixelCodec, RebasesAPlainBoxToItsFirstPixel) {
-  TestImage img(23, 8, 6, 3);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(23, 8, 6, 3);
+  pixel::PixelBox box = img.Whole();
   box.left = 2, box.right = 7, box.top = 1, box.bottom = 5, box.front = 1, box.back = 3;
   auto codec = pixel::CreatePixelCodec(box);
   EXPECT_EQ(codec->bits, img.At(2, 1, 1));
@@ -156,8 +156,8 @@ TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
   std::mt19937 rng(GetParam());
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   constexpr std::uint32_t kWidth = 512;
-  TestImage img(desc.code, kWidth, 1);
-  auto codec = pixel::CreatePixelCodec(img.Box(0, palette.data()));
+  TestSurface img(desc.code, kWidth, 1);
+  auto codec = pixel::CreatePixelCodec(img.Whole(0, palette.data()));
   ASSERT_NE(codec, nullptr);
 
   std::vector<pixel::ColorValue> in(kWidth), out(kWidth);
@@ -203,8 +203,8 @@ class FullValue : public ::testing::TestWithParam<FullValueCase> {};
 TEST_P(FullValue, OneAndZeroGiveTheFieldLimitsWithEitherDitherTable) {
   const FullValueCase& c = GetParam();
   for (std::uint32_t dither : {0u, pixel::FilterDither}) {
-    TestImage img(c.format, 4, 4);
-    pixel::PixelBox box = img.Box();
+    TestSurface img(c.format, 4, 4);
+    pixel::PixelBox box = img.Whole();
     box.dither = dither;
     auto codec = pixel::CreatePixelCodec(box);
     const std::vector<pixel::ColorValue> ones(4, pixel::ColorValue{1, 1, 1, 1}),
@@ -377,8 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"bump data is never keyed", 60, 0x0000, 0xFF000000, false}));
 
 TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
-  TestImage img(21, 1, 1);
-  auto codec = pixel::CreatePixelCodec(img.Box(0x80FF4001u));
+  TestSurface img(21, 1, 1);
+  auto codec = pixel::CreatePixelCodec(img.Whole(0x80FF4001u));
   EXPECT_TRUE(codec->colorKeyed);
   EXPECT_EQ(codec->colorKey.r, 255 * base::kInv255);
   EXPECT_EQ(codec->colorKey.g, 64 * base::kInv255);
@@ -390,8 +390,8 @@ TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
 
 TEST(OrderedDither, GreyIntoR5G6B5FollowsTheMatrixAndShiftsOneColumnPerSlice) {
   const int matrix[4][4] = {{31, 15, 27, 11}, {7, 23, 3, 19}, {25, 9, 29, 13}, {1, 17, 5, 21}};
-  TestImage img(23, 4, 4, 2);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(23, 4, 4, 2);
+  pixel::PixelBox box = img.Whole();
   box.dither = pixel::FilterDither;
   auto codec = pixel::CreatePixelCodec(box);
   const std::vector<pixel::ColorValue> grey(4, pixel::ColorValue{0.5f, 0.5f, 0.5f, 1});
