@@ -36,7 +36,7 @@ std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, Outpu
     if (error.empty()) *output = {file->pieces, file};
     return error;
   }
-  const imageio::DdsLevel level{pixels.bgra, pixels.pitch};
+  const imageio::DdsLevel level{pixels.bytes, pixels.pitch};
   auto file = std::make_shared<imageio::DdsPieces>();
   std::string error =
       imageio::PlanDdsPieces({D3DFMT_A8R8G8B8, pixels.width, pixels.height, {&level, 1}, nullptr}, file.get());

@@ -72,12 +72,11 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
                 std::to_string(levels.size()) + " level(s)",
             base::FailureKind::Unsupported};
   const cook::EncodedLevel level = cook::EncodeLevel(levels[settings.pngLevel], {format, settings.blocks, translucent});
-  cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
-  for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
+  const cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
   auto file = std::make_shared<imageio::PngBlocks>();
   const std::string error = imageio::EncodePngPieces(
-      {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
+      {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4, imageio::PixelOrder::kRgba},
       alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), settings.pngCompression);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
   *output = {file->pieces, file};

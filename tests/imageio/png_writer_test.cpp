@@ -23,28 +23,33 @@ struct ChannelsCase {
 
 class PngWriter : public testing::TestWithParam<ChannelsCase> {};
 
+// Pixels in either byte order come back through the reader (which gives A8R8G8B8: blue first).
 TEST_P(PngWriter, RowsComeBackThroughTheReader) {
   const ChannelsCase& c = GetParam();
-  // 3 x 2 pixels, bytes blue, green, red, alpha, rows 16 bytes apart (4 bytes of padding).
-  const Bytes bgra = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
-                      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
-  const std::string path = TempPath(std::string("png-writer-") + c.name + ".png");
-  ASSERT_EQ(imageio::WritePng(path, {3, 2, bgra.data(), 16}, c.channels), "");
-  const Bytes file = ReadFileBytes(path);
-  std::filesystem::remove(path);
-  ASSERT_GT(file.size(), 26u);
-  EXPECT_EQ(file[24], 8);  // bit depth
-  EXPECT_EQ(file[25], c.colorType);
-  imageio::LoadedImage image;
-  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
-  ASSERT_EQ(image.format, c.readFormat);
-  for (std::uint32_t y = 0; y < 2; ++y) {
-    const Bytes row = RowOf(image, y, 12);
-    for (std::uint32_t x = 0; x < 3; ++x) {
-      const std::uint8_t* ours = bgra.data() + y * 16 + x * 4;
-      EXPECT_EQ(Bytes(row.begin() + x * 4, row.begin() + x * 4 + 3), Bytes(ours, ours + 3)) << x << "," << y;
-      if (c.channels == imageio::PngChannels::Rgba) {
-        EXPECT_EQ(row[x * 4 + 3], ours[3]);
+  // 3 x 2 pixels, four bytes each, rows 16 bytes apart (4 bytes of padding).
+  const Bytes pixels = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
+                        13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
+  for (const imageio::PixelOrder order : {imageio::PixelOrder::kBgra, imageio::PixelOrder::kRgba}) {
+    const bool bgra = order == imageio::PixelOrder::kBgra;
+    const std::string path = TempPath(std::string("png-writer-") + c.name + (bgra ? "-bgra" : "-rgba") + ".png");
+    ASSERT_EQ(imageio::WritePng(path, {3, 2, pixels.data(), 16, order}, c.channels), "");
+    const Bytes file = ReadFileBytes(path);
+    std::filesystem::remove(path);
+    ASSERT_GT(file.size(), 26u);
+    EXPECT_EQ(file[24], 8);  // bit depth
+    EXPECT_EQ(file[25], c.colorType);
+    imageio::LoadedImage image;
+    ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
+    ASSERT_EQ(image.format, c.readFormat);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+      const Bytes row = RowOf(image, y, 12);
+      for (std::uint32_t x = 0; x < 3; ++x) {
+        const std::uint8_t* ours = pixels.data() + y * 16 + x * 4;
+        const Bytes blueGreenRed = bgra ? Bytes{ours[0], ours[1], ours[2]} : Bytes{ours[2], ours[1], ours[0]};
+        EXPECT_EQ(Bytes(row.begin() + x * 4, row.begin() + x * 4 + 3), blueGreenRed) << x << "," << y;
+        if (c.channels == imageio::PngChannels::Rgba) {
+          EXPECT_EQ(row[x * 4 + 3], ours[3]);
+        }
       }
     }
   }
