@@ -72,7 +72,7 @@ void SetCompression(png_structp png, PngCompression compression) {
 
 void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels, PngCompression compression) {
   png_set_write_fn(s.png, &s, AppendBytes, NoFlush);
-  const bool rgba = channels == PngChannels::Rgba;
+  const bool rgba = channels == PngChannels::kRgba;
   png_set_IHDR(s.png, s.info, pixels.width, pixels.height, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   SetCompression(s.png, compression);

@@ -10,7 +10,7 @@
 
 namespace imageio {
 
-enum class PngChannels { Rgba, Rgb };
+enum class PngChannels { kRgba, kRgb };
 
 // The order of a pixel's four bytes in memory.
 enum class PixelOrder {

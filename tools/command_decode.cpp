@@ -30,9 +30,9 @@ int Fail(const std::string& name, const ToolError& error) {
 // The decoded A8R8G8B8 pixels as a file of the kind asked for; a DDS file's pieces point into
 // the pixels.
 std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, OutputPieces* output) {
-  if (kind == OutputKind::Png) {
+  if (kind == OutputKind::kPng) {
     auto file = std::make_shared<imageio::PngBlocks>();
-    std::string error = imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, file.get());
+    std::string error = imageio::EncodePngPieces(pixels, imageio::PngChannels::kRgba, file.get());
     if (error.empty()) *output = {file->pieces, file};
     return error;
   }
@@ -72,7 +72,7 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
 // The kind of file OUT names: its extension, or --to (PNG by default) for standard output.
 std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std::string_view> to) {
   if (output == kStandardStream || (!OutputKindOf(output) && imageio::IsWrittenThrough(std::string(output))))
-    return to ? ParseOutputKind(*to) : OutputKind::Png;  // standard output, a device, a FIFO
+    return to ? ParseOutputKind(*to) : OutputKind::kPng;  // standard output, a device, a FIFO
   if (to && ParseOutputKind(*to) != OutputKindOf(output)) return std::nullopt;
   return OutputKindOf(output);
 }

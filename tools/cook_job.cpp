@@ -77,7 +77,7 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   auto file = std::make_shared<imageio::PngBlocks>();
   const std::string error = imageio::EncodePngPieces(
       {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4, imageio::PixelOrder::kRgba},
-      alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), settings.pngCompression);
+      alpha ? imageio::PngChannels::kRgba : imageio::PngChannels::kRgb, file.get(), settings.pngCompression);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
   *output = {file->pieces, file};
   return {};
@@ -102,7 +102,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, const 
     const cook::CookedTexture cooked = cook::CookTexture(texture, settings.pipeline);
     const bool translucent = Translucent(cooked);
     const std::uint32_t format = OutputFormat(settings, translucent);
-    result.error = kind == OutputKind::Png ? EncodePngFile(settings, cooked, format, translucent, &result.output)
+    result.error = kind == OutputKind::kPng ? EncodePngFile(settings, cooked, format, translucent, &result.output)
                                            : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};

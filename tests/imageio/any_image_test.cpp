@@ -79,7 +79,7 @@ TEST(FrontDoor, ReadsTheToolsDdsFormats) {
 TEST(FrontDoor, ReadsOtherFilesThroughTheChain) {
   const Bytes bgra(3 * 2 * 4, 0x80);
   Bytes png;
-  ASSERT_EQ(imageio::EncodePng({3, 2, bgra.data(), 12}, imageio::PngChannels::Rgba, &png), "");
+  ASSERT_EQ(imageio::EncodePng({3, 2, bgra.data(), 12}, imageio::PngChannels::kRgba, &png), "");
   imageio::AnyImage image;
   ASSERT_EQ(imageio::ReadAnyImage(png, &image), S_OK);
   EXPECT_EQ(image.info.format, D3DFMT_A8R8G8B8);

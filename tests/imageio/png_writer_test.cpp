@@ -47,7 +47,7 @@ TEST_P(PngWriter, RowsComeBackThroughTheReader) {
         const std::uint8_t* ours = pixels.data() + y * 16 + x * 4;
         const Bytes blueGreenRed = bgra ? Bytes{ours[0], ours[1], ours[2]} : Bytes{ours[2], ours[1], ours[0]};
         EXPECT_EQ(Bytes(row.begin() + x * 4, row.begin() + x * 4 + 3), blueGreenRed) << x << "," << y;
-        if (c.channels == imageio::PngChannels::Rgba) {
+        if (c.channels == imageio::PngChannels::kRgba) {
           EXPECT_EQ(row[x * 4 + 3], ours[3]);
         }
       }
@@ -56,8 +56,8 @@ TEST_P(PngWriter, RowsComeBackThroughTheReader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, PngWriter,
-                         testing::Values(ChannelsCase{"Rgba", imageio::PngChannels::Rgba, D3DFMT_A8R8G8B8, 6},
-                                         ChannelsCase{"Rgb", imageio::PngChannels::Rgb, D3DFMT_X8R8G8B8, 2}),
+                         testing::Values(ChannelsCase{"Rgba", imageio::PngChannels::kRgba, D3DFMT_A8R8G8B8, 6},
+                                         ChannelsCase{"Rgb", imageio::PngChannels::kRgb, D3DFMT_X8R8G8B8, 2}),
                          [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
 
 // The zlib stream of the file's IDAT chunks, inflated: one filter byte and the row's bytes per row.
@@ -100,7 +100,7 @@ TEST_P(PngCompressionSettings, SamePixelsWithTheFiltersAndDeflateAskedFor) {
   const CompressionCase& c = GetParam();
   const Bytes bgra = GradientPicture();
   const std::string path = TempPath(std::string("png-compression-") + c.name + ".png");
-  ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::Rgba, {c.zlibLevel}), "");
+  ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::kRgba, {c.zlibLevel}), "");
   const Bytes file = ReadFileBytes(path);
   std::filesystem::remove(path);
 
@@ -133,7 +133,7 @@ TEST(PngCompressionLevels, LevelZeroStoresAndLevelNineShrinks) {
   std::size_t sizes[2] = {};
   for (const int level : {0, 9}) {
     const std::string path = TempPath("png-level-" + std::to_string(level) + ".png");
-    ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::Rgba, {level}), "");
+    ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::kRgba, {level}), "");
     sizes[level / 9] = ReadFileBytes(path).size();
     std::filesystem::remove(path);
   }
@@ -151,7 +151,7 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
   const imageio::PngPixels pixels{width, height, bgra.data(), width * 4};
 
   imageio::PngBlocks blocks;
-  ASSERT_EQ(imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, &blocks), "");
+  ASSERT_EQ(imageio::EncodePngPieces(pixels, imageio::PngChannels::kRgba, &blocks), "");
   ASSERT_GE(blocks.pieces.size(), 3u);
   ASSERT_EQ(blocks.pieces.size(), blocks.blocks.size());
   Bytes joined;
@@ -163,7 +163,7 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
     joined.insert(joined.end(), blocks.pieces[i].begin(), blocks.pieces[i].end());
   }
   const std::string path = TempPath("png-writer-pieces.png");
-  ASSERT_EQ(imageio::WritePng(path, pixels, imageio::PngChannels::Rgba), "");
+  ASSERT_EQ(imageio::WritePng(path, pixels, imageio::PngChannels::kRgba), "");
   EXPECT_EQ(ReadFileBytes(path), joined);
   std::filesystem::remove(path);
 
@@ -177,7 +177,7 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
 TEST(PngWriterFailure, MissingFolderLeavesNothing) {
   const Bytes bgra(16, 0);
   const std::filesystem::path folder = TempPath("no-such-png-folder");
-  EXPECT_EQ(imageio::WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, imageio::PngChannels::Rgba),
+  EXPECT_EQ(imageio::WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, imageio::PngChannels::kRgba),
             "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

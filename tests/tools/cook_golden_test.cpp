@@ -67,7 +67,7 @@ Bytes Bgra(std::uint32_t width, std::uint32_t height, Alpha alpha, std::uint32_t
 Bytes Png(std::uint32_t width, std::uint32_t height, Alpha alpha, std::uint32_t seed) {
   const Bytes bgra = Bgra(width, height, alpha, seed);
   Bytes file;
-  const auto channels = alpha == Alpha::kOpaque ? imageio::PngChannels::Rgb : imageio::PngChannels::Rgba;
+  const auto channels = alpha == Alpha::kOpaque ? imageio::PngChannels::kRgb : imageio::PngChannels::kRgba;
   EXPECT_EQ(imageio::EncodePng({width, height, bgra.data(), width * 4}, channels, &file), "");
   return file;
 }
