@@ -38,12 +38,4 @@ Rgba8Texture TextureFromImage(const imageio::AnyImage& image) {
   return texture;
 }
 
-bool IsTranslucent(const Rgba8Texture& texture) {
-  for (const Rgba8Surface& face : texture.faces)
-    for (const Rgba8Image& slice : face)
-      for (std::size_t i = 3; i < slice.bytes.size(); i += 4)
-        if (slice.bytes[i] != 255) return true;
-  return false;
-}
-
 }  // namespace cook

@@ -21,7 +21,4 @@ Rgba8Surface DecodeSurface(const pixel::PixelBox& box);
 // neither and for a volume that is also a cube map (nothing is dropped silently).
 Rgba8Texture TextureFromImage(const imageio::AnyImage& image);
 
-// True when some pixel's alpha is below 255.
-bool IsTranslucent(const Rgba8Texture& texture);
-
 }  // namespace cook

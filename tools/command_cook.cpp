@@ -97,7 +97,7 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
   } catch (const cook::CookError& error) {
     return PrintFailure(kCommandName, {error.what(), base::FailureKind::BadData});
   }
-  const JobResult result = CookTextureFile(settings, OutputKind::kDds, cube);
+  const JobResult result = CookTextureFile(settings, OutputKind::kDds, std::move(cube));
   if (result.error) return PrintFailure(output, result.error);
   if (const ToolError error = WriteOutput(output, result.output.pieces)) return PrintFailure(output, error);
   if (!batch.quiet && output != kStandardStream) std::printf("cooked 1 cube map from 6 file(s)\n");

@@ -20,16 +20,6 @@ namespace {
 
 constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
 
-// True when some pixel of some level has alpha below 255 (after the swizzle, which may fill alpha).
-bool Translucent(const cook::CookedTexture& cooked) {
-  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-    for (const cook::Rgba8Surface& level : face)
-      for (const cook::Rgba8Image& slice : level)
-        for (std::size_t i = 3; i < slice.bytes.size(); i += 4)
-          if (slice.bytes[i] != 255) return true;
-  return false;
-}
-
 // The DDS file as its header bytes and the encoded levels, which the pieces keep alive.
 ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
                         bool translucent, OutputPieces* output) {
@@ -95,15 +85,15 @@ CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
 
 }  // namespace
 
-JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, const cook::Rgba8Texture& texture) {
+JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::Rgba8Texture texture) {
   const CookSettings settings = WithThreadsOfThisJob(requested);
   JobResult result;
   try {
-    const cook::CookedTexture cooked = cook::CookTexture(texture, settings.pipeline);
-    const bool translucent = Translucent(cooked);
+    const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
+    const bool translucent = cooked.translucent;
     const std::uint32_t format = OutputFormat(settings, translucent);
     result.error = kind == OutputKind::kPng ? EncodePngFile(settings, cooked, format, translucent, &result.output)
-                                           : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
+                                            : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {
@@ -116,7 +106,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, const 
 JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input) {
   cook::Rgba8Texture texture;
   if (ToolError error = ReadCookInput(input, &texture)) return {{}, std::move(error), {}};
-  return CookTextureFile(settings, job.kind, texture);
+  return CookTextureFile(settings, job.kind, std::move(texture));
 }
 
 }  // namespace tools
