@@ -135,15 +135,16 @@ bool DecodeWithPillow(const Source& in, const char* fourCC, const std::vector<st
                       std::vector<std::uint8_t>& rgba) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string dds = (dir / "bcn_bench_decode.dds").string(), raw = (dir / "bcn_bench_decode.rgba").string();
-  DdsHeaderSpec spec;
-  spec.flags = kDdsBlockFlags;
-  spec.height = in.image->height, spec.width = in.image->width, spec.pitchOrLinearSize = std::uint32_t(blocks.size());
-  spec.pixelFormatFlags = kDdsFourCcFlag;
-  std::memcpy(&spec.fourCc, fourCC, 4);
-  const std::vector<std::uint8_t> header = DdsHeaderBytes(spec);
+  DdsTestHeader header;
+  header.flags = kDdsBlockFlags;
+  header.height = in.image->height, header.width = in.image->width;
+  header.pitchOrLinearSize = std::uint32_t(blocks.size());
+  header.pixelFormatFlags = kDdsFourCcFlag;
+  std::memcpy(&header.fourCc, fourCC, 4);
+  const std::vector<std::uint8_t> headerBytes = DdsHeaderBytes(header);
   {
     std::ofstream f(dds, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    f.write(reinterpret_cast<const char*>(headerBytes.data()), std::streamsize(headerBytes.size()));
     f.write(reinterpret_cast<const char*>(blocks.data()), std::streamsize(blocks.size()));
   }
   const std::string command =

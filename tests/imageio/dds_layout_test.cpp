@@ -11,8 +11,8 @@
 
 namespace {
 
-DdsHeaderSpec EveryFieldDistinct() {
-  DdsHeaderSpec s;
+DdsTestHeader EveryFieldDistinct() {
+  DdsTestHeader s;
   s.flags = 0x11, s.height = 0x12, s.width = 0x13, s.pitchOrLinearSize = 0x14, s.depth = 0x15, s.mipMapCount = 0x16;
   s.pixelFormatFlags = 0x21, s.fourCc = 0x22, s.bitCount = 0x23;
   s.masks[0] = 0x24, s.masks[1] = 0x25, s.masks[2] = 0x26, s.masks[3] = 0x27;
@@ -21,7 +21,7 @@ DdsHeaderSpec EveryFieldDistinct() {
   return s;
 }
 
-imageio::DdsHeaderFields FieldsOf(const DdsHeaderSpec& s) {
+imageio::DdsHeaderFields FieldsOf(const DdsTestHeader& s) {
   imageio::DdsHeaderFields f;
   f.flags = s.flags, f.height = s.height, f.width = s.width, f.pitchOrLinearSize = s.pitchOrLinearSize;
   f.depth = s.depth, f.mipMapCount = s.mipMapCount;
@@ -31,11 +31,11 @@ imageio::DdsHeaderFields FieldsOf(const DdsHeaderSpec& s) {
 }
 
 TEST(DdsLayout, ReadsEveryFieldFromItsPlace) {
-  const DdsHeaderSpec spec = EveryFieldDistinct();
-  const std::vector<std::uint8_t> file = DdsHeaderBytes(spec);
+  const DdsTestHeader header = EveryFieldDistinct();
+  const std::vector<std::uint8_t> file = DdsHeaderBytes(header);
   ASSERT_EQ(file.size(), imageio::kDdsDx10HeaderEnd);
   const imageio::DdsHeaderFields read = imageio::ReadDdsHeader(file.data());
-  const imageio::DdsHeaderFields want = FieldsOf(spec);
+  const imageio::DdsHeaderFields want = FieldsOf(header);
   EXPECT_EQ(std::vector<std::uint32_t>({read.flags, read.height, read.width, read.pitchOrLinearSize, read.depth,
                                         read.mipMapCount, read.caps, read.caps2}),
             std::vector<std::uint32_t>({want.flags, want.height, want.width, want.pitchOrLinearSize, want.depth,
@@ -53,11 +53,11 @@ TEST(DdsLayout, ReadsEveryFieldFromItsPlace) {
 // Written headers are the field-by-field bytes exactly, the size fields and zero reserved words
 // included.
 TEST(DdsLayout, WritesEveryFieldToItsPlace) {
-  const DdsHeaderSpec spec = EveryFieldDistinct();
+  const DdsTestHeader header = EveryFieldDistinct();
   std::vector<std::uint8_t> file(imageio::kDdsDx10HeaderEnd, 0xAA);
-  imageio::WriteDdsHeader(FieldsOf(spec), file.data());
+  imageio::WriteDdsHeader(FieldsOf(header), file.data());
   imageio::WriteDdsDx10Header({0x41, 0x42, 0x43, 0x44, 0x45}, file.data());
-  EXPECT_EQ(file, DdsHeaderBytes(spec));
+  EXPECT_EQ(file, DdsHeaderBytes(header));
 }
 
 TEST(DdsLayout, MagicNeedsItsFourBytes) {

@@ -19,7 +19,7 @@ struct DdsLayout {
 
 // The header, followed by `dataBytes` bytes that count up (so every level's first byte differs).
 Bytes MakeDds(const DdsLayout& s, std::size_t dataBytes) {
-  DdsHeaderSpec header;
+  DdsTestHeader header;
   header.height = s.height, header.width = s.width, header.mipMapCount = s.mipCount;
   header.pixelFormatFlags = s.flags, header.fourCc = s.fourCc, header.bitCount = s.bitCount;
   header.masks[1] = s.greenMask, header.masks[3] = s.alphaMask;

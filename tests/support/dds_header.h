@@ -8,7 +8,7 @@
 #include <vector>
 
 // Every field of the header; the defaults are a one-level plain texture with no pixel format.
-struct DdsHeaderSpec {
+struct DdsTestHeader {
   std::uint32_t flags = 0x1007;  // caps, height, width, pixel format
   std::uint32_t height = 1, width = 1;
   std::uint32_t pitchOrLinearSize = 0, depth = 0, mipMapCount = 0;
@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kDdsFourCcFlag = 0x4;
 inline constexpr std::uint32_t kDdsBlockFlags = 0x81007;  // caps, height, width, pixel format, linear size
 
 // The magic and the 124-byte header (and the 20-byte DX10 header when there is one).
-inline std::vector<std::uint8_t> DdsHeaderBytes(const DdsHeaderSpec& s) {
+inline std::vector<std::uint8_t> DdsHeaderBytes(const DdsTestHeader& s) {
   std::vector<std::uint8_t> b;
   const auto put = [&b](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));

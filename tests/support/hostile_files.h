@@ -32,7 +32,7 @@ inline Bytes RunLengthBmp(std::int32_t width, std::int32_t height) {
 // A DDS header followed by `dataBytes` bytes. caps2 0xFE00 makes it a complete cube map.
 inline Bytes Dds(std::uint32_t width, std::uint32_t height, std::uint32_t mipCount, std::uint32_t fourCc,
                  std::uint32_t caps2, std::size_t dataBytes) {
-  DdsHeaderSpec header;
+  DdsTestHeader header;
   header.flags = 0x21007;  // and the mip count
   header.height = height, header.width = width, header.mipMapCount = mipCount;
   header.pixelFormatFlags = kDdsFourCcFlag, header.fourCc = fourCc;

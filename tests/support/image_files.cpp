@@ -53,7 +53,7 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
 }
 
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn) {
-  DdsHeaderSpec header;
+  DdsTestHeader header;
   header.flags = 0x2100F;  // and the pitch and the mip count
   header.height = static_cast<std::uint32_t>(height), header.width = static_cast<std::uint32_t>(width);
   header.mipMapCount = static_cast<std::uint32_t>(levels);
@@ -70,7 +70,7 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
 }
 
 Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks) {
-  DdsHeaderSpec header;
+  DdsTestHeader header;
   header.flags = kDdsBlockFlags;
   header.height = height, header.width = width, header.pitchOrLinearSize = static_cast<std::uint32_t>(blocks.size());
   header.pixelFormatFlags = kDdsFourCcFlag, header.fourCc = fourCC;

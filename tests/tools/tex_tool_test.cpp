@@ -6,8 +6,8 @@
 
 #include "api/d3d8.h"
 #include "imageio/loaded_image.h"
-#include "tests/support/image_bytes.h"
 #include "tests/support/dds_header.h"
+#include "tests/support/image_bytes.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST_F(TexTool, InfoPrintsOneJsonLinePerFile) {
 }
 
 TEST_F(TexTool, InfoCountsCubeFacesAndEscapesTheName) {
-  DdsHeaderSpec header;
+  DdsTestHeader header;
   header.height = 4, header.width = 4, header.mipMapCount = 1;
   header.pixelFormatFlags = kDdsFourCcFlag, header.fourCc = D3DFMT_DXT1;
   header.caps = 0, header.caps2 = 0xFE00;
