@@ -50,6 +50,7 @@ pixel::PixelBox AnyImage::Box(std::uint32_t face, std::uint32_t level) const {
   const auto format = static_cast<std::uint32_t>(record.format);
   const std::uint32_t depth = std::max(level < 32 ? info.depth >> level : 0u, 1u);
   const auto bottom = static_cast<std::uint32_t>(record.bottom);
+  // A volume's slices all lie in the file, whose size the readers take in 32 bits: a slice fits them.
   const std::uint64_t slice = std::uint64_t{record.pitch} * pixel::StorageRows(*pixel::FindAnyFormat(format), bottom);
   pixel::PixelBox box = pixel::SurfaceBox(record.pixels, format, record.pitch, static_cast<std::uint32_t>(record.right),
                                           bottom, depth, depth > 1 ? static_cast<std::uint32_t>(slice) : 0);

@@ -23,15 +23,15 @@
 
 namespace pixel {
 
-// The tallest unit the table's rows have room for.
+// The tallest unit the codec caches: the 12 rows of the largest block the table's rows may have.
 inline constexpr std::uint32_t kTallestUnit = 12;
 
 // Units: a policy with
 //   void Read(const std::uint8_t* units, std::uint32_t count, ColorValue* const* rows) const;
 //   void Write(ColorValue* const* rows, std::uint32_t count, std::uint8_t* units) const;
-// which convert `count` units stored from `units` on and the cached rows (rows[i] is pixel row i of
-// the unit row, entry 0 the first unit's first column); Write may reorder nothing in memory beyond
-// its units.
+// which convert the `count` units stored from `units` on to and from the cached rows (rows[i] is
+// pixel row i of the unit row, entry 0 the first unit's first column). Write touches only the bytes
+// of those units.
 template <class Units>
 class GroupedCodec final : public PixelCodec {
  public:
