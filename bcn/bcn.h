@@ -1,7 +1,8 @@
 // BCn block encoder with quality levels, its decoders and a surface driver that uses every core.
 //
 // Formats: BC1 (opaque, four- or three-colour), BC1a (1-bit alpha by threshold), BC2 (explicit
-// 4-bit alpha), BC3 (interpolated alpha), BC4 (one channel) and BC5 (two channels). This encoder
+// 4-bit alpha), BC3 (interpolated alpha), BC4 (one channel), BC5 (two channels) and BC7 (RGBA in
+// eight modes; bc7_encode.cpp tells its search). This encoder
 // is separate from the legacy block codec in dxt/: it searches for the best endpoints instead of
 // reproducing the legacy fit, and it is what `cook` and library callers opt into.
 //
@@ -23,8 +24,8 @@
 
 namespace bcn {
 
-enum class Format : std::uint8_t { kBC1, kBC1a, kBC2, kBC3, kBC4, kBC5 };
-inline constexpr int kFormatCount = 6;
+enum class Format : std::uint8_t { kBC1, kBC1a, kBC2, kBC3, kBC4, kBC5, kBC7 };
+inline constexpr int kFormatCount = 7;
 
 // Search effort of the colour and alpha encoders. Measured in bench/bcn on one core for BC1 over
 // the ten bench images (geometric means, peers in the same run): kFast about 1.1x stb_dxt's speed,
@@ -56,7 +57,7 @@ struct Options {
 const char* FormatName(Format format);
 
 // Bytes of one 4x4 block, in Format order: 64 bits for BC1, BC1a and BC4, 128 for the others.
-inline constexpr std::uint32_t kBlockBytes[kFormatCount] = {8, 8, 16, 16, 8, 16};
+inline constexpr std::uint32_t kBlockBytes[kFormatCount] = {8, 8, 16, 16, 8, 16, 16};
 constexpr std::uint32_t BlockBytes(Format format) { return kBlockBytes[static_cast<int>(format)]; }
 
 // One 4x4 block. rgba: 16 pixels, row by row, bytes R, G, B, A (64 bytes, caller's); out: the

@@ -14,21 +14,7 @@
 namespace bcn {
 namespace {
 
-#include "bcn/kernels_sse.inl"
-
-struct Sse41 : Sse2Base {
-  static T Min32(T a, T b) { return _mm_min_epi32(a, b); }
-  static T Max32(T a, T b) { return _mm_max_epi32(a, b); }
-  static std::int32_t Min32Across(T a) {
-    a = Min32(a, SwapHalves(a));
-    return First(Min32(a, SwapPairs(a)));
-  }
-  static std::int32_t Max32Across(T a) {
-    a = Max32(a, SwapHalves(a));
-    return First(Max32(a, SwapPairs(a)));
-  }
-  static T Abs16(T a) { return _mm_abs_epi16(a); }
-};
+#include "bcn/vector_sse41.inl"
 
 #include "bcn/kernels_x86.inl"
 

@@ -1,0 +1,124 @@
+// The BC7 encoder: which modes, partitions and rotations each quality level fits.
+//
+// A block of one colour takes the exact single-colour encoding. Otherwise mode 6 (one subset,
+// 16 index steps) is fitted first, and a block it already fits well enough ends there. The
+// partitioned modes fit the partitions the estimate ranks best (bc7_partition_estimate.h): modes
+// 1 and 3 from the two-subset ranking, 0 and 2 from the three-subset one, over R, G, B; mode 7 over
+// R, G, B, A. Modes 4 and 5 fit colour and one channel apart, under each rotation tried.
+//
+// Alpha: an opaque block uses only encodings that decode to 255 (modes 0-3, whose alpha is 255;
+// mode 6 and 7 subsets with their alpha pinned at 255; modes 4 and 5, whose alpha endpoints fit
+// 255 exactly); a block of alpha 0 and 255 only keeps a candidate only when every alpha decodes
+// exactly (mode 5 without rotation always does), and a translucent block weighs colour by alpha
+// (bc7_block_texels.h). Modes 0-3 cannot hold alpha and are tried on opaque blocks only.
+#include <cstring>
+
+#include "bcn/bc7_block_texels.h"
+#include "bcn/bc7_mode_encode.h"
+#include "bcn/bc7_partition_estimate.h"
+#include "bcn/bc7_single_color.h"
+#include "bcn/block_codecs.h"
+
+namespace bcn {
+namespace bc7 {
+namespace {
+
+struct LevelPlan {
+  std::uint8_t partitions[8];  // per mode: partitions fitted, best estimated first; one-subset modes 1 (on) or 0
+  int rotations;               // modes 4 and 5: rotations 0 .. rotations - 1
+  bool bothIndexSelections;    // mode 4: colour on the 3-bit indices as well
+  FitEffort effort;
+  std::uint32_t goodEnough;  // mode 6's error per texel at or below which the search ends
+};
+
+// clang-format off
+constexpr LevelPlan kPlans[3] = {
+    //  m0  m1  m2  m3  m4  m5  m6  m7   rotations both  lsq every-p steps  good enough
+    {{ 0,  1,  0,  1,  0,  1,  1,  1},  1,        false, {1,  false,  0},   4},  // kFast
+    {{ 1,  4,  1,  2,  1,  1,  1,  4},  4,        true,  {2,  true,   0},   1},  // kNormal
+    {{ 4, 16,  4,  8,  1,  1,  1, 16},  4,        true,  {3,  true,   2},   0},  // kHigh
+};
+// clang-format on
+
+bool OneColor(const std::uint8_t* rgba) {
+  for (int i = 1; i < 16; ++i)
+    if (std::memcmp(rgba, rgba + 4 * i, 4) != 0) return false;
+  return true;
+}
+
+bool AlphaExact(const BlockFields& fields, const std::uint8_t* rgba) {
+  std::uint8_t block[16], decoded[64];
+  Pack(fields, block);
+  DecodeBC7(block, decoded);
+  for (int i = 0; i < 16; ++i)
+    if (decoded[4 * i + 3] != rgba[4 * i + 3]) return false;
+  return true;
+}
+
+class ModeSearch {
+ public:
+  ModeSearch(const std::uint8_t* rgba, const Options& options)
+      : plan_(kPlans[static_cast<int>(options.quality)]), kernels_(KernelsFor(options.maxSimd)) {
+    PrepareBlockTexels(rgba, options.weights, block_);
+    best_.error = 0xFFFFFFFFu;
+  }
+
+  BlockFields Run() {
+    const bool opaque = block_.alpha == AlphaKind::kOpaque;
+    if (!opaque) Offer({5, 0, 0, 0});  // the candidate whose alpha is always exact
+    if (plan_.partitions[6]) Offer({6, 0, 0, 0});
+    if (best_.error <= plan_.goodEnough * 16) return best_.fields;
+    if (opaque) {
+      OfferPartitioned(2, false, {1, 3});
+      OfferPartitioned(3, false, {0, 2});
+    } else {
+      OfferPartitioned(2, true, {7});
+    }
+    for (int rotation = 0; rotation < plan_.rotations; ++rotation) {
+      if (plan_.partitions[5] && (opaque || rotation != 0)) Offer({5, 0, rotation, 0});
+      if (!plan_.partitions[4]) continue;
+      Offer({4, 0, rotation, 0});
+      if (plan_.bothIndexSelections) Offer({4, 0, rotation, 1});
+    }
+    return best_.fields;
+  }
+
+ private:
+  void Offer(const ModeChoice& choice) {
+    const Candidate candidate = EncodeMode(block_, choice, plan_.effort, kernels_);
+    if (candidate.error >= best_.error) return;
+    if (block_.alpha == AlphaKind::kBinary && !AlphaExact(candidate.fields, block_.rgba)) return;
+    best_ = candidate;
+  }
+
+  // The modes of one subset count, each over its share of the ranking.
+  void OfferPartitioned(int subsets, bool withAlpha, std::initializer_list<int> modes) {
+    bool any = false;
+    for (int mode : modes) any |= plan_.partitions[mode] > 0;
+    if (!any) return;
+    PartitionEstimates estimates;
+    EstimatePartitions(block_.all, subsets, withAlpha, estimates);
+    for (int mode : modes) {
+      const ModeInfo& m = kModes[mode];
+      int best[64];
+      const int count = BestPartitions(estimates, 1 << m.partitionBits, m.indexBits, plan_.partitions[mode], best);
+      for (int k = 0; k < count; ++k) Offer({mode, best[k], 0, 0});
+    }
+  }
+
+  const LevelPlan& plan_;
+  const Kernels& kernels_;
+  BlockTexels block_;
+  Candidate best_;
+};
+
+}  // namespace
+}  // namespace bc7
+
+void EncodeBC7(const std::uint8_t* rgba, const Options& options, std::uint8_t* out) {
+  if (bc7::OneColor(rgba)) return bc7::Pack(bc7::SingleColorFields(rgba), out);
+  bc7::ModeSearch search(rgba, options);
+  bc7::Pack(search.Run(), out);
+}
+
+}  // namespace bcn
