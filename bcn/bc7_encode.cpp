@@ -25,6 +25,7 @@ namespace {
 
 struct LevelPlan {
   std::uint8_t partitions[8];  // per mode: partitions fitted, best estimated first; one-subset modes 1 (on) or 0
+  int shortlist;               // partitions estimated in full (bc7_partition_estimate.h)
   int rotations;               // modes 4 and 5: rotations 0 .. rotations - 1
   bool bothIndexSelections;    // mode 4: colour on the 3-bit indices as well
   FitEffort effort;
@@ -33,10 +34,10 @@ struct LevelPlan {
 
 // clang-format off
 constexpr LevelPlan kPlans[3] = {
-    //  m0  m1  m2  m3  m4  m5  m6  m7   rotations both  lsq every-p steps  good enough
-    {{ 0,  1,  0,  1,  0,  1,  1,  1},  1,        false, {1,  false,  0},   4},  // kFast
-    {{ 1,  4,  1,  2,  1,  1,  1,  4},  4,        true,  {2,  true,   0},   1},  // kNormal
-    {{ 4, 16,  4,  8,  1,  1,  1, 16},  4,        true,  {3,  true,   2},   0},  // kHigh
+    //  m0  m1  m2  m3  m4  m5  m6  m7   short rotations both  inset lsq every-p steps  good enough
+    {{ 0,  1,  0,  1,  0,  0,  1,  1},  8,    1,        false, {0x0012, 1,  false,  0},   4},  // kFast
+    {{ 1,  4,  1,  2,  1,  1,  1,  4},  16,   4,        true,  {0x0777, 2,  true,   0},   1},  // kNormal
+    {{ 4, 16,  4,  8,  1,  1,  1, 16},  64,   4,        true,  {0xFFFF, 3,  true,   2},   0},  // kHigh
 };
 // clang-format on
 
@@ -69,10 +70,11 @@ class ModeSearch {
     if (plan_.partitions[6]) Offer({6, 0, 0, 0});
     if (best_.error <= plan_.goodEnough * 16) return best_.fields;
     if (opaque) {
-      OfferPartitioned(2, false, {1, 3});
-      OfferPartitioned(3, false, {0, 2});
+      OfferPartitioned(2, 64, false, {1, 3});
+      OfferPartitioned(3, 16, false, {0});
+      OfferPartitioned(3, 64, false, {2});
     } else {
-      OfferPartitioned(2, true, {7});
+      OfferPartitioned(2, 64, true, {7});
     }
     for (int rotation = 0; rotation < plan_.rotations; ++rotation) {
       if (plan_.partitions[5] && (opaque || rotation != 0)) Offer({5, 0, rotation, 0});
@@ -91,17 +93,17 @@ class ModeSearch {
     best_ = candidate;
   }
 
-  // The modes of one subset count, each over its share of the ranking.
-  void OfferPartitioned(int subsets, bool withAlpha, std::initializer_list<int> modes) {
+  // Modes whose partitions are the first `partitions` of `subsets` subsets, each over its share of
+  // one ranking.
+  void OfferPartitioned(int subsets, int partitions, bool withAlpha, std::initializer_list<int> modes) {
     bool any = false;
     for (int mode : modes) any |= plan_.partitions[mode] > 0;
     if (!any) return;
     PartitionEstimates estimates;
-    EstimatePartitions(block_.all, subsets, withAlpha, estimates);
+    EstimatePartitions(block_.all, subsets, withAlpha, partitions, plan_.shortlist, estimates);
     for (int mode : modes) {
-      const ModeInfo& m = kModes[mode];
       int best[64];
-      const int count = BestPartitions(estimates, 1 << m.partitionBits, m.indexBits, plan_.partitions[mode], best);
+      const int count = BestPartitions(estimates, kModes[mode].indexBits, plan_.partitions[mode], best);
       for (int k = 0; k < count; ++k) Offer({mode, best[k], 0, 0});
     }
   }

@@ -23,34 +23,40 @@ int ActiveChannels(const Texels& t, const EndpointFormat& f, int* channels) {
 
 double Clamp255(double v) { return v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v; }
 
-// The extremes of the subset's texels along their principal axis (texel weights counted).
-RealEndpoints PrincipalAxisEnds(const Texels& t, std::uint16_t mask, const int* channels, int n) {
-  RealEndpoints out{};
+// The subset's texels along their principal axis (texel weights counted): the extremes as
+// endpoints, and each texel's place between them (0 .. 1; 0 for all when the texels are one colour).
+struct AxisStart {
+  RealEndpoints ends;
+  double place[16];
+};
+
+AxisStart PrincipalAxisStart(const Texels& t, std::uint16_t mask, const int* channels, int n) {
+  AxisStart start{};
+  RealEndpoints& out = start.ends;
   for (int k = 0; k < 2; ++k)
     for (int c = 0; c < 4; ++c) out.v[k][c] = 255.0;
-  double total = 0, mean[4] = {};
+  // Weighted sums in whole numbers (at most 16 * 8 * 255^2), then mean and scatter.
+  int total = 0, sum[4] = {}, product[4][4] = {};
   for (int i = 0; i < 16; ++i) {
     if (!(mask >> i & 1)) continue;
-    total += t.texelWeight[i];
-    for (int a = 0; a < n; ++a) mean[a] += double(t.texelWeight[i]) * t.value[channels[a]][i];
+    const int w = t.texelWeight[i];
+    total += w;
+    for (int a = 0; a < n; ++a) {
+      const int wv = w * t.value[channels[a]][i];
+      sum[a] += wv;
+      for (int b = a; b < n; ++b) product[a][b] += wv * t.value[channels[b]][i];
+    }
   }
-  for (int a = 0; a < n; ++a) mean[a] /= total;
-  double cov[4][4] = {};
-  for (int i = 0; i < 16; ++i) {
-    if (!(mask >> i & 1)) continue;
-    double d[4];
-    for (int a = 0; a < n; ++a) d[a] = t.value[channels[a]][i] - mean[a];
-    for (int a = 0; a < n; ++a)
-      for (int b = a; b < n; ++b) cov[a][b] += t.texelWeight[i] * d[a] * d[b];
-  }
+  double mean[4], cov[4][4];
+  for (int a = 0; a < n; ++a) mean[a] = double(sum[a]) / total;
   for (int a = 0; a < n; ++a)
-    for (int b = 0; b < a; ++b) cov[a][b] = cov[b][a];
+    for (int b = a; b < n; ++b) cov[a][b] = cov[b][a] = product[a][b] - double(sum[a]) * double(sum[b]) / total;
   // Power iteration from the row of the largest variance.
-  int start = 0;
+  int widest = 0;
   for (int a = 1; a < n; ++a)
-    if (cov[a][a] > cov[start][start]) start = a;
+    if (cov[a][a] > cov[widest][widest]) widest = a;
   double axis[4] = {};
-  for (int a = 0; a < n; ++a) axis[a] = cov[start][a];
+  for (int a = 0; a < n; ++a) axis[a] = cov[widest][a];
   for (int it = 0; it < kPowerIterations; ++it) {
     double next[4] = {}, largest = 0;
     for (int a = 0; a < n; ++a) {
@@ -62,47 +68,50 @@ RealEndpoints PrincipalAxisEnds(const Texels& t, std::uint16_t mask, const int* 
   }
   double length2 = 0;
   for (int a = 0; a < n; ++a) length2 += axis[a] * axis[a];
-  double low = 0, high = 0;
+  double low = 0, high = 0, projected[16] = {};
   if (length2 > 0) {
     bool first = true;
     for (int i = 0; i < 16; ++i) {
       if (!(mask >> i & 1)) continue;
       double proj = 0;
       for (int a = 0; a < n; ++a) proj += (t.value[channels[a]][i] - mean[a]) * axis[a];
+      projected[i] = proj;
       if (first || proj < low) low = proj;
       if (first || proj > high) high = proj;
       first = false;
     }
+    if (high > low)
+      for (int i = 0; i < 16; ++i) start.place[i] = (mask >> i & 1) ? (projected[i] - low) / (high - low) : 0.0;
     low /= length2, high /= length2;
   }
   for (int a = 0; a < n; ++a) {
     out.v[0][channels[a]] = Clamp255(mean[a] + low * axis[a]);
     out.v[1][channels[a]] = Clamp255(mean[a] + high * axis[a]);
   }
-  return out;
+  return start;
 }
 
-// The endpoints with the least squared error for these indices, channel by channel; false when the
-// indices cannot determine two endpoints (all equal). Channels not stored keep `from`'s values.
-bool LeastSquaresEnds(const Texels& t, std::uint16_t mask, const EndpointFormat& f, const int* channels, int n,
-                      const std::uint8_t* index, const Endpoints& from, RealEndpoints& out) {
+// Each channel's sums for these indices (see ChannelSums). Every term fits 32 bits (weights at
+// most 128, index weights at most 64), each sum too.
+void SumsForIndices(const Texels& t, std::uint16_t mask, const EndpointFormat& f, const std::uint8_t* index,
+                    ChannelSums sums[4]) {
   const int* weights = WeightsOf(f.indexBits);
-  for (int k = 0; k < 2; ++k)
-    for (int c = 0; c < 4; ++c) out.v[k][c] = from.value[k][c];
-  for (int a = 0; a < n; ++a) {
-    const int c = channels[a];
-    std::int64_t aa = 0, ab = 0, bb = 0, ax = 0, bx = 0;
-    for (int i = 0; i < 16; ++i) {
-      if (!(mask >> i & 1)) continue;
-      const std::int64_t w = t.weight[c][i], u = weights[index[i]], v = 64 - u, x = t.value[c][i];
-      aa += w * v * v, ab += w * v * u, bb += w * u * u, ax += w * v * x, bx += w * u * x;
-    }
-    const std::int64_t det = aa * bb - ab * ab;
-    if (det == 0) return false;
-    out.v[0][c] = Clamp255(64.0 * double(bb * ax - ab * bx) / double(det));
-    out.v[1][c] = Clamp255(64.0 * double(aa * bx - ab * ax) / double(det));
+  int uu[16], uv[16], vv[16], u[16], v[16];
+  for (int i = 0; i < 16; ++i) {
+    const int in = mask >> i & 1;
+    u[i] = in * weights[index[i]], v[i] = in * (64 - weights[index[i]]);
+    uu[i] = u[i] * u[i], uv[i] = u[i] * v[i], vv[i] = v[i] * v[i];
   }
-  return true;
+  for (int c = 0; c < 4; ++c) {
+    const std::int32_t* w = t.weight[c];
+    const std::int32_t* x = t.value[c];
+    std::int32_t aa = 0, ab = 0, bb = 0, ax = 0, bx = 0;
+    for (int i = 0; i < 16; ++i) {
+      aa += w[i] * vv[i], ab += w[i] * uv[i], bb += w[i] * uu[i];
+      ax += w[i] * v[i] * x[i], bx += w[i] * u[i] * x[i];
+    }
+    sums[c] = {aa, ab, bb, ax, bx};
+  }
 }
 
 class SubsetSearch {
@@ -114,7 +123,7 @@ class SubsetSearch {
   }
 
   // Scores the rounding of e (every p-bit pattern, or the nearest); true when it improved the best.
-  bool Consider(const RealEndpoints& e, bool everyPbit) {
+  bool ConsiderRounding(const RealEndpoints& e, bool everyPbit) {
     bool improved = false;
     const int patterns = everyPbit ? PbitPatterns(f_.pbits) : 1;
     for (int p = 0; p < patterns; ++p) {
@@ -125,13 +134,41 @@ class SubsetSearch {
     return improved;
   }
 
-  void Run(const FitEffort& effort) {
-    Consider(PrincipalAxisEnds(t_, mask_, channels_, n_), effort.everyPbit);
-    for (int round = 0; round < effort.leastSquaresRounds && best_.error > 0; ++round) {
-      RealEndpoints e;
-      if (!LeastSquaresEnds(t_, mask_, f_, channels_, n_, best_.index, best_.ends, e)) break;
-      if (!Consider(e, effort.everyPbit)) break;
+  // Scores the least-squares codes for the best's indices (every p-bit pattern, or the one the sums
+  // prefer); true when it improved the best.
+  bool ConsiderLeastSquares(const std::uint8_t* index, bool everyPbit) {
+    ChannelSums sums[4];
+    SumsForIndices(t_, mask_, f_, index, sums);
+    bool improved = false;
+    const int patterns = everyPbit ? PbitPatterns(f_.pbits) : 1;
+    for (int p = 0; p < patterns; ++p) {
+      SubsetFit candidate;
+      if (!QuantizeForIndices(sums, f_, pinnedAlpha_, everyPbit ? p : kChooseP, candidate.ends)) continue;
+      improved |= Offer(candidate);
     }
+    return improved;
+  }
+
+  // Scores the least-squares codes for indices spread evenly over the texels' places on the axis,
+  // lowInset and highInset index steps in from the ends: endpoints beyond the texels' extremes,
+  // which the alternation of indices and least squares does not reach from the extremes themselves.
+  bool ConsiderInset(const AxisStart& start, double lowInset, double highInset, bool everyPbit) {
+    const int top = (1 << f_.indexBits) - 1;
+    std::uint8_t index[16];
+    for (int i = 0; i < 16; ++i) {
+      const int k = static_cast<int>(lowInset + start.place[i] * (top - lowInset - highInset) + 0.5);
+      index[i] = static_cast<std::uint8_t>(k < 0 ? 0 : k > top ? top : k);
+    }
+    return ConsiderLeastSquares(index, everyPbit);
+  }
+
+  void Run(const FitEffort& effort) {
+    const AxisStart start = PrincipalAxisStart(t_, mask_, channels_, n_);
+    ConsiderRounding(start.ends, effort.everyPbit);
+    for (int k = 0; k < 16; ++k)
+      if (effort.insets >> k & 1) ConsiderInset(start, 0.5 * (k >> 2), 0.5 * (k & 3), effort.everyPbit);
+    for (int round = 0; round < effort.leastSquaresRounds && best_.error > 0; ++round)
+      if (!ConsiderLeastSquares(best_.index, effort.everyPbit)) break;
     for (int pass = 0; pass < effort.stepPasses && best_.error > 0; ++pass)
       if (!StepOnce()) break;
   }

@@ -12,6 +12,7 @@ namespace bcn::bc7 {
 
 // How hard one subset is fitted.
 struct FitEffort {
+  std::uint16_t insets;    // bit 4 l + h: a start with indices l / 2 and h / 2 steps in from the axis's ends
   int leastSquaresRounds;  // ends early when the error stops falling
   bool everyPbit;          // score every p-bit pattern instead of the nearest rounding's
   int stepPasses;          // passes of single code and p-bit steps over both endpoints; 0: none

@@ -8,35 +8,38 @@
 namespace bcn::bc7 {
 namespace {
 
+// The block as one 128-bit number; fields go in and come out from bit 0 up.
+using Bits128 = unsigned __int128;
+
 class BitWriter {
  public:
-  explicit BitWriter(std::uint8_t* out) : out_(out) {
-    for (int i = 0; i < 16; ++i) out_[i] = 0;
-  }
   void Put(int value, int bits) {
-    for (int b = 0; b < bits; ++b, ++at_)
-      if (value >> b & 1) out_[at_ >> 3] = static_cast<std::uint8_t>(out_[at_ >> 3] | 1u << (at_ & 7));
+    if (bits == 0) return;  // also keeps the shift below 128 at the end
+    bits_ |= static_cast<Bits128>(static_cast<unsigned>(value) & ((1u << bits) - 1)) << at_;
+    at_ += bits;
   }
-  int At() const { return at_; }
+  void Store(std::uint8_t* out) const {
+    for (int i = 0; i < 16; ++i) out[i] = static_cast<std::uint8_t>(bits_ >> (8 * i));
+  }
 
  private:
-  std::uint8_t* out_;
+  Bits128 bits_ = 0;
   int at_ = 0;
 };
 
 class BitReader {
  public:
-  explicit BitReader(const std::uint8_t* in) : in_(in) {}
+  explicit BitReader(const std::uint8_t* in) {
+    for (int i = 15; i >= 0; --i) bits_ = bits_ << 8 | in[i];
+  }
   int Get(int bits) {
-    int value = 0;
-    for (int b = 0; b < bits; ++b, ++at_) value |= (in_[at_ >> 3] >> (at_ & 7) & 1) << b;
+    const int value = static_cast<int>(bits_ & ((1u << bits) - 1));
+    bits_ >>= bits;
     return value;
   }
-  int At() const { return at_; }
 
  private:
-  const std::uint8_t* in_;
-  int at_ = 0;
+  Bits128 bits_ = 0;
 };
 
 // Visits every field after the mode bits in the format's order with its width: visit(value, bits),
@@ -70,9 +73,10 @@ void ForEachField(Fields& f, Visit&& visit) {
 }  // namespace
 
 void Pack(const BlockFields& fields, std::uint8_t* out) {
-  BitWriter writer(out);
+  BitWriter writer;
   writer.Put(1 << fields.mode, fields.mode + 1);
   ForEachField(fields, [&](const auto& value, int bits) { writer.Put(value, bits); });
+  writer.Store(out);
 }
 
 bool Unpack(const std::uint8_t* block, BlockFields& fields) {

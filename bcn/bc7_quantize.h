@@ -39,6 +39,21 @@ inline constexpr int kChooseP = -1;
 bool Quantize(const RealEndpoints& e, const EndpointFormat& format, const int channelWeight[4], int pinnedAlpha,
               int pbits, Endpoints& out);
 
+// One channel's sums over a subset for fixed indices (w: texel weight, u: index weight 0..64,
+// v = 64 - u, x: texel value). The squared error of 8-bit endpoints e0, e1 is, times 64^2 and less a
+// constant, aa e0^2 + 2 ab e0 e1 + bb e1^2 - 128 (ax e0 + bx e1): whole numbers, so endpoint
+// pairs compare exactly.
+struct ChannelSums {
+  std::int64_t aa, ab, bb, ax, bx;  // sums of w v v, w v u, w u u, w v x, w u x
+};
+
+// The codes for fixed indices: per p-bit pattern (or the given one) and channel, of the two codes
+// bracketing each least-squares endpoint the pair with the least error by the sums; then the pattern
+// with the least total. False when the sums cannot determine two endpoints (every index equal) or
+// no pattern gives the pinned alpha.
+bool QuantizeForIndices(const ChannelSums sums[4], const EndpointFormat& format, int pinnedAlpha, int pbits,
+                        Endpoints& out);
+
 // Recomputes out.value of one endpoint from its codes and p-bit.
 void ExpandEndpoint(const EndpointFormat& format, Endpoints& ends, int endpoint);
 
