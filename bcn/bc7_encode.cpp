@@ -28,16 +28,20 @@ struct LevelPlan {
   int shortlist;               // partitions estimated in full (bc7_partition_estimate.h)
   int rotations;               // modes 4 and 5: rotations 0 .. rotations - 1
   bool bothIndexSelections;    // mode 4: colour on the 3-bit indices as well
-  FitEffort effort;
-  std::uint32_t goodEnough;  // mode 6's error per texel at or below which the search ends
+  FitEffort scout;             // every choice above is fitted this hard
+  int refined;                 // the choices of the lowest scouted errors fitted again ...
+  FitEffort refine;            // ... this hard
+  std::uint32_t goodEnough;    // mode 6's scouted error per texel at or below which the search ends
+  double hopeless;             // a partition whose estimate times this reaches the best error is not fitted
 };
 
 // clang-format off
 constexpr LevelPlan kPlans[3] = {
-    //  m0  m1  m2  m3  m4  m5  m6  m7   short rotations both  inset lsq every-p steps  good enough
-    {{ 0,  1,  0,  1,  0,  0,  1,  1},  8,    1,        false, {0x0012, 1,  false,  0},   4},  // kFast
-    {{ 1,  4,  1,  2,  1,  1,  1,  4},  16,   4,        true,  {0x0777, 2,  true,   0},   1},  // kNormal
-    {{ 4, 16,  4,  8,  1,  1,  1, 16},  64,   4,        true,  {0xFFFF, 3,  true,   2},   0},  // kHigh
+    // partitions per mode                 short rot both  scout: inset lsq every-p steps  refined refine: inset lsq every-p steps  good hopeless
+    // m0  m1  m2  m3  m4  m5  m6  m7
+    {{ 0,  1,  0,  0,  0,  0,  1,  1},  8,    1,  false, {0x0012, 1, false, 0},  0,      {0,      0, false, 0},  4, 0.5},  // kFast
+    {{ 1,  2,  1,  1,  0,  0,  1,  4},  8,    1,  false, {0x0012, 1, false, 0},  1,      {0x0117, 2, false, 0},  1, 0.5},  // kNormal
+    {{ 2,  8,  2,  4,  1,  1,  1,  8},  32,   4,  true,  {0x0012, 1, false, 0},  2,      {0x0777, 3, true,  1},  0, 0.5},  // kHigh
 };
 // clang-format on
 
@@ -66,45 +70,67 @@ class ModeSearch {
 
   BlockFields Run() {
     const bool opaque = block_.alpha == AlphaKind::kOpaque;
-    if (!opaque) Offer({5, 0, 0, 0});  // the candidate whose alpha is always exact
-    if (plan_.partitions[6]) Offer({6, 0, 0, 0});
-    if (best_.error <= plan_.goodEnough * 16) return best_.fields;
-    if (opaque) {
-      OfferPartitioned(2, 64, false, {1, 3});
-      OfferPartitioned(3, 16, false, {0});
-      OfferPartitioned(3, 64, false, {2});
-    } else {
-      OfferPartitioned(2, 64, true, {7});
+    if (!opaque) Scout({5, 0, 0, 0});  // the candidate whose alpha is always exact
+    if (plan_.partitions[6]) Scout({6, 0, 0, 0});
+    if (best_.error > plan_.goodEnough * 16) {
+      if (opaque) {
+        ScoutPartitioned(2, 64, false, {1, 3});
+        ScoutPartitioned(3, 16, false, {0});
+        ScoutPartitioned(3, 64, false, {2});
+      } else {
+        ScoutPartitioned(2, 64, true, {7});
+      }
+      for (int rotation = 0; rotation < plan_.rotations; ++rotation) {
+        if (plan_.partitions[5] && (opaque || rotation != 0)) Scout({5, 0, rotation, 0});
+        if (!plan_.partitions[4]) continue;
+        Scout({4, 0, rotation, 0});
+        if (plan_.bothIndexSelections) Scout({4, 0, rotation, 1});
+      }
     }
-    for (int rotation = 0; rotation < plan_.rotations; ++rotation) {
-      if (plan_.partitions[5] && (opaque || rotation != 0)) Offer({5, 0, rotation, 0});
-      if (!plan_.partitions[4]) continue;
-      Offer({4, 0, rotation, 0});
-      if (plan_.bothIndexSelections) Offer({4, 0, rotation, 1});
-    }
+    for (int k = 0; k < leaders_; ++k) Consider(EncodeMode(block_, leader_[k].choice, plan_.refine, kernels_));
     return best_.fields;
   }
 
  private:
-  void Offer(const ModeChoice& choice) {
-    const Candidate candidate = EncodeMode(block_, choice, plan_.effort, kernels_);
-    if (candidate.error >= best_.error) return;
-    if (block_.alpha == AlphaKind::kBinary && !AlphaExact(candidate.fields, block_.rgba)) return;
+  struct Scouted {
+    ModeChoice choice;
+    std::uint32_t error;
+  };
+
+  // Keeps the candidate when it is the best so far; false when its alpha is not admissible.
+  bool Consider(const Candidate& candidate) {
+    if (candidate.error >= best_.error) return true;
+    if (block_.alpha == AlphaKind::kBinary && !AlphaExact(candidate.fields, block_.rgba)) return false;
     best_ = candidate;
+    return true;
+  }
+
+  // Fits the choice with the scouting effort, and ranks it among the leaders to refine (after the
+  // leaders of equal error).
+  void Scout(const ModeChoice& choice) {
+    const Candidate candidate = EncodeMode(block_, choice, plan_.scout, kernels_);
+    if (!Consider(candidate) || plan_.refined == 0) return;
+    int at = leaders_;
+    while (at > 0 && leader_[at - 1].error > candidate.error) --at;
+    if (at >= plan_.refined) return;
+    for (int k = leaders_ < plan_.refined ? leaders_ : plan_.refined - 1; k > at; --k) leader_[k] = leader_[k - 1];
+    leader_[at] = {choice, candidate.error};
+    if (leaders_ < plan_.refined) ++leaders_;
   }
 
   // Modes whose partitions are the first `partitions` of `subsets` subsets, each over its share of
   // one ranking.
-  void OfferPartitioned(int subsets, int partitions, bool withAlpha, std::initializer_list<int> modes) {
+  void ScoutPartitioned(int subsets, int partitions, bool withAlpha, std::initializer_list<int> modes) {
     bool any = false;
     for (int mode : modes) any |= plan_.partitions[mode] > 0;
     if (!any) return;
     PartitionEstimates estimates;
     EstimatePartitions(block_.all, subsets, withAlpha, partitions, plan_.shortlist, estimates);
     for (int mode : modes) {
-      int best[64];
-      const int count = BestPartitions(estimates, kModes[mode].indexBits, plan_.partitions[mode], best);
-      for (int k = 0; k < count; ++k) Offer({mode, best[k], 0, 0});
+      RankedPartition ranked[64];
+      const int count = BestPartitions(estimates, kModes[mode].indexBits, plan_.partitions[mode], ranked);
+      for (int k = 0; k < count; ++k)
+        if (ranked[k].estimate * plan_.hopeless < best_.error) Scout({mode, ranked[k].partition, 0, 0});
     }
   }
 
@@ -112,6 +138,8 @@ class ModeSearch {
   const Kernels& kernels_;
   BlockTexels block_;
   Candidate best_;
+  Scouted leader_[4];
+  int leaders_ = 0;
 };
 
 }  // namespace

@@ -13,11 +13,11 @@ namespace {
 
 constexpr int kPowerIterations = 4;
 
-// The channels this index set stores and weighs.
-int ActiveChannels(const Texels& t, const EndpointFormat& f, int* channels) {
+// The channels this index set stores and weighs, less a pinned alpha (whose codes are given).
+int ActiveChannels(const Texels& t, const EndpointFormat& f, int pinnedAlpha, int* channels) {
   int n = 0;
   for (int c = 0; c < 4; ++c)
-    if (f.bits[c] > 0 && t.channelWeight[c] > 0) channels[n++] = c;
+    if (f.bits[c] > 0 && t.channelWeight[c] > 0 && !(c == 3 && pinnedAlpha != kAlphaFree)) channels[n++] = c;
   return n;
 }
 
@@ -80,8 +80,10 @@ AxisStart PrincipalAxisStart(const Texels& t, std::uint16_t mask, const int* cha
       if (first || proj > high) high = proj;
       first = false;
     }
-    if (high > low)
-      for (int i = 0; i < 16; ++i) start.place[i] = (mask >> i & 1) ? (projected[i] - low) / (high - low) : 0.0;
+    if (high > low) {
+      const double scale = 1.0 / (high - low);
+      for (int i = 0; i < 16; ++i) start.place[i] = (mask >> i & 1) ? (projected[i] - low) * scale : 0.0;
+    }
     low /= length2, high /= length2;
   }
   for (int a = 0; a < n; ++a) {
@@ -91,10 +93,10 @@ AxisStart PrincipalAxisStart(const Texels& t, std::uint16_t mask, const int* cha
   return start;
 }
 
-// Each channel's sums for these indices (see ChannelSums). Every term fits 32 bits (weights at
-// most 128, index weights at most 64), each sum too.
-void SumsForIndices(const Texels& t, std::uint16_t mask, const EndpointFormat& f, const std::uint8_t* index,
-                    ChannelSums sums[4]) {
+// The sums of the channels listed for these indices (see ChannelSums); the others' stay zero.
+// Every term fits 32 bits (weights at most 128, index weights at most 64), each sum too.
+void SumsForIndices(const Texels& t, std::uint16_t mask, const EndpointFormat& f, const int* channels, int n,
+                    const std::uint8_t* index, ChannelSums sums[4]) {
   const int* weights = WeightsOf(f.indexBits);
   int uu[16], uv[16], vv[16], u[16], v[16];
   for (int i = 0; i < 16; ++i) {
@@ -102,7 +104,9 @@ void SumsForIndices(const Texels& t, std::uint16_t mask, const EndpointFormat& f
     u[i] = in * weights[index[i]], v[i] = in * (64 - weights[index[i]]);
     uu[i] = u[i] * u[i], uv[i] = u[i] * v[i], vv[i] = v[i] * v[i];
   }
-  for (int c = 0; c < 4; ++c) {
+  for (int c = 0; c < 4; ++c) sums[c] = {};
+  for (int a = 0; a < n; ++a) {
+    const int c = channels[a];
     const std::int32_t* w = t.weight[c];
     const std::int32_t* x = t.value[c];
     std::int32_t aa = 0, ab = 0, bb = 0, ax = 0, bx = 0;
@@ -119,7 +123,7 @@ class SubsetSearch {
   SubsetSearch(const Texels& t, std::uint16_t mask, const EndpointFormat& f, int pinnedAlpha, const Kernels& kernels)
       : t_(t), mask_(mask), f_(f), pinnedAlpha_(pinnedAlpha), kernels_(kernels) {
     best_.error = 0xFFFFFFFFu;
-    n_ = ActiveChannels(t, f, channels_);
+    n_ = ActiveChannels(t, f, pinnedAlpha, channels_);
   }
 
   // Scores the rounding of e (every p-bit pattern, or the nearest); true when it improved the best.
@@ -138,7 +142,7 @@ class SubsetSearch {
   // prefer); true when it improved the best.
   bool ConsiderLeastSquares(const std::uint8_t* index, bool everyPbit) {
     ChannelSums sums[4];
-    SumsForIndices(t_, mask_, f_, index, sums);
+    SumsForIndices(t_, mask_, f_, channels_, n_, index, sums);
     bool improved = false;
     const int patterns = everyPbit ? PbitPatterns(f_.pbits) : 1;
     for (int p = 0; p < patterns; ++p) {

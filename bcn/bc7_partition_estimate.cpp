@@ -14,45 +14,60 @@
 namespace bcn::bc7 {
 namespace {
 
-// Sums over the texels of a subset: weight, channel sums, channel products (upper triangle).
+// The moments of a subset: weight, channel sums and channel products (upper triangle), in one row
+// of kTerms; each fits 32 bits (16 texels of weight 8 and products of 255^2).
+constexpr int kTerms = 15;
 struct Moments {
-  std::int64_t n = 0;
-  std::int64_t s[4] = {};
-  std::int64_t q[4][4] = {};
+  std::int32_t term[kTerms];  // n, s[4], then q[a][b] for a <= b in order
+};
+// Where q[a][b] (a <= b) sits in the row.
+constexpr int kProductTerm[4][4] = {{5, 6, 7, 8}, {6, 9, 10, 11}, {7, 10, 12, 13}, {8, 11, 13, 14}};
+
+// Every texel's terms, laid out term by term for masked sums.
+struct TexelTerms {
+  alignas(16) std::int32_t term[kTerms][16];
 };
 
-Moments SubsetMoments(const Texels& t, std::uint16_t mask, int channels) {
-  Moments m;
+TexelTerms MakeTexelTerms(const Texels& t) {
+  TexelTerms out;
   for (int i = 0; i < 16; ++i) {
-    if (!(mask >> i & 1)) continue;
-    const std::int64_t w = t.texelWeight[i];
-    m.n += w;
-    for (int a = 0; a < channels; ++a) {
-      const std::int64_t wa = w * t.value[a][i];
-      m.s[a] += wa;
-      for (int b = a; b < channels; ++b) m.q[a][b] += wa * t.value[b][i];
+    const std::int32_t w = t.texelWeight[i];
+    out.term[0][i] = w;
+    for (int a = 0; a < 4; ++a) {
+      out.term[1 + a][i] = w * t.value[a][i];
+      for (int b = a; b < 4; ++b) out.term[kProductTerm[a][b]][i] = w * t.value[a][i] * t.value[b][i];
     }
+  }
+  return out;
+}
+
+Moments SubsetMoments(const TexelTerms& terms, std::uint16_t mask) {
+  std::int32_t in[16];
+  for (int i = 0; i < 16; ++i) in[i] = -(mask >> i & 1);
+  Moments m;
+  for (int k = 0; k < kTerms; ++k) {
+    std::int32_t sum = 0;
+    for (int i = 0; i < 16; ++i) sum += terms.term[k][i] & in[i];
+    m.term[k] = sum;
   }
   return m;
 }
 
-Moments Minus(const Moments& a, const Moments& b, int channels) {
+Moments Minus(const Moments& a, const Moments& b) {
   Moments m;
-  m.n = a.n - b.n;
-  for (int x = 0; x < channels; ++x) {
-    m.s[x] = a.s[x] - b.s[x];
-    for (int y = x; y < channels; ++y) m.q[x][y] = a.q[x][y] - b.q[x][y];
-  }
+  for (int k = 0; k < kTerms; ++k) m.term[k] = a.term[k] - b.term[k];
   return m;
 }
 
 // Adds the subset's off-line and along-line spread.
 void AddSpread(const Moments& m, int channels, double& offLine, double& alongLine) {
-  if (m.n == 0) return;
+  if (m.term[0] == 0) return;
+  const double inverse = 1.0 / m.term[0];
   double scatter[4][4];
   for (int a = 0; a < channels; ++a)
     for (int b = a; b < channels; ++b)
-      scatter[a][b] = scatter[b][a] = double(m.q[a][b]) - double(m.s[a]) * double(m.s[b]) / double(m.n);
+      scatter[a][b] = scatter[b][a] =
+          double(m.term[kProductTerm[a][b]]) - double(m.term[1 + a]) * double(m.term[1 + b]) * inverse;
   int start = 0;
   double trace = 0;
   for (int a = 0; a < channels; ++a) {
@@ -81,12 +96,13 @@ int TakeBest(const double* score, int n, bool* taken, bool lowest) {
 }
 
 // The block's principal axis as whole numbers (largest entry +-64) over `channels` channels.
-void IntegerAxis(const Texels& t, int channels, int axis[4]) {
-  const Moments m = SubsetMoments(t, 0xFFFF, channels);
+void IntegerAxis(const Moments& m, int channels, int axis[4]) {
+  const double inverse = 1.0 / m.term[0];
   double scatter[4][4], v[4] = {};
   for (int a = 0; a < channels; ++a)
     for (int b = a; b < channels; ++b)
-      scatter[a][b] = scatter[b][a] = double(m.q[a][b]) - double(m.s[a]) * double(m.s[b]) / double(m.n);
+      scatter[a][b] = scatter[b][a] =
+          double(m.term[kProductTerm[a][b]]) - double(m.term[1 + a]) * double(m.term[1 + b]) * inverse;
   int start = 0;
   for (int a = 1; a < channels; ++a)
     if (scatter[a][a] > scatter[start][start]) start = a;
@@ -103,25 +119,50 @@ void IntegerAxis(const Texels& t, int channels, int axis[4]) {
   for (int a = 0; a < 4; ++a) axis[a] = a < channels ? static_cast<int>(std::lround(v[a] * 64.0)) : 0;
 }
 
+// Texel i's membership of subset s (0 or 1) in each partition as a lane mask (-1 or 0), per
+// subset count (2, 3): the shortlist sums all 64 partitions at once with ands and adds.
+struct Membership {
+  std::int32_t in[2][2][16][64];  // [subsets - 2][subset][texel][partition]
+};
+constexpr Membership MakeMembership() {
+  Membership m{};
+  for (int n = 2; n <= 3; ++n)
+    for (int s = 0; s < 2; ++s)
+      for (int i = 0; i < 16; ++i)
+        for (int p = 0; p < 64; ++p) m.in[n - 2][s][i][p] = Partitions(n).subset[p][i] == s ? -1 : 0;
+  return m;
+}
+constexpr Membership kMembership = MakeMembership();
+
 // Partitions ranked along the principal axis: per subset (sum of weighted projections)^2 / weight,
-// summed; larger means less spread within the subsets.
-void Shortlist(const Texels& t, int subsets, int channels, int partitions, int shortlist, int* out) {
+// summed; larger means less spread within the subsets. Projections are at most 4 * 64 * 255 * 8
+// and sums 16 of them: 32 bits hold them.
+void Shortlist(const Texels& t, const Moments& all, int subsets, int channels, int partitions, int shortlist,
+               int* out) {
   int axis[4];
-  IntegerAxis(t, channels, axis);
-  std::int64_t projected[16];
+  IntegerAxis(all, channels, axis);
+  std::int32_t projected[16], total = 0, totalWeight = 0;
   for (int i = 0; i < 16; ++i) {
-    std::int64_t p = 0;
-    for (int a = 0; a < channels; ++a) p += std::int64_t(axis[a]) * t.value[a][i];
+    std::int32_t p = 0;
+    for (int a = 0; a < channels; ++a) p += axis[a] * t.value[a][i];
     projected[i] = p * t.texelWeight[i];
+    total += projected[i], totalWeight += t.texelWeight[i];
   }
-  const PartitionSet& set = Partitions(subsets);
+  alignas(32) std::int32_t sum[2][64] = {}, weight[2][64] = {};
+  for (int s = 0; s + 1 < subsets; ++s)
+    for (int i = 0; i < 16; ++i) {
+      const std::int32_t* in = kMembership.in[subsets - 2][s][i];
+      for (int p = 0; p < 64; ++p) sum[s][p] += projected[i] & in[p], weight[s][p] += t.texelWeight[i] & in[p];
+    }
   double score[64];
   for (int p = 0; p < partitions; ++p) {
-    std::int64_t sum[3] = {}, weight[3] = {};
-    for (int i = 0; i < 16; ++i) sum[set.subset[p][i]] += projected[i], weight[set.subset[p][i]] += t.texelWeight[i];
+    std::int32_t restSum = total, restWeight = totalWeight;
     score[p] = 0;
-    for (int s = 0; s < subsets; ++s)
-      if (weight[s] > 0) score[p] += double(sum[s]) * double(sum[s]) / double(weight[s]);
+    for (int s = 0; s + 1 < subsets; ++s) {
+      restSum -= sum[s][p], restWeight -= weight[s][p];
+      if (weight[s][p] > 0) score[p] += double(sum[s][p]) * double(sum[s][p]) / double(weight[s][p]);
+    }
+    if (restWeight > 0) score[p] += double(restSum) * double(restSum) / double(restWeight);
   }
   bool taken[64] = {};
   for (int k = 0; k < shortlist; ++k) out[k] = TakeBest(score, partitions, taken, false);
@@ -133,35 +174,39 @@ void EstimatePartitions(const Texels& t, int subsets, bool withAlpha, int partit
                         PartitionEstimates& out) {
   const int channels = withAlpha ? 4 : 3;
   const PartitionSet& set = Partitions(subsets);
+  const TexelTerms terms = MakeTexelTerms(t);
+  const Moments all = SubsetMoments(terms, 0xFFFF);
   out.count = shortlist < partitions ? shortlist : partitions;
   if (shortlist < partitions) {
-    Shortlist(t, subsets, channels, partitions, shortlist, out.partition);
+    Shortlist(t, all, subsets, channels, partitions, shortlist, out.partition);
   } else {
     for (int p = 0; p < partitions; ++p) out.partition[p] = p;
   }
-  const Moments all = SubsetMoments(t, 0xFFFF, channels);
   for (int k = 0; k < out.count; ++k) {
     const int p = out.partition[k];
     double offLine = 0, alongLine = 0;
     Moments rest = all;
     for (int s = 0; s + 1 < subsets; ++s) {
-      const Moments m = SubsetMoments(t, set.mask[p][s], channels);
+      const Moments m = SubsetMoments(terms, set.mask[p][s]);
       AddSpread(m, channels, offLine, alongLine);
-      rest = Minus(rest, m, channels);
+      rest = Minus(rest, m);
     }
     AddSpread(rest, channels, offLine, alongLine);
     out.offLine[k] = offLine, out.alongLine[k] = alongLine;
   }
 }
 
-int BestPartitions(const PartitionEstimates& e, int indexBits, int keep, int* out) {
+int BestPartitions(const PartitionEstimates& e, int indexBits, int keep, RankedPartition* out) {
   const double steps = (1 << indexBits) - 1;
   const double along = 1.0 / (steps * steps);
   double score[64];
   for (int k = 0; k < e.count; ++k) score[k] = e.offLine[k] + e.alongLine[k] * along;
   if (keep > e.count) keep = e.count;
   bool taken[64] = {};
-  for (int k = 0; k < keep; ++k) out[k] = e.partition[TakeBest(score, e.count, taken, true)];
+  for (int k = 0; k < keep; ++k) {
+    const int at = TakeBest(score, e.count, taken, true);
+    out[k] = {e.partition[at], score[at]};
+  }
   return keep;
 }
 

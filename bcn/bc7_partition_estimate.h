@@ -25,8 +25,13 @@ struct PartitionEstimates {
 void EstimatePartitions(const Texels& t, int subsets, bool withAlpha, int partitions, int shortlist,
                         PartitionEstimates& out);
 
-// The `keep` estimates with the lowest offLine + alongLine / (2^indexBits - 1)^2, lowest first (on a
-// tie the earlier in the shortlist), into out; returns how many (at most the shortlist's count).
-int BestPartitions(const PartitionEstimates& estimates, int indexBits, int keep, int* out);
+struct RankedPartition {
+  int partition;
+  double estimate;  // offLine + alongLine / (2^indexBits - 1)^2
+};
+
+// The `keep` partitions with the lowest estimates, lowest first (on a tie the earlier in the
+// shortlist), into out; returns how many (at most the shortlist's count).
+int BestPartitions(const PartitionEstimates& estimates, int indexBits, int keep, RankedPartition* out);
 
 }  // namespace bcn::bc7

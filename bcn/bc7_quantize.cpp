@@ -14,10 +14,13 @@ struct Rounded {
 };
 
 // For each stored width (4 to 8 bits) and p-bit (none, 0, 1): the code whose value lies nearest
-// to each 8-bit target (the lower on a tie) and that value.
+// to each 8-bit target (the lower on a tie) and that value, the highest code whose value is at
+// most the target (-1: none), and the value of each code.
 struct RoundingTable {
   std::uint8_t code[5][3][256];
   std::uint8_t value[5][3][256];
+  std::int16_t floor[5][3][256];
+  std::uint8_t valueOf[5][3][256];
 };
 
 constexpr RoundingTable MakeRoundingTable() {
@@ -36,7 +39,19 @@ constexpr RoundingTable MakeRoundingTable() {
         }
         t.code[bits - 4][p + 1][x] = static_cast<std::uint8_t>(best);
         t.value[bits - 4][p + 1][x] = static_cast<std::uint8_t>(bestValue);
+        if (x <= top)
+          t.valueOf[bits - 4][p + 1][x] =
+              static_cast<std::uint8_t>(p < 0 ? Expand(x, bits) : Expand(x << 1 | p, bits + 1));
       }
+  // Values rise with the code, so the floor code steps up where the next code's value is reached.
+  for (int bits = 4; bits <= 8; ++bits)
+    for (int p = -1; p <= (bits < 8 ? 1 : -1); ++p) {
+      int code = -1;
+      for (int x = 0; x < 256; ++x) {
+        while (code + 1 < (1 << bits) && t.valueOf[bits - 4][p + 1][code + 1] <= x) ++code;
+        t.floor[bits - 4][p + 1][x] = static_cast<std::int16_t>(code);
+      }
+    }
   return t;
 }
 constexpr RoundingTable kRounding = MakeRoundingTable();
@@ -103,89 +118,105 @@ bool Quantize(const RealEndpoints& e, const EndpointFormat& f, const int channel
 
 namespace {
 
-int ValueOf(int code, int bits, int p) { return p < 0 ? Expand(code, bits) : Expand(code << 1 | p, bits + 1); }
+// Up to two codes of one endpoint channel for one p-bit, with their values.
+struct CodeChoices {
+  int count;
+  int code[2];
+  int value[2];
+};
 
-// The codes whose values bracket x (one when x is at or beyond the ends), for p-bit p.
-int BracketCodes(double x, int bits, int p, int* codes) {
-  const int q = RoundChannel(x, bits, p).code, top = (1 << bits) - 1;
-  const int low = ValueOf(q, bits, p) <= x ? q : q - 1;
-  int n = 0;
-  if (low >= 0) codes[n++] = low;
-  if (low + 1 <= top) codes[n++] = low + 1;
-  return n;
+// The codes whose values bracket x, 0 <= x <= 255 (one when x is at or beyond the ends), for p-bit
+// p (-1: none).
+CodeChoices Bracket(double x, int bits, int p) {
+  const int row = bits - 4, column = p + 1, top = (1 << bits) - 1;
+  const int low = kRounding.floor[row][column][static_cast<int>(x)];
+  CodeChoices out{0, {}, {}};
+  for (int code = low; code <= low + 1; ++code)
+    if (code >= 0 && code <= top)
+      out.code[out.count] = code, out.value[out.count++] = kRounding.valueOf[row][column][code];
+  return out;
 }
 
-// One channel's least-squares endpoints (clamped to 0..255), or the pinned alpha.
-struct ChannelTarget {
-  double real[2];
-  int pinned;  // kAlphaFree or the value both endpoints must decode to
-};
-
-struct Pair {
-  int code[2];
-  std::int64_t error;  // INT64_MAX: the p-bits cannot give the pinned value
-};
-
-// The best pair of one channel among the codes bracketing its targets, for p-bits p0, p1 (-1: none).
-Pair BestPair(const ChannelSums& s, const ChannelTarget& target, int bits, int p0, int p1) {
-  const int p[2] = {p0, p1};
-  int codes[2][2], count[2];
-  for (int k = 0; k < 2; ++k) {
-    if (target.pinned == kAlphaFree) {
-      count[k] = BracketCodes(target.real[k], bits, p[k], codes[k]);
-      continue;
-    }
-    codes[k][0] = target.pinned == 0 ? 0 : (1 << bits) - 1, count[k] = 1;
-    if (ValueOf(codes[k][0], bits, p[k]) != target.pinned) return {{0, 0}, INT64_MAX};
-  }
-  Pair best{{0, 0}, INT64_MAX};
-  for (int a = 0; a < count[0]; ++a)
-    for (int b = 0; b < count[1]; ++b) {
-      const std::int64_t e0 = ValueOf(codes[0][a], bits, p0), e1 = ValueOf(codes[1][b], bits, p1);
-      const std::int64_t error = s.aa * e0 * e0 + 2 * s.ab * e0 * e1 + s.bb * e1 * e1 - 128 * (s.ax * e0 + s.bx * e1);
-      if (error < best.error) best = {{codes[0][a], codes[1][b]}, error};
-    }
-  return best;
+// The pinned value's code for p-bit p, or no choice when that p-bit cannot give it.
+CodeChoices Pinned(int pinned, int bits, int p) {
+  const int code = pinned == 0 ? 0 : (1 << bits) - 1;
+  if (kRounding.valueOf[bits - 4][p + 1][code] != pinned) return {0, {}, {}};
+  return {1, {code}, {pinned}};
 }
 
 }  // namespace
 
 bool QuantizeForIndices(const ChannelSums sums[4], const EndpointFormat& f, int pinnedAlpha, int pbits,
                         Endpoints& out) {
-  ChannelTarget target[4];
+  // The p-bit patterns to try, and which p-bit values each endpoint needs (bit o: value o).
+  const int options = f.pbits == PBits::kNone ? 1 : 2;
+  int patterns[4], patternCount = 0, needed[2] = {0, 0};
+  for (int pattern = 0; pattern < PbitPatterns(f.pbits); ++pattern) {
+    if (pbits != kChooseP && pattern != pbits) continue;
+    const int p0 = f.pbits == PBits::kUnique ? pattern & 1 : pattern;
+    const int p1 = f.pbits == PBits::kUnique ? pattern >> 1 : pattern;
+    if (f.bits[3] > 0 && pinnedAlpha != kAlphaFree &&
+        (Pinned(pinnedAlpha, f.bits[3], options == 1 ? -1 : p0).count == 0 ||
+         Pinned(pinnedAlpha, f.bits[3], options == 1 ? -1 : p1).count == 0))
+      continue;
+    patterns[patternCount++] = pattern;
+    needed[0] |= 1 << p0, needed[1] |= 1 << p1;
+  }
+  // Per channel, endpoint and p-bit value (index 0 also stands for "none"): the candidate codes and
+  // the parts of the error that depend on one endpoint alone.
+  CodeChoices choices[4][2][2];
+  std::int64_t alone[4][2][2][2];
   for (int c = 0; c < 4; ++c) {
     if (f.bits[c] == 0) continue;
     const ChannelSums& s = sums[c];
-    target[c].pinned = c == 3 ? pinnedAlpha : kAlphaFree;
-    if (target[c].pinned != kAlphaFree) continue;
-    const std::int64_t det = s.aa * s.bb - s.ab * s.ab;
-    if (det == 0) return false;
-    const double real[2] = {64.0 * double(s.bb * s.ax - s.ab * s.bx) / double(det),
-                            64.0 * double(s.aa * s.bx - s.ab * s.ax) / double(det)};
-    for (int k = 0; k < 2; ++k) target[c].real[k] = real[k] < 0.0 ? 0.0 : real[k] > 255.0 ? 255.0 : real[k];
+    double real[2] = {0, 0};
+    const bool pinned = c == 3 && pinnedAlpha != kAlphaFree;
+    if (!pinned) {
+      const std::int64_t det = s.aa * s.bb - s.ab * s.ab;
+      if (det == 0) return false;
+      real[0] = 64.0 * double(s.bb * s.ax - s.ab * s.bx) / double(det);
+      real[1] = 64.0 * double(s.aa * s.bx - s.ab * s.ax) / double(det);
+    }
+    for (int k = 0; k < 2; ++k) {
+      const double x = real[k] < 0.0 ? 0.0 : real[k] > 255.0 ? 255.0 : real[k];
+      for (int o = 0; o < options; ++o) {
+        if (!(needed[k] >> o & 1)) continue;
+        const int p = options == 1 ? -1 : o;
+        CodeChoices& choice = choices[c][k][o];
+        choice = pinned ? Pinned(pinnedAlpha, f.bits[c], p) : Bracket(x, f.bits[c], p);
+        for (int a = 0; a < choice.count; ++a) {
+          const std::int64_t e = choice.value[a];
+          alone[c][k][o][a] = (k == 0 ? s.aa * e - 128 * s.ax : s.bb * e - 128 * s.bx) * e;
+        }
+      }
+    }
   }
-  const int patterns = PbitPatterns(f.pbits);
   std::int64_t bestTotal = INT64_MAX;
-  for (int pattern = 0; pattern < patterns; ++pattern) {
-    if (pbits != kChooseP && pattern != pbits) continue;
-    int p[2] = {-1, -1};
-    if (f.pbits == PBits::kUnique) p[0] = pattern & 1, p[1] = pattern >> 1;
-    if (f.pbits == PBits::kShared) p[0] = p[1] = pattern;
+  for (int n = 0; n < patternCount; ++n) {
+    const int pattern = patterns[n];
+    const int p0 = f.pbits == PBits::kUnique ? pattern & 1 : pattern;
+    const int p1 = f.pbits == PBits::kUnique ? pattern >> 1 : pattern;
     Endpoints candidate;
     std::int64_t total = 0;
-    for (int c = 0; c < 4 && total != INT64_MAX; ++c) {
+    for (int c = 0; c < 4; ++c) {
       if (f.bits[c] == 0) {
         candidate.code[0][c] = candidate.code[1][c] = 0;
         continue;
       }
-      const Pair pair = BestPair(sums[c], target[c], f.bits[c], p[0], p[1]);
-      candidate.code[0][c] = pair.code[0], candidate.code[1][c] = pair.code[1];
-      total = pair.error == INT64_MAX ? INT64_MAX : total + pair.error;
+      const std::int64_t twoAb = 2 * sums[c].ab;
+      const CodeChoices &first = choices[c][0][p0], &second = choices[c][1][p1];
+      std::int64_t best = INT64_MAX;
+      for (int a = 0; a < first.count; ++a)
+        for (int b = 0; b < second.count; ++b) {
+          const std::int64_t error = alone[c][0][p0][a] + alone[c][1][p1][b] + twoAb * first.value[a] * second.value[b];
+          if (error < best) best = error, candidate.code[0][c] = first.code[a], candidate.code[1][c] = second.code[b];
+        }
+      total += best;
     }
     if (total >= bestTotal) continue;
     bestTotal = total;
     out = candidate;
-    out.pbit[0] = p[0] < 0 ? 0 : p[0], out.pbit[1] = p[1] < 0 ? 0 : p[1];
+    out.pbit[0] = f.pbits == PBits::kNone ? 0 : p0, out.pbit[1] = f.pbits == PBits::kNone ? 0 : p1;
   }
   if (bestTotal == INT64_MAX) return false;
   ExpandEndpoint(f, out, 0);
