@@ -1,6 +1,8 @@
 // Block preparation: alpha kind, weights, and the rotated layouts of modes 4 and 5.
 #include "bcn/bc7_block_texels.h"
 
+#include <cmath>
+
 #include "bcn/bc7_quantize.h"
 
 namespace bcn::bc7 {
@@ -11,6 +13,10 @@ constexpr int kChannelWeights[2][4] = {
     {3, 10, 1, 5},  // kPerceptual: luma weights of R, G, B in whole numbers, alpha about their mean
 };
 constexpr int kMostTexelWeight = 8;
+// Alpha's weight in a block with translucent texels, against colour's 1 (alpha 0) to 8 (alpha 255):
+// half of an opaque texel's colour. Measured on the bench's translucent images, twice this costs
+// the colour that shows more than alpha gains, and half of it lets alpha PSNR fall too far.
+constexpr int kTranslucentAlphaWeight = 4;
 static_assert(10 * kMostTexelWeight <= kMaxWeight, "weighted differences must fit 16-bit lanes");
 
 AlphaKind KindOf(const std::uint8_t* rgba) {
@@ -52,7 +58,7 @@ void PrepareBlockTexels(const std::uint8_t* rgba, Weights weights, BlockTexels& 
     t.texelWeight[i] = scaled ? 1 + (a * (kMostTexelWeight - 1) + 127) / 255 : 1;
     for (int c = 0; c < 4; ++c) t.value[c][i] = rgba[4 * i + c];
     for (int c = 0; c < 3; ++c) t.weight[c][i] = w[c] * t.texelWeight[i];
-    t.weight[3][i] = w[3] * (scaled ? kMostTexelWeight : 1);
+    t.weight[3][i] = w[3] * (scaled ? kTranslucentAlphaWeight : 1);
   }
   PackTexels(t);
   for (bool& ready : out.rotationReady) ready = false;
@@ -65,6 +71,47 @@ void PrepareRotation(BlockTexels& block, int r) {
   Layout(block, order, 0x8, block.color[r]);
   Layout(block, order, 0x7, block.scalar[r]);
   block.rotationReady[r] = true;
+}
+
+void RotationOrder(const BlockTexels& block, int order[4]) {
+  // The scatter of R, G, B, its principal axis by power steps, and each channel's squared distance
+  // from the line along it: C_cc - 2 a_c (C a)_c + a_c^2 a.C.a for the unit axis a.
+  const Texels& t = block.all;
+  double mean[3] = {}, scatter[3][3] = {};
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 16; ++i) mean[c] += t.value[c][i];
+    mean[c] /= 16;
+  }
+  for (int i = 0; i < 16; ++i)
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) scatter[a][b] += (t.value[a][i] - mean[a]) * (t.value[b][i] - mean[b]);
+  double axis[3] = {1, 1, 1};
+  for (int step = 0; step < 4; ++step) {
+    double next[3] = {}, length = 0;
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) next[a] += scatter[a][b] * axis[b];
+      length += next[a] * next[a];
+    }
+    if (length == 0) break;
+    for (int a = 0; a < 3; ++a) axis[a] = next[a] / std::sqrt(length);
+  }
+  double along[3] = {}, spread = 0, stray[3];
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) along[a] += scatter[a][b] * axis[b];
+    spread += axis[a] * along[a];
+  }
+  for (int c = 0; c < 3; ++c) stray[c] = scatter[c][c] - 2 * axis[c] * along[c] + axis[c] * axis[c] * spread;
+  int n = 0;
+  if (block.alpha != AlphaKind::kOpaque) order[n++] = 0;
+  bool taken[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    int most = -1;
+    for (int c = 0; c < 3; ++c)
+      if (!taken[c] && (most < 0 || stray[c] > stray[most])) most = c;
+    taken[most] = true;
+    order[n++] = most + 1;
+  }
+  if (block.alpha == AlphaKind::kOpaque) order[n++] = 0;
 }
 
 int PinnedAlpha(const BlockTexels& block, std::uint16_t mask) {

@@ -26,11 +26,16 @@ struct BlockTexels {
 
 // Weights: kUniform counts R, G, B, A alike; kPerceptual 3, 10, 1 for R, G, B and 5 for A. In a
 // block with translucent texels each texel's colour weight is scaled by 1..8 after its alpha
-// (colour behind low alpha matters less) and alpha's by 8.
+// (colour behind low alpha matters less) and alpha's by 4.
 void PrepareBlockTexels(const std::uint8_t* rgba, Weights weights, BlockTexels& out);
 
 // The layouts of rotation r, made on first use.
 void PrepareRotation(BlockTexels& block, int rotation);
+
+// The rotations of modes 4 and 5 in the order worth trying: the channel that strays furthest from
+// the line through the block's colours gains most from indices of its own, so its rotation comes
+// first; rotation 0 (alpha on its own) comes first when alpha varies and last when it does not.
+void RotationOrder(const BlockTexels& block, int order[4]);
 
 // The value alpha must decode to exactly in the texels of mask (0 or 255), or kAlphaFree.
 int PinnedAlpha(const BlockTexels& block, std::uint16_t mask);

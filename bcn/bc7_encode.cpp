@@ -1,10 +1,13 @@
 // The BC7 encoder: which modes, partitions and rotations each quality level fits.
 //
-// A block of one colour takes the exact single-colour encoding. Otherwise mode 6 (one subset,
-// 16 index steps) is fitted first, and a block it already fits well enough ends there. The
-// partitioned modes fit the partitions the estimate ranks best (bc7_partition_estimate.h): modes
-// 1 and 3 from the two-subset ranking, 0 and 2 from the three-subset one, over R, G, B; mode 7 over
-// R, G, B, A. Modes 4 and 5 fit colour and one channel apart, under each rotation tried.
+// A block of one colour takes the exact single-colour encoding. Otherwise every choice of the
+// level's plan is scouted (fitted with a light effort) and the few with the lowest errors are
+// fitted again with the level's full effort; the lowest error of all wins, the earliest on a tie.
+// The partitioned modes fit the partitions the estimate ranks best (bc7_partition_estimate.h),
+// skipping those whose estimate, scaled by the plan's hopeless factor, already reaches the best
+// error: modes 1 and 3 from the two-subset ranking, 0 and 2 from the three-subset one, over R, G,
+// B; mode 7 over R, G, B, A. Modes 4 and 5 fit colour and one channel apart, under the rotations
+// RotationOrder ranks first.
 //
 // Alpha: an opaque block uses only encodings that decode to 255 (modes 0-3, whose alpha is 255;
 // mode 6 and 7 subsets with their alpha pinned at 255; modes 4 and 5, whose alpha endpoints fit
@@ -26,22 +29,21 @@ namespace {
 struct LevelPlan {
   std::uint8_t partitions[8];  // per mode: partitions fitted, best estimated first; one-subset modes 1 (on) or 0
   int shortlist;               // partitions estimated in full (bc7_partition_estimate.h)
-  int rotations;               // modes 4 and 5: rotations 0 .. rotations - 1
+  int rotations;               // modes 4 and 5: the first rotations of RotationOrder
   bool bothIndexSelections;    // mode 4: colour on the 3-bit indices as well
   FitEffort scout;             // every choice above is fitted this hard
   int refined;                 // the choices of the lowest scouted errors fitted again ...
   FitEffort refine;            // ... this hard
-  std::uint32_t goodEnough;    // mode 6's scouted error per texel at or below which the search ends
   double hopeless;             // a partition whose estimate times this reaches the best error is not fitted
 };
 
 // clang-format off
 constexpr LevelPlan kPlans[3] = {
-    // partitions per mode                 short rot both  scout: inset lsq every-p steps  refined refine: inset lsq every-p steps  good hopeless
+    // partitions per mode                 short rot both  scout: round inset lsq every-p steps  refined refine: round inset lsq every-p steps  hopeless
     // m0  m1  m2  m3  m4  m5  m6  m7
-    {{ 0,  1,  0,  0,  0,  0,  1,  1},  8,    1,  false, {0x0012, 1, false, 0},  0,      {0,      0, false, 0},  4, 0.5},  // kFast
-    {{ 1,  2,  1,  1,  0,  0,  1,  4},  8,    1,  false, {0x0012, 1, false, 0},  1,      {0x0117, 2, false, 0},  1, 0.5},  // kNormal
-    {{ 2,  8,  2,  4,  1,  1,  1,  8},  32,   4,  true,  {0x0012, 1, false, 0},  2,      {0x0777, 3, true,  1},  0, 0.5},  // kHigh
+    {{ 0,  1,  0,  1,  0,  0,  1,  1},  8,    1,  false, {false, 0x0012, 0, false, 0},  1,      {true, 0x0117, 1, false, 0},  0.5},  // kFast
+    {{ 1,  2,  1,  2,  0,  1,  1,  4},  8,    3,  false, {false, 0x0012, 0, false, 0},  2,      {true, 0x0117, 2, false, 0},  0.25},  // kNormal
+    {{ 2,  8,  2,  4,  1,  1,  1,  8},  32,   4,  true,  {false, 0x0117, 1, false, 0},  3,      {true, 0x0777, 3, true,  2},  0.25},  // kHigh
 };
 // clang-format on
 
@@ -72,20 +74,21 @@ class ModeSearch {
     const bool opaque = block_.alpha == AlphaKind::kOpaque;
     if (!opaque) Scout({5, 0, 0, 0});  // the candidate whose alpha is always exact
     if (plan_.partitions[6]) Scout({6, 0, 0, 0});
-    if (best_.error > plan_.goodEnough * 16) {
-      if (opaque) {
-        ScoutPartitioned(2, 64, false, {1, 3});
-        ScoutPartitioned(3, 16, false, {0});
-        ScoutPartitioned(3, 64, false, {2});
-      } else {
-        ScoutPartitioned(2, 64, true, {7});
-      }
-      for (int rotation = 0; rotation < plan_.rotations; ++rotation) {
-        if (plan_.partitions[5] && (opaque || rotation != 0)) Scout({5, 0, rotation, 0});
-        if (!plan_.partitions[4]) continue;
-        Scout({4, 0, rotation, 0});
-        if (plan_.bothIndexSelections) Scout({4, 0, rotation, 1});
-      }
+    if (opaque) {
+      ScoutPartitioned(2, 64, false, {1, 3});
+      ScoutPartitioned(3, 16, false, {0});
+      ScoutPartitioned(3, 64, false, {2});
+    } else {
+      ScoutPartitioned(2, 64, true, {7});
+    }
+    int rotations[4];
+    RotationOrder(block_, rotations);
+    for (int k = 0; k < plan_.rotations; ++k) {
+      const int rotation = rotations[k];
+      if (plan_.partitions[5] && (opaque || rotation != 0)) Scout({5, 0, rotation, 0});
+      if (!plan_.partitions[4]) continue;
+      Scout({4, 0, rotation, 0});
+      if (plan_.bothIndexSelections) Scout({4, 0, rotation, 1});
     }
     for (int k = 0; k < leaders_; ++k) Consider(EncodeMode(block_, leader_[k].choice, plan_.refine, kernels_));
     return best_.fields;

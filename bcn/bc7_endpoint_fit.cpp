@@ -94,27 +94,17 @@ AxisStart PrincipalAxisStart(const Texels& t, std::uint16_t mask, const int* cha
 }
 
 // The sums of the channels listed for these indices (see ChannelSums); the others' stay zero.
-// Every term fits 32 bits (weights at most 128, index weights at most 64), each sum too.
 void SumsForIndices(const Texels& t, std::uint16_t mask, const EndpointFormat& f, const int* channels, int n,
-                    const std::uint8_t* index, ChannelSums sums[4]) {
-  const int* weights = WeightsOf(f.indexBits);
-  int uu[16], uv[16], vv[16], u[16], v[16];
-  for (int i = 0; i < 16; ++i) {
-    const int in = mask >> i & 1;
-    u[i] = in * weights[index[i]], v[i] = in * (64 - weights[index[i]]);
-    uu[i] = u[i] * u[i], uv[i] = u[i] * v[i], vv[i] = v[i] * v[i];
-  }
-  for (int c = 0; c < 4; ++c) sums[c] = {};
-  for (int a = 0; a < n; ++a) {
-    const int c = channels[a];
-    const std::int32_t* w = t.weight[c];
-    const std::int32_t* x = t.value[c];
-    std::int32_t aa = 0, ab = 0, bb = 0, ax = 0, bx = 0;
-    for (int i = 0; i < 16; ++i) {
-      aa += w[i] * vv[i], ab += w[i] * uv[i], bb += w[i] * uu[i];
-      ax += w[i] * v[i] * x[i], bx += w[i] * u[i] * x[i];
-    }
-    sums[c] = {aa, ab, bb, ax, bx};
+                    const std::uint8_t* index, const Kernels& kernels, ChannelSums sums[4]) {
+  IndexWeights weights;
+  MakeIndexWeights(index, f.indexBits, mask, weights);
+  unsigned listed = 0;
+  for (int a = 0; a < n; ++a) listed |= 1u << channels[a];
+  ChannelMoments moments[4];
+  kernels.channelMoments(t, weights, listed, moments);
+  for (int c = 0; c < 4; ++c) {
+    const ChannelMoments& m = moments[c];
+    sums[c] = listed >> c & 1 ? ChannelSums{m.aa, m.ab, m.bb, m.ax, m.bx} : ChannelSums{};
   }
 }
 
@@ -142,7 +132,7 @@ class SubsetSearch {
   // prefer); true when it improved the best.
   bool ConsiderLeastSquares(const std::uint8_t* index, bool everyPbit) {
     ChannelSums sums[4];
-    SumsForIndices(t_, mask_, f_, channels_, n_, index, sums);
+    SumsForIndices(t_, mask_, f_, channels_, n_, index, kernels_, sums);
     bool improved = false;
     const int patterns = everyPbit ? PbitPatterns(f_.pbits) : 1;
     for (int p = 0; p < patterns; ++p) {
@@ -168,9 +158,11 @@ class SubsetSearch {
 
   void Run(const FitEffort& effort) {
     const AxisStart start = PrincipalAxisStart(t_, mask_, channels_, n_);
-    ConsiderRounding(start.ends, effort.everyPbit);
     for (int k = 0; k < 16; ++k)
       if (effort.insets >> k & 1) ConsiderInset(start, 0.5 * (k >> 2), 0.5 * (k & 3), effort.everyPbit);
+    // The extremes rounded: a start of its own, and the one that always gives a candidate (the
+    // inset starts give none when the texels cannot determine two endpoints).
+    if (effort.roundExtremes || best_.error == 0xFFFFFFFFu) ConsiderRounding(start.ends, effort.everyPbit);
     for (int round = 0; round < effort.leastSquaresRounds && best_.error > 0; ++round)
       if (!ConsiderLeastSquares(best_.index, effort.everyPbit)) break;
     for (int pass = 0; pass < effort.stepPasses && best_.error > 0; ++pass)

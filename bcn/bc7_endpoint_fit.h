@@ -12,6 +12,7 @@ namespace bcn::bc7 {
 
 // How hard one subset is fitted.
 struct FitEffort {
+  bool roundExtremes;      // start from the axis's extremes rounded (always when no inset start gives a candidate)
   std::uint16_t insets;    // bit 4 l + h: a start with indices l / 2 and h / 2 steps in from the axis's ends
   int leastSquaresRounds;  // ends early when the error stops falling
   bool everyPbit;          // score every p-bit pattern instead of the nearest rounding's

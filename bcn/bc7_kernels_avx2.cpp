@@ -1,4 +1,4 @@
-// The BC7 kernel for AVX2: 256-bit lanes, two registers for a block's 16 texels.
+// The BC7 kernels for AVX2: 256-bit lanes, two registers for a block's 16 texels.
 #include "bcn/bc7_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -20,7 +20,7 @@ namespace {
 
 }  // namespace
 
-const Kernels kAvx2Kernels = {&SimdSelectIndices<Avx2>};
+const Kernels kAvx2Kernels = {&SimdSelectIndices<Avx2>, &SimdChannelMoments<Avx2>};
 
 }  // namespace bcn::bc7
 

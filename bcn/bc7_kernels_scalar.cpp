@@ -27,9 +27,32 @@ std::uint32_t PlainSelectIndices(const Texels& t, const Palette& palette, std::u
   return total;
 }
 
+void PlainChannelMoments(const Texels& t, const IndexWeights& w, unsigned channels, ChannelMoments* out) {
+  for (int c = 0; c < 4; ++c) {
+    if (!(channels >> c & 1)) continue;
+    ChannelMoments m{0, 0, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+      const std::int32_t weight = t.weight16[c][i], weighted = t.weighted16[c][i];
+      m.aa += weight * w.vv[i], m.ab += weight * w.uv[i], m.bb += weight * w.uu[i];
+      m.ax += weighted * w.v[i], m.bx += weighted * w.u[i];
+    }
+    out[c] = m;
+  }
+}
+
 }  // namespace
 
-const Kernels kScalarKernels = {&PlainSelectIndices};
+const Kernels kScalarKernels = {&PlainSelectIndices, &PlainChannelMoments};
+
+void MakeIndexWeights(const std::uint8_t* index, int indexBits, std::uint16_t mask, IndexWeights& out) {
+  const int* weights = WeightsOf(indexBits);
+  for (int i = 0; i < 16; ++i) {
+    const int in = mask >> i & 1, u = in * weights[index[i]], v = in * (64 - weights[index[i]]);
+    out.u[i] = static_cast<std::int16_t>(u), out.v[i] = static_cast<std::int16_t>(v);
+    out.uu[i] = static_cast<std::int16_t>(u * u), out.uv[i] = static_cast<std::int16_t>(u * v);
+    out.vv[i] = static_cast<std::int16_t>(v * v);
+  }
+}
 
 void PackTexels(Texels& t) {
   for (int i = 0; i < 16; ++i) {
@@ -37,6 +60,10 @@ void PackTexels(Texels& t) {
     t.ba[i] = static_cast<std::uint32_t>(t.value[2][i] | t.value[3][i] << 16);
     t.wrg[i] = static_cast<std::uint32_t>(t.weight[0][i] | t.weight[1][i] << 16);
     t.wba[i] = static_cast<std::uint32_t>(t.weight[2][i] | t.weight[3][i] << 16);
+    for (int c = 0; c < 4; ++c) {
+      t.weight16[c][i] = static_cast<std::int16_t>(t.weight[c][i]);
+      t.weighted16[c][i] = static_cast<std::int16_t>(t.weight[c][i] * t.value[c][i]);
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// The BC7 kernel for SSE4.1: 128-bit lanes, four registers for a block's 16 texels.
+// The BC7 kernels for SSE4.1: 128-bit lanes, four registers for a block's 16 texels.
 #include "bcn/bc7_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -20,7 +20,7 @@ namespace {
 
 }  // namespace
 
-const Kernels kSse41Kernels = {&SimdSelectIndices<Sse41>};
+const Kernels kSse41Kernels = {&SimdSelectIndices<Sse41>, &SimdChannelMoments<Sse41>};
 
 }  // namespace bcn::bc7
 

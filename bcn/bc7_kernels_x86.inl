@@ -1,5 +1,5 @@
-// The BC7 index selection written once over a vector type V and compiled per instruction set (see
-// kernels_x86.inl for V). A texel's channel pairs sit in the two 16-bit halves of a 32-bit lane:
+// The BC7 kernels written once over a vector type V and compiled per instruction set (see
+// kernels_x86.inl for V). Index selection: A texel's channel pairs sit in the two 16-bit halves of a 32-bit lane:
 // one 16-bit subtraction gives both differences, one multiply by the weights and one multiply-add
 // the weighted sum of squares of the pair. The rank error << 4 | entry takes the lowest error and,
 // among equal errors, the lowest entry in one minimum, as the plain kernel chooses.
@@ -41,4 +41,30 @@ std::uint32_t SimdSelectIndices(const Texels& t, const Palette& palette, std::ui
   }
   for (int i = 0; i < 16; ++i) index[i] = static_cast<std::uint8_t>(entries[i]);
   return static_cast<std::uint32_t>(V::Sum32(sum));
+}
+
+// Least-squares sums: texels in 16-bit lanes, one multiply-add per term pairs two texels' products
+// into a 32-bit lane (each product at most 128 * 64^2 or 32640 * 64).
+template <class V>
+void SimdChannelMoments(const Texels& t, const IndexWeights& w, unsigned channels, ChannelMoments* out) {
+  using T = typename V::T;
+  constexpr int kLanes16 = 2 * V::kLanes32, kRegs = 16 / kLanes16;
+  T u[kRegs], v[kRegs], uu[kRegs], uv[kRegs], vv[kRegs];
+  for (int r = 0; r < kRegs; ++r) {
+    const int at = r * kLanes16;
+    u[r] = V::Load(w.u + at), v[r] = V::Load(w.v + at), uu[r] = V::Load(w.uu + at);
+    uv[r] = V::Load(w.uv + at), vv[r] = V::Load(w.vv + at);
+  }
+  for (int c = 0; c < 4; ++c) {
+    if (!(channels >> c & 1)) continue;
+    T aa = V::Set32(0), ab = aa, bb = aa, ax = aa, bx = aa;
+    for (int r = 0; r < kRegs; ++r) {
+      const int at = r * kLanes16;
+      const T weight = V::Load(t.weight16[c] + at), weighted = V::Load(t.weighted16[c] + at);
+      aa = V::Add32(aa, V::Madd16(weight, vv[r])), ab = V::Add32(ab, V::Madd16(weight, uv[r]));
+      bb = V::Add32(bb, V::Madd16(weight, uu[r]));
+      ax = V::Add32(ax, V::Madd16(weighted, v[r])), bx = V::Add32(bx, V::Madd16(weighted, u[r]));
+    }
+    out[c] = {V::Sum32(aa), V::Sum32(ab), V::Sum32(bb), V::Sum32(ax), V::Sum32(bx)};
+  }
 }

@@ -2,16 +2,19 @@
 //
 // Formats: BC1 (opaque, four- or three-colour), BC1a (1-bit alpha by threshold), BC2 (explicit
 // 4-bit alpha), BC3 (interpolated alpha), BC4 (one channel), BC5 (two channels) and BC7 (RGBA in
-// eight modes; bc7_encode.cpp tells its search). This encoder
-// is separate from the legacy block codec in dxt/: it searches for the best endpoints instead of
-// reproducing the legacy fit, and it is what `cook` and library callers opt into.
+// eight modes; bc7_encode.cpp tells its search). This encoder is separate from the legacy block
+// codec in dxt/: it searches for the best endpoints instead of reproducing the legacy fit, and it
+// is what `cook` and library callers opt into.
 //
 // Decoding model (the encoder measures its error against exactly these values, and the decoders
 // below produce them): colours expand from 5/6 bits by bit replication; a BC1 four-colour entry is
 // (2a + b) / 3, a three-colour midpoint (a + b) / 2, a BC4 ramp entry ((n - k) a + k b) / n with
 // n = 7 or 5, all truncated: the integer decoders in common use (libsquish, Pillow) truncate, and a
 // GPU's exact interpolation lies less than one step above. BC2 and BC3 colour halves are always
-// read in four-colour mode (the encoder writes color0 > color1 or one colour there).
+// read in four-colour mode (the encoder writes color0 > color1 or one colour there). BC7 decodes
+// exactly as the format defines (integer interpolation, no choice left); its encoder keeps every
+// texel of an opaque block at alpha 255 and alpha of only 0 and 255 exact, and weighs a translucent
+// texel's colour error by its alpha.
 //
 // Every encoder output depends only on the input and the options (not on the machine, the SIMD
 // level or the thread count): the error metrics are integer, and the SIMD kernels are tested equal
@@ -34,7 +37,7 @@ inline constexpr int kFormatCount = 7;
 enum class Quality : std::uint8_t { kFast, kNormal, kHigh };
 
 // Colour error: sum of w_c * (decoded - source)^2. Uniform (1, 1, 1) maximises RGB PSNR;
-// perceptual (3, 10, 1) follows the luma weights of red, green and blue.
+// perceptual (3, 10, 1) follows the luma weights of red, green and blue (BC7 weighs alpha 1 and 5).
 enum class Weights : std::uint8_t { kUniform, kPerceptual };
 
 // Instruction sets of the block kernels, lowest first.
@@ -64,7 +67,8 @@ constexpr std::uint32_t BlockBytes(Format format) { return kBlockBytes[static_ca
 // block's BlockBytes(format) bytes (caller's). BC4 encodes red, BC5 red and green.
 void EncodeBlock(Format format, const std::uint8_t* rgba, const Options& options, std::uint8_t* out);
 // Reads BlockBytes(format) bytes and writes 16 RGBA pixels (64 bytes, caller's). BC4 gives
-// (r, 0, 0, 255), BC5 (r, g, 0, 255); BC1 index 3 of a three-colour block gives (0, 0, 0, 0).
+// (r, 0, 0, 255), BC5 (r, g, 0, 255); BC1 index 3 of a three-colour block gives (0, 0, 0, 0), and so
+// does every texel of a BC7 block whose first byte is 0 (a reserved encoding).
 void DecodeBlock(Format format, const std::uint8_t* block, std::uint8_t* rgba);
 
 // BC4 on one channel: 16 values in, 8 bytes out (both caller's).

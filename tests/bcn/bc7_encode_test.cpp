@@ -204,10 +204,10 @@ struct FloorCase {
 TEST(Bc7EncoderQuality, RoundTripsStayAboveTheirFloors) {
   constexpr bcn::Quality kFast = bcn::Quality::kFast, kNormal = bcn::Quality::kNormal, kHigh = bcn::Quality::kHigh;
   const FloorCase kFloors[] = {
-      {"photo", kFast, 50.73},       {"photo", kNormal, 51.56},       {"photo", kHigh, 51.90},
-      {"photo_alpha", kFast, 49.27}, {"photo_alpha", kNormal, 49.49}, {"photo_alpha", kHigh, 49.71},
-      {"gradient", kFast, 47.78},    {"gradient", kNormal, 47.87},    {"gradient", kHigh, 48.35},
-      {"noise", kFast, 14.67},       {"noise", kNormal, 14.70},       {"noise", kHigh, 15.09},
+      {"photo", kFast, 51.45},       {"photo", kNormal, 51.66},       {"photo", kHigh, 52.05},
+      {"photo_alpha", kFast, 49.53}, {"photo_alpha", kNormal, 49.57}, {"photo_alpha", kHigh, 49.81},
+      {"gradient", kFast, 47.85},    {"gradient", kNormal, 47.91},    {"gradient", kHigh, 48.39},
+      {"noise", kFast, 14.69},       {"noise", kNormal, 14.88},       {"noise", kHigh, 15.20},
   };
   const std::vector<Fixture> fixtures = Fixtures();
   for (const FloorCase& c : kFloors) {

@@ -1,6 +1,7 @@
 // The BC7 kernels of every SIMD level against the plain reference, bit for bit: the index
-// selection on 100 000 blocks (photograph-like, noise, gradients, every alpha kind) with palettes
-// of every index width, and whole blocks through the encoder at every quality. Levels this
+// selection and the least-squares sums on 100 000 blocks (photograph-like, noise, gradients, every
+// alpha kind) with palettes of every index width, and whole blocks through the encoder at every
+// quality. Levels this
 // processor lacks are skipped and named in the output; SSE2 has no BC7 kernel of its own (it runs
 // the plain one) and is not listed.
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ std::string LevelName(const testing::TestParamInfo<bcn::SimdLevel>& info) {
 
 class Bc7KernelsAtLevel : public testing::TestWithParam<bcn::SimdLevel> {};
 
-TEST_P(Bc7KernelsAtLevel, SelectTheSameIndicesAsThePlainKernel) {
+TEST_P(Bc7KernelsAtLevel, GiveThePlainKernelsResults) {
   const bcn::bc7::Kernels* simd = Bc7KernelsOfLevel(GetParam());
   if (simd == nullptr) GTEST_SKIP() << bcn::SimdLevelName(GetParam()) << " is not supported here: level skipped";
   Lcg rng{4711};
@@ -66,6 +67,16 @@ TEST_P(Bc7KernelsAtLevel, SelectTheSameIndicesAsThePlainKernel) {
       if (plainError != simdError || std::memcmp(plainIndex, simdIndex, 16) != 0) {
         ADD_FAILURE() << "block " << i << " palette " << p << ": error " << plainError << " vs " << simdError
                       << (std::memcmp(plainIndex, simdIndex, 16) != 0 ? ", indices differ" : "");
+        ++failures;
+      }
+      // The least-squares sums of those indices over the masked texels, every channel.
+      bcn::bc7::IndexWeights weights;
+      bcn::bc7::MakeIndexWeights(plainIndex, 2 + p % 3, mask, weights);
+      bcn::bc7::ChannelMoments plainSums[4], simdSums[4];
+      bcn::bc7::kScalarKernels.channelMoments(layout, weights, 0xF, plainSums);
+      simd->channelMoments(layout, weights, 0xF, simdSums);
+      if (std::memcmp(plainSums, simdSums, sizeof plainSums) != 0) {
+        ADD_FAILURE() << "block " << i << " palette " << p << ": least-squares sums differ";
         ++failures;
       }
     }

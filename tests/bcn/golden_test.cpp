@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(Streams, EncoderBytes,
                                          GoldenCase{bcn::Format::kBC3, kHigh, 0x2b455183241a026dull},
                                          GoldenCase{bcn::Format::kBC4, kNormal, 0xd91f6a9418140ac7ull},
                                          GoldenCase{bcn::Format::kBC5, kNormal, 0xff1caf351efb30f2ull},
-                                         GoldenCase{bcn::Format::kBC7, kFast, 0x2cc6b27a0a3ce325ull},
-                                         GoldenCase{bcn::Format::kBC7, kNormal, 0xe3a0cf45c7cab0e4ull},
-                                         GoldenCase{bcn::Format::kBC7, kHigh, 0xcf8bc9ba2c9e727cull}),
+                                         GoldenCase{bcn::Format::kBC7, kFast, 0x5c0fe8dfb88a2bb4ull},
+                                         GoldenCase{bcn::Format::kBC7, kNormal, 0x715f0d2f735cd81bull},
+                                         GoldenCase{bcn::Format::kBC7, kHigh, 0x8a8a843121fa46a9ull}),
                          CaseName);
 
 }  // namespace
