@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "bcn/bc7_principal_axis.h"
 #include "bcn/bc7_quantize.h"
 
 namespace bcn::bc7 {
@@ -77,7 +78,7 @@ void RotationOrder(const BlockTexels& block, int order[4]) {
   // The scatter of R, G, B, its principal axis by power steps, and each channel's squared distance
   // from the line along it: C_cc - 2 a_c (C a)_c + a_c^2 a.C.a for the unit axis a.
   const Texels& t = block.all;
-  double mean[3] = {}, scatter[3][3] = {};
+  double mean[3] = {}, scatter[4][4] = {};
   for (int c = 0; c < 3; ++c) {
     for (int i = 0; i < 16; ++i) mean[c] += t.value[c][i];
     mean[c] /= 16;
@@ -85,16 +86,10 @@ void RotationOrder(const BlockTexels& block, int order[4]) {
   for (int i = 0; i < 16; ++i)
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) scatter[a][b] += (t.value[a][i] - mean[a]) * (t.value[b][i] - mean[b]);
-  double axis[3] = {1, 1, 1};
-  for (int step = 0; step < 4; ++step) {
-    double next[3] = {}, length = 0;
-    for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b) next[a] += scatter[a][b] * axis[b];
-      length += next[a] * next[a];
-    }
-    if (length == 0) break;
-    for (int a = 0; a < 3; ++a) axis[a] = next[a] / std::sqrt(length);
-  }
+  double axis[4], length = 0;
+  PrincipalAxis(scatter, 3, 4, axis);
+  for (int a = 0; a < 3; ++a) length += axis[a] * axis[a];
+  for (int a = 0; a < 3 && length > 0; ++a) axis[a] /= std::sqrt(length);
   double along[3] = {}, spread = 0, stray[3];
   for (int a = 0; a < 3; ++a) {
     for (int b = 0; b < 3; ++b) along[a] += scatter[a][b] * axis[b];

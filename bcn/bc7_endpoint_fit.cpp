@@ -5,6 +5,8 @@
 // kernel's integer errors, and on a tie the earlier candidate stays.
 #include "bcn/bc7_endpoint_fit.h"
 
+#include "bcn/bc7_principal_axis.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,21 +53,8 @@ AxisStart PrincipalAxisStart(const Texels& t, std::uint16_t mask, const int* cha
   for (int a = 0; a < n; ++a) mean[a] = double(sum[a]) / total;
   for (int a = 0; a < n; ++a)
     for (int b = a; b < n; ++b) cov[a][b] = cov[b][a] = product[a][b] - double(sum[a]) * double(sum[b]) / total;
-  // Power iteration from the row of the largest variance.
-  int widest = 0;
-  for (int a = 1; a < n; ++a)
-    if (cov[a][a] > cov[widest][widest]) widest = a;
-  double axis[4] = {};
-  for (int a = 0; a < n; ++a) axis[a] = cov[widest][a];
-  for (int it = 0; it < kPowerIterations; ++it) {
-    double next[4] = {}, largest = 0;
-    for (int a = 0; a < n; ++a) {
-      for (int b = 0; b < n; ++b) next[a] += cov[a][b] * axis[b];
-      largest = std::max(largest, std::fabs(next[a]));
-    }
-    if (largest == 0) break;
-    for (int a = 0; a < n; ++a) axis[a] = next[a] / largest;
-  }
+  double axis[4];
+  PrincipalAxis(cov, n, kPowerIterations, axis);
   double length2 = 0;
   for (int a = 0; a < n; ++a) length2 += axis[a] * axis[a];
   double low = 0, high = 0, projected[16] = {};

@@ -1,8 +1,9 @@
-// The BC7 kernels written once over a vector type V and compiled per instruction set (see
-// kernels_x86.inl for V). Index selection: A texel's channel pairs sit in the two 16-bit halves of a 32-bit lane:
-// one 16-bit subtraction gives both differences, one multiply by the weights and one multiply-add
-// the weighted sum of squares of the pair. The rank error << 4 | entry takes the lowest error and,
-// among equal errors, the lowest entry in one minimum, as the plain kernel chooses.
+// The BC7 kernels written once over a vector type V and compiled per instruction set: included by
+// kernels_<level>.cpp beside the BC1-BC5 kernels (see kernels_x86.inl for V). Index selection: a
+// texel's channel pairs sit in the two 16-bit halves of a 32-bit lane: one 16-bit subtraction gives
+// both differences, one multiply by the weights and one multiply-add the weighted sum of squares of
+// the pair. The rank error << 4 | entry takes the lowest error and, among equal errors, the lowest
+// entry in one minimum, as the plain kernel chooses.
 
 // Bit i of a 16-bit texel mask, per lane.
 alignas(32) constexpr std::int32_t kBc7TexelBit[16] = {1 << 0,  1 << 1,  1 << 2,  1 << 3, 1 << 4,  1 << 5,

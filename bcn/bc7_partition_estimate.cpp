@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bcn/bc7_principal_axis.h"
 #include "bcn/bc7_tables.h"
 
 namespace bcn::bc7 {
@@ -98,24 +99,12 @@ int TakeBest(const double* score, int n, bool* taken, bool lowest) {
 // The block's principal axis as whole numbers (largest entry +-64) over `channels` channels.
 void IntegerAxis(const Moments& m, int channels, int axis[4]) {
   const double inverse = 1.0 / m.term[0];
-  double scatter[4][4], v[4] = {};
+  double scatter[4][4], v[4];
   for (int a = 0; a < channels; ++a)
     for (int b = a; b < channels; ++b)
       scatter[a][b] = scatter[b][a] =
           double(m.term[kProductTerm[a][b]]) - double(m.term[1 + a]) * double(m.term[1 + b]) * inverse;
-  int start = 0;
-  for (int a = 1; a < channels; ++a)
-    if (scatter[a][a] > scatter[start][start]) start = a;
-  for (int a = 0; a < channels; ++a) v[a] = scatter[start][a];
-  for (int it = 0; it < 3; ++it) {
-    double next[4] = {}, largest = 0;
-    for (int a = 0; a < channels; ++a) {
-      for (int b = 0; b < channels; ++b) next[a] += scatter[a][b] * v[b];
-      largest = std::max(largest, std::fabs(next[a]));
-    }
-    if (largest == 0) break;
-    for (int a = 0; a < channels; ++a) v[a] = next[a] / largest;
-  }
+  PrincipalAxis(scatter, channels, 3, v);
   for (int a = 0; a < 4; ++a) axis[a] = a < channels ? static_cast<int>(std::lround(v[a] * 64.0)) : 0;
 }
 

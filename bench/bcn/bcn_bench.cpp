@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STB_DXT_IMPLEMENTATION
@@ -274,23 +275,17 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
       }
+  const std::pair<const char*, bcn::Format> kThreadRows[] = {{"ours_normal", bcn::Format::kBC1},
+                                                             {"bc7_normal", bcn::Format::kBC7}};
   for (const Source& s : Sources())
-    if (s.image->width == 2048 && s.image->height == 2048 && !s.image->hasAlpha) {
-      benchmark::RegisterBenchmark(("Threads/" + s.image->name + "/ours_normal").c_str(), RunThreads, &s,
-                                   bcn::Format::kBC1)
-          ->Arg(1)
-          ->Arg(2)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.5);
-      benchmark::RegisterBenchmark(("Threads/" + s.image->name + "/bc7_normal").c_str(), RunThreads, &s,
-                                   bcn::Format::kBC7)
-          ->Arg(1)
-          ->Arg(2)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.5);
-    }
+    for (const auto& [name, format] : kThreadRows)
+      if (s.image->width == 2048 && s.image->height == 2048 && !s.image->hasAlpha)
+        benchmark::RegisterBenchmark(("Threads/" + s.image->name + "/" + name).c_str(), RunThreads, &s, format)
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.5);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

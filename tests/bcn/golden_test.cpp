@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Streams, EncoderBytes,
                                          GoldenCase{bcn::Format::kBC4, kNormal, 0xd91f6a9418140ac7ull},
                                          GoldenCase{bcn::Format::kBC5, kNormal, 0xff1caf351efb30f2ull},
                                          GoldenCase{bcn::Format::kBC7, kFast, 0x5c0fe8dfb88a2bb4ull},
-                                         GoldenCase{bcn::Format::kBC7, kNormal, 0x715f0d2f735cd81bull},
-                                         GoldenCase{bcn::Format::kBC7, kHigh, 0x8a8a843121fa46a9ull}),
+                                         GoldenCase{bcn::Format::kBC7, kNormal, 0x616d0e643a5a60adull},
+                                         GoldenCase{bcn::Format::kBC7, kHigh, 0x552be48395177dc5ull}),
                          CaseName);
 
 }  // namespace
