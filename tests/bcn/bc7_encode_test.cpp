@@ -138,29 +138,34 @@ INSTANTIATE_TEST_SUITE_P(Levels, Bc7Encoder,
                                          Level{bcn::Quality::kHigh, bcn::Weights::kPerceptual}),
                          LevelName);
 
-// Colour under alpha 0 counts less than colour under alpha 255: blocks whose left half is
-// transparent noise and whose right half is an opaque photograph keep the opaque half closer than
-// the same blocks made opaque throughout, where the noise competes for the endpoints.
+// Colour under low alpha counts less than colour under high alpha: in blocks whose left half is
+// noise and whose right half a photograph, the photograph comes out closer when it is opaque and
+// the noise nearly transparent (alpha 8) than the other way round. The alpha of the halves only
+// trades places, so without the weighting both would come out alike.
 TEST(Bc7EncoderWeights, ColourBehindTransparencyCountsLess) {
   Lcg rng{36};
-  double translucent = 0, opaque = 0;
+  double photoOpaque = 0, photoBehindLowAlpha = 0;
   for (std::uint32_t i = 0; i < 600; ++i) {
-    Block block = bcn_test::PhotoBlock(i, false);
+    Block front = bcn_test::PhotoBlock(i, false);
     for (int t = 0; t < 16; ++t)
-      if (t % 4 < 2)
-        block[4 * t] = rng.Byte(), block[4 * t + 1] = rng.Byte(), block[4 * t + 2] = rng.Byte(), block[4 * t + 3] = 0;
-    Block allOpaque = block;
-    for (int t = 0; t < 16; ++t) allOpaque[4 * t + 3] = 255;
+      if (t % 4 < 2) front[4 * t] = rng.Byte(), front[4 * t + 1] = rng.Byte(), front[4 * t + 2] = rng.Byte();
+    Block behind = front;
+    for (int t = 0; t < 16; ++t) {
+      const bool noise = t % 4 < 2;
+      front[4 * t + 3] = noise ? 8 : 255;
+      behind[4 * t + 3] = noise ? 255 : 8;
+    }
     const Level level{bcn::Quality::kNormal, bcn::Weights::kUniform};
-    const Block a = Roundtrip(block, level), b = Roundtrip(allOpaque, level);
+    const Block a = Roundtrip(front, level), b = Roundtrip(behind, level);
     for (int t = 0; t < 16; ++t)
       for (int c = 0; c < 3; ++c) {
         if (t % 4 < 2) continue;
-        translucent += (a[4 * t + c] - block[4 * t + c]) * (a[4 * t + c] - block[4 * t + c]);
-        opaque += (b[4 * t + c] - block[4 * t + c]) * (b[4 * t + c] - block[4 * t + c]);
+        photoOpaque += (a[4 * t + c] - front[4 * t + c]) * (a[4 * t + c] - front[4 * t + c]);
+        photoBehindLowAlpha += (b[4 * t + c] - behind[4 * t + c]) * (b[4 * t + c] - behind[4 * t + c]);
       }
   }
-  EXPECT_LT(translucent, 0.5 * opaque) << "squared error of the opaque halves: " << translucent << " vs " << opaque;
+  EXPECT_LT(photoOpaque, 0.5 * photoBehindLowAlpha)
+      << "squared error of the photograph halves: " << photoOpaque << " vs " << photoBehindLowAlpha;
 }
 
 // Fixtures: a photograph-like picture (opaque and with a vignette of alpha), a smooth gradient and
