@@ -7,9 +7,6 @@
 
 #include "bcn/bc7_principal_axis.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace bcn::bc7 {
 namespace {
 
@@ -175,7 +172,6 @@ class SubsetSearch {
     for (int k = 0; k < 2; ++k)
       for (int a = 0; a < n_; ++a) {
         const int c = channels_[a];
-        if (c == 3 && pinnedAlpha_ != kAlphaFree) continue;
         for (int d = -1; d <= 1; d += 2) {
           SubsetFit candidate = best_;
           const int code = candidate.ends.code[k][c] + d;

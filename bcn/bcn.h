@@ -33,7 +33,10 @@ inline constexpr int kFormatCount = 7;
 // Search effort of the colour and alpha encoders. Measured in bench/bcn on one core for BC1 over
 // the ten bench images (geometric means, peers in the same run): kFast about 1.1x stb_dxt's speed,
 // 0.05-1.0 dB above it; kNormal about 0.2x stb_dxt's speed, 0.3 dB or more above its high-quality
-// mode; kHigh about 15x libsquish's iterative cluster fit's speed and at or above its PSNR.
+// mode; kHigh about 15x libsquish's iterative cluster fit's speed and at or above its PSNR. BC7
+// beside bc7enc (bc7e) in the same run (bench/bc7_goals.py): kFast within 0.55 dB of its -u1 (mean
+// 0.07 dB below) at about 0.45x its speed, kNormal 0.06 dB above -u4's mean at about 0.4x, kHigh
+// 0.05 dB above -u5's mean at about 0.3x.
 enum class Quality : std::uint8_t { kFast, kNormal, kHigh };
 
 // Colour error: sum of w_c * (decoded - source)^2. Uniform (1, 1, 1) maximises RGB PSNR;
