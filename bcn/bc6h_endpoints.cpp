@@ -6,39 +6,18 @@
 
 namespace bcn::bc6h {
 
-int Unquantize(int x, int bits, bool isSigned) {
-  if (!isSigned) {
-    if (bits >= 15 || x == 0) return x;
-    if (x == (1 << bits) - 1) return 0xFFFF;
-    return ((x << 15) + 0x4000) >> (bits - 1);
-  }
-  if (bits >= 16) return x;
-  const int magnitude = x < 0 ? -x : x;
-  int u;
-  if (magnitude == 0) {
-    u = 0;
-  } else if (magnitude >= (1 << (bits - 1)) - 1) {
-    u = 0x7FFF;
-  } else {
-    u = ((magnitude << 15) + 0x4000) >> (bits - 1);
-  }
-  return x < 0 ? -u : u;
-}
-
 int Quantize(float target, int bits, bool isSigned) {
-  const int highest = isSigned ? (1 << (bits - 1)) - 1 : (1 << bits) - 1, lowest = isSigned ? -highest : 0;
-  // Unquantizing is close to (|x| + 1/2) 2^(16 - bits) with x's sign (x itself at 16 bits), so the
-  // nearest lies within a step of that line's inverse; the exact values decide.
-  const double magnitude = std::ldexp(std::fabs(static_cast<double>(target)), bits - 16) - (bits == 16 ? 0.0 : 0.5);
-  const int guess = static_cast<int>(std::clamp(std::floor(magnitude), 0.0, double(highest))) * (target < 0 ? -1 : 1);
-  int best = 0;
-  double bestDistance = 1e30;
-  for (int x = guess - 1; x <= guess + 2; ++x) {
-    if (x < lowest || x > highest) continue;
-    const double distance = std::fabs(Unquantize(x, bits, isSigned) - static_cast<double>(target));
-    if (distance < bestDistance) best = x, bestDistance = distance;
-  }
-  return best;
+  const int highest = isSigned ? (1 << (bits - 1)) - 1 : (1 << bits) - 1;
+  // Between the ends, unquantizing gives (|x| + 1/2) 2^(16 - bits) with x's sign (x itself at 16
+  // bits): the nearest is the floor g of that line's inverse or g + 1 (the ends, 0 and the
+  // largest code, lie below that line, so the same two hold there).
+  const float magnitude = std::fabs(target);
+  const float scaled = magnitude * static_cast<float>(1 << bits) * (1.0f / 65536.0f) - (bits == 16 ? 0.0f : 0.5f);
+  const int low = scaled <= 0.0f ? 0 : std::min(static_cast<int>(scaled), highest), high = std::min(low + 1, highest);
+  const int sign = target < 0.0f ? -1 : 1;
+  const float lowDistance = std::fabs(magnitude - static_cast<float>(Unquantize(low, bits, isSigned)));
+  const float highDistance = std::fabs(static_cast<float>(Unquantize(high, bits, isSigned)) - magnitude);
+  return (highDistance < lowDistance ? high : low) * sign;
 }
 
 Endpoints Reconstruct(const Fields& f, bool isSigned) {

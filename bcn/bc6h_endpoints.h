@@ -23,7 +23,19 @@ constexpr int SignExtend(std::uint32_t v, int bits) {
 
 // The interpolation-domain value of an endpoint x of `bits` precision ("signed": SF16, x already
 // sign-extended; otherwise UF16).
-int Unquantize(int x, int bits, bool isSigned);
+constexpr int Unquantize(int x, int bits, bool isSigned) {
+  if (!isSigned) {
+    if (bits >= 15 || x == 0) return x;
+    if (x == (1 << bits) - 1) return 0xFFFF;
+    return ((x << 15) + 0x4000) >> (bits - 1);
+  }
+  if (bits >= 16) return x;
+  const int magnitude = x < 0 ? -x : x;
+  const int u = magnitude == 0                        ? 0
+                : magnitude >= (1 << (bits - 1)) - 1 ? 0x7FFF
+                                                     : ((magnitude << 15) + 0x4000) >> (bits - 1);
+  return x < 0 ? -u : u;
+}
 // The endpoint of `bits` precision whose unquantized value is nearest to target (the lower one
 // on a tie): 0 .. 2^bits - 1 unsigned, -(2^(bits-1) - 1) .. 2^(bits-1) - 1 signed.
 int Quantize(float target, int bits, bool isSigned);

@@ -1,0 +1,305 @@
+// The BC6H block encoder: a search over shapes (one region, or two regions of a partition) and
+// the modes that can hold their endpoints.
+//
+// Every candidate is scored by decoding its palette exactly and giving each texel its nearest
+// entry in the metric (the kernels), so the search optimises the error a decoder produces. A
+// shape's first endpoints come from its texels' principal axis in the metric (bc6h_fit.h); the
+// modes tried are the most precise whose deltas can span those endpoints; each then takes rounds
+// of least-squares endpoints for its indices while the error falls. Partitions are tried in the
+// order of what a line cannot fit in their regions. On a tie the earlier candidate stays, so the
+// result is deterministic. The search plan of each quality level is a row of kPlans.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#include "bcn/bc6h.h"
+#include "bcn/bc6h_endpoints.h"
+#include "bcn/bc6h_fit.h"
+#include "bcn/bc6h_format.h"
+#include "bcn/bc6h_kernels.h"
+#include "bcn/bc6h_texels.h"
+
+namespace bcn {
+namespace bc6h {
+namespace {
+
+struct SearchPlan {
+  int partitions;     // two-region partitions tried, the lowest estimates first
+  int modesPerShape;  // modes tried per shape among those whose deltas fit, most precise first
+  bool clampedMode;   // also the next more precise mode, its deltas clamped to fit
+  int refineRounds;   // least-squares rounds per mode, ending early when the error stops falling
+  int polishRounds;   // passes of single steps over the best candidate's endpoints, while it improves
+};
+constexpr SearchPlan kPlans[3] = {
+    // partitions modes clamped refine polish
+    {1, 1, false, 0, 0},  // kFast
+    {4, 1, true, 2, 0},   // kNormal
+    {12, 2, true, 3, 2},  // kHigh
+};
+
+// The modes of one or two regions, most precise endpoints first (kModes order on a tie).
+template <int Regions>
+constexpr auto ModesByPrecision() {
+  constexpr int count = [] {
+    int n = 0;
+    for (const Mode& m : kModes) n += m.regions == Regions;
+    return n;
+  }();
+  std::array<int, count> order{};
+  int n = 0;
+  for (int bits = 16; bits > 0; --bits)
+    for (int m = 0; m < kModeCount; ++m)
+      if (kModes[m].regions == Regions && kModes[m].endpointBits == bits) order[n++] = m;
+  return order;
+}
+constexpr auto kOneRegionModes = ModesByPrecision<1>();
+constexpr auto kTwoRegionModes = ModesByPrecision<2>();
+
+// A shape: one region (partition 0, no mask) or two regions of a partition.
+struct Shape {
+  int regions;
+  int partition;
+  std::uint16_t regionMask;  // bit i: texel i in region 1
+  std::uint16_t Members(int region) const {
+    return region == 0 ? static_cast<std::uint16_t>(~regionMask) : regionMask;
+  }
+  int Anchor(int region) const { return region == 0 ? 0 : SecondAnchor(partition); }
+};
+
+// A candidate that can be stored: its anchors' indices have their top bit clear and its deltas fit.
+struct Candidate {
+  float error = std::numeric_limits<float>::infinity();
+  int mode = 0;
+  Shape shape{1, 0, 0};
+  int q[4][3] = {};
+  std::uint8_t index[16] = {};
+};
+
+class BlockSearch {
+ public:
+  BlockSearch(const BlockTexels& texels, const Kernels& kernels, const SearchPlan& plan)
+      : texels_(texels), kernels_(kernels), plan_(plan) {}
+
+  void TryShape(const Shape& shape) {
+    DomainLine lines[2];
+    for (int r = 0; r < shape.regions; ++r) {
+      lines[r] = FitLine(texels_, shape.Members(r));
+      OrientToAnchor(shape.Anchor(r), lines[r]);
+    }
+    const int* order = shape.regions == 1 ? kOneRegionModes.data() : kTwoRegionModes.data();
+    const int count = shape.regions == 1 ? static_cast<int>(kOneRegionModes.size())
+                                         : static_cast<int>(kTwoRegionModes.size());
+    int tried = 0;
+    for (int k = 0; k < count && tried < plan_.modesPerShape; ++k) {
+      if (!DeltasSpan(kModes[order[k]], lines, shape.regions)) continue;
+      if (tried == 0 && plan_.clampedMode && k > 0) TryMode(order[k - 1], shape, lines);
+      TryMode(order[k], shape, lines);
+      ++tried;
+    }
+  }
+
+  // Steps of one code on each endpoint channel of the best candidate, kept when they lower its
+  // error, in passes while a pass improves it.
+  void Polish() {
+    for (int round = 0; round < plan_.polishRounds && best_.error > 0.0f; ++round) {
+      const float before = best_.error;
+      const Candidate start = best_;
+      for (int r = 0; r < start.shape.regions; ++r)
+        for (int c = 0; c < 3; ++c)
+          for (int s0 = -1; s0 <= 1; ++s0)
+            for (int s1 = -1; s1 <= 1; ++s1) {
+              if (s0 == 0 && s1 == 0) continue;
+              int q[4][3];
+              std::memcpy(q, best_.q, sizeof q);
+              q[2 * r][c] += s0, q[2 * r + 1][c] += s1;
+              if (!InRange(kModes[best_.mode], q[2 * r][c]) || !InRange(kModes[best_.mode], q[2 * r + 1][c])) continue;
+              CandidatePalette palette;
+              IndexFit fit = Evaluate(kModes[best_.mode], best_.shape, q, palette);
+              Keep(best_.mode, best_.shape, q, fit);
+            }
+      if (!(best_.error < before)) break;
+    }
+  }
+
+  // The best candidate's fields, ready to pack.
+  Fields BestFields() const {
+    Fields fields{};
+    fields.mode = best_.mode;
+    fields.partition = best_.shape.partition;
+    StoreEndpoints(best_.q, fields);
+    std::memcpy(fields.index, best_.index, sizeof fields.index);
+    return fields;
+  }
+  float BestError() const { return best_.error; }
+
+ private:
+  // Puts first the endpoint nearer the anchor texel, whose index must have its top bit clear.
+  void OrientToAnchor(int anchor, DomainLine& line) const {
+    double along = 0.0, length = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      const double d = line.end[1][c] - line.end[0][c];
+      along += (texels_.domain[c][anchor] - line.end[0][c]) * d, length += d * d;
+    }
+    if (along > 0.5 * length) std::swap(line.end[0], line.end[1]);
+  }
+
+  bool InRange(const Mode& mode, int x) const {
+    const int highest = texels_.isSigned ? (1 << (mode.endpointBits - 1)) - 1 : (1 << mode.endpointBits) - 1;
+    return x <= highest && x >= (texels_.isSigned ? -highest : 0);
+  }
+
+  // Whether the mode's deltas reach from E0 to every other endpoint.
+  static bool DeltasSpan(const Mode& mode, const DomainLine* lines, int regions) {
+    if (!mode.transformed) return true;
+    const double step = static_cast<double>(1 << (16 - mode.endpointBits));
+    for (int c = 0; c < 3; ++c) {
+      const double reach = ((1 << (mode.deltaBits[c] - 1)) - 1) * step;
+      for (int e = 1; e < 2 * regions; ++e) {
+        const double d = lines[e / 2].end[e % 2][c] - lines[0].end[0][c];
+        if (d > reach || d < -reach) return false;
+      }
+    }
+    return true;
+  }
+
+  // The lines' endpoints quantized for the mode; a delta that does not fit is clamped to its range.
+  // Two endpoints that differ but quantize to one code are set a code apart, the lower one's code
+  // below its value or the upper one's above its, so the palette still spans them.
+  void Quantize(const Mode& mode, const DomainLine* lines, int regions, int q[4][3]) const {
+    for (int e = 0; e < 2 * regions; ++e)
+      for (int c = 0; c < 3; ++c) q[e][c] = bc6h::Quantize(lines[e / 2].end[e % 2][c], mode.endpointBits, texels_.isSigned);
+    for (int r = 0; r < regions; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const float a = lines[r].end[0][c], b = lines[r].end[1][c];
+        int& qa = q[2 * r][c];
+        int& qb = q[2 * r + 1][c];
+        if (qa != qb || a == b) continue;
+        int& lower = a < b ? qa : qb;
+        int& upper = a < b ? qb : qa;
+        const float low = a < b ? a : b;
+        if (static_cast<float>(Unquantize(lower, mode.endpointBits, texels_.isSigned)) > low && InRange(mode, lower - 1)) {
+          --lower;
+        } else if (InRange(mode, upper + 1)) {
+          ++upper;
+        }
+      }
+    if (!mode.transformed) return;
+    for (int e = 1; e < 2 * regions; ++e)
+      for (int c = 0; c < 3; ++c) {
+        const int limit = 1 << (mode.deltaBits[c] - 1);
+        q[e][c] = q[0][c] + std::clamp(q[e][c] - q[0][c], -limit, limit - 1);
+      }
+  }
+
+  IndexFit Evaluate(const Mode& mode, const Shape& shape, const int q[4][3], CandidatePalette& palette) const {
+    const float* metric = MetricOfHalf();
+    const int* weights = mode.indexBits == 3 ? kWeights3 : kWeights4;
+    const int entries = 1 << mode.indexBits;
+    palette.metric.entries = entries;
+    for (int r = 0; r < shape.regions; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const int u0 = Unquantize(q[2 * r][c], mode.endpointBits, texels_.isSigned);
+        const int u1 = Unquantize(q[2 * r + 1][c], mode.endpointBits, texels_.isSigned);
+        for (int k = 0; k < entries; ++k) {
+          const int t = Interpolate(u0, u1, weights[k]);
+          palette.domain[r][c][k] = t;
+          palette.metric.value[r][c][k] = metric[FinishHalf(t, texels_.isSigned)];
+        }
+      }
+    return kernels_.nearest(texels_, shape.regionMask, palette.metric);
+  }
+
+  void TryMode(int modeNumber, const Shape& shape, const DomainLine* start) {
+    const Mode& mode = kModes[modeNumber];
+    const int* weights = mode.indexBits == 3 ? kWeights3 : kWeights4;
+    int q[4][3];
+    Quantize(mode, start, shape.regions, q);
+    CandidatePalette palette;
+    IndexFit fit = Evaluate(mode, shape, q, palette);
+    for (int round = 0; round < plan_.refineRounds && fit.error > 0.0f; ++round) {
+      DomainLine lines[2];
+      bool refitted = true;
+      for (int r = 0; r < shape.regions && refitted; ++r)
+        refitted = RefitLine(texels_, shape.Members(r), fit.index, weights, palette, r, lines[r]);
+      if (!refitted) break;
+      int next[4][3];
+      Quantize(mode, lines, shape.regions, next);
+      CandidatePalette nextPalette;
+      const IndexFit nextFit = Evaluate(mode, shape, next, nextPalette);
+      if (!(nextFit.error < fit.error)) break;
+      std::memcpy(q, next, sizeof q);
+      palette = nextPalette;
+      fit = nextFit;
+    }
+    Keep(modeNumber, shape, q, fit);
+  }
+
+  // Keeps the candidate if it beats the best, as it would be stored: each anchor's index with its
+  // top bit clear (swapping that region's endpoints and mirroring its indices, which decodes the
+  // same), and only if the deltas then fit.
+  void Keep(int modeNumber, const Shape& shape, const int (&quantized)[4][3], const IndexFit& fit) {
+    if (!(fit.error < best_.error)) return;
+    const Mode& mode = kModes[modeNumber];
+    const int top = (1 << mode.indexBits) - 1;
+    Candidate c;
+    c.error = fit.error, c.mode = modeNumber, c.shape = shape;
+    std::memcpy(c.q, quantized, sizeof c.q);
+    std::memcpy(c.index, fit.index, sizeof c.index);
+    for (int r = 0; r < shape.regions; ++r) {
+      if (c.index[shape.Anchor(r)] <= top / 2) continue;
+      std::swap(c.q[2 * r], c.q[2 * r + 1]);
+      const std::uint16_t members = shape.Members(r);
+      for (int i = 0; i < 16; ++i)
+        if (members >> i & 1) c.index[i] = static_cast<std::uint8_t>(top - c.index[i]);
+    }
+    Fields fields{};
+    fields.mode = modeNumber;
+    if (!StoreEndpoints(c.q, fields)) return;
+    best_ = c;
+  }
+
+  const BlockTexels& texels_;
+  const Kernels& kernels_;
+  const SearchPlan& plan_;
+  Candidate best_;
+};
+
+// The `count` partitions whose regions a line fits best, lowest cost first (lower number on a tie).
+int BestPartitions(const BlockTexels& texels, const Kernels& kernels, int count, int* best) {
+  float cost[kPartitionCount];
+  kernels.partitionCosts(texels, cost);
+  std::uint32_t taken = 0;
+  count = std::min(count, kPartitionCount);
+  for (int k = 0; k < count; ++k) {
+    int lowest = -1;
+    for (int p = 0; p < kPartitionCount; ++p)
+      if (!(taken >> p & 1u) && (lowest < 0 || cost[p] < cost[lowest])) lowest = p;
+    taken |= 1u << lowest;
+    best[k] = lowest;
+  }
+  return count;
+}
+
+}  // namespace
+}  // namespace bc6h
+
+unsigned EncodeBc6hBlock(Bc6hSign sign, const float* rgb, const Options& options, std::uint8_t* out) {
+  using namespace bc6h;
+  BlockTexels texels;
+  const unsigned clamped = PrepareTexels(rgb, sign == Bc6hSign::kSigned, texels);
+  const SearchPlan& plan = kPlans[std::min(static_cast<int>(options.quality), 2)];
+  const Kernels& kernels = KernelsFor(options.maxSimd);
+  BlockSearch search(texels, kernels, plan);
+  search.TryShape({1, 0, 0});
+  if (search.BestError() > 0.0f) {
+    int partitions[kPartitionCount];
+    const int count = BestPartitions(texels, kernels, plan.partitions, partitions);
+    for (int k = 0; k < count; ++k) search.TryShape({2, partitions[k], PartitionMask(partitions[k])});
+  }
+  search.Polish();
+  Pack(search.BestFields(), out);
+  return clamped;
+}
+
+}  // namespace bcn
