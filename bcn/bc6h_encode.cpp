@@ -3,11 +3,13 @@
 //
 // Every candidate is scored by decoding its palette exactly and giving each texel its nearest
 // entry in the metric (the kernels), so the search optimises the error a decoder produces. A
-// shape's first endpoints come from its texels' principal axis in the metric (bc6h_fit.h); the
-// modes tried are the most precise whose deltas can span those endpoints; each then takes rounds
-// of least-squares endpoints for its indices while the error falls. Partitions are tried in the
-// order of what a line cannot fit in their regions. On a tie the earlier candidate stays, so the
-// result is deterministic. The search plan of each quality level is a row of kPlans.
+// shape's first endpoints are the extremes of its texels along their principal axis in the
+// interpolation domain (bc6h_fit.h); the modes tried are the most precise whose deltas can span
+// those endpoints (high: and the next more precise one, its deltas clamped); each takes rounds of
+// least-squares endpoints for its indices while the error falls; the best candidate of all is
+// then polished a code at a time. Partitions are tried in the order of the kernels' estimate of
+// what their regions cost. On a tie the earlier candidate stays, so the result is deterministic.
+// The search plan of each quality level is a row of kPlans.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -29,13 +31,27 @@ struct SearchPlan {
   int modesPerShape;  // modes tried per shape among those whose deltas fit, most precise first
   bool clampedMode;   // also the next more precise mode, its deltas clamped to fit
   int refineRounds;   // least-squares rounds per mode, ending early when the error stops falling
-  int polishRounds;   // passes of single steps over the best candidate's endpoints, while it improves
+  int polishRounds;   // passes of steps over the best candidate's endpoints, while a pass improves it
+  int polishSteps;    // the first 4 (one endpoint), 6 (and shifts) or all 8 (and stretches) of kSteps
 };
+
+// One step of the polish: the change of a region's two endpoint codes in one channel.
+struct Step {
+  int first, second;
+};
+constexpr Step kSteps[] = {
+    {-1, 0}, {1, 0}, {0, -1}, {0, 1},  // one endpoint
+    {-1, -1}, {1, 1},                  // both: shift the line
+    {-1, 1}, {1, -1},                  // both: stretch or shrink it
+};
+// Measured on the HDR bench images (bench/bcn), one core, RMSLE against astcenc 4x4 -medium's on
+// the same image: fast about 6 MPix/s at 0.6-1.15x; normal about 2 MPix/s at 0.5-1.07x; high
+// about 0.9 MPix/s at 0.45-1.05x. kodim01 (a black bottom row under bright texture) is the worst.
 constexpr SearchPlan kPlans[3] = {
-    // partitions modes clamped refine polish
-    {1, 1, false, 0, 0},  // kFast
-    {4, 1, true, 2, 0},   // kNormal
-    {12, 2, true, 3, 2},  // kHigh
+    // partitions modes clamped refine polish steps
+    {1, 1, false, 0, 0, 0},  // kFast
+    {2, 1, false, 1, 1, 4},  // kNormal
+    {4, 1, true, 2, 3, 4},   // kHigh
 };
 
 // The modes of one or two regions, most precise endpoints first (kModes order on a tie).
@@ -107,12 +123,10 @@ class BlockSearch {
       const Candidate start = best_;
       for (int r = 0; r < start.shape.regions; ++r)
         for (int c = 0; c < 3; ++c)
-          for (int s0 = -1; s0 <= 1; ++s0)
-            for (int s1 = -1; s1 <= 1; ++s1) {
-              if (s0 == 0 && s1 == 0) continue;
+          for (int k = 0; k < plan_.polishSteps; ++k) {
               int q[4][3];
               std::memcpy(q, best_.q, sizeof q);
-              q[2 * r][c] += s0, q[2 * r + 1][c] += s1;
+              q[2 * r][c] += kSteps[k].first, q[2 * r + 1][c] += kSteps[k].second;
               if (!InRange(kModes[best_.mode], q[2 * r][c]) || !InRange(kModes[best_.mode], q[2 * r + 1][c])) continue;
               CandidatePalette palette;
               IndexFit fit = Evaluate(kModes[best_.mode], best_.shape, q, palette);
@@ -167,8 +181,7 @@ class BlockSearch {
   // Two endpoints that differ but quantize to one code are set a code apart, the lower one's code
   // below its value or the upper one's above its, so the palette still spans them.
   void Quantize(const Mode& mode, const DomainLine* lines, int regions, int q[4][3]) const {
-    for (int e = 0; e < 2 * regions; ++e)
-      for (int c = 0; c < 3; ++c) q[e][c] = bc6h::Quantize(lines[e / 2].end[e % 2][c], mode.endpointBits, texels_.isSigned);
+    bc6h::Quantize(&lines[0].end[0][0], 6 * regions, mode.endpointBits, texels_.isSigned, &q[0][0]);
     for (int r = 0; r < regions; ++r)
       for (int c = 0; c < 3; ++c) {
         const float a = lines[r].end[0][c], b = lines[r].end[1][c];
@@ -193,20 +206,7 @@ class BlockSearch {
   }
 
   IndexFit Evaluate(const Mode& mode, const Shape& shape, const int q[4][3], CandidatePalette& palette) const {
-    const float* metric = MetricOfHalf();
-    const int* weights = mode.indexBits == 3 ? kWeights3 : kWeights4;
-    const int entries = 1 << mode.indexBits;
-    palette.metric.entries = entries;
-    for (int r = 0; r < shape.regions; ++r)
-      for (int c = 0; c < 3; ++c) {
-        const int u0 = Unquantize(q[2 * r][c], mode.endpointBits, texels_.isSigned);
-        const int u1 = Unquantize(q[2 * r + 1][c], mode.endpointBits, texels_.isSigned);
-        for (int k = 0; k < entries; ++k) {
-          const int t = Interpolate(u0, u1, weights[k]);
-          palette.domain[r][c][k] = t;
-          palette.metric.value[r][c][k] = metric[FinishHalf(t, texels_.isSigned)];
-        }
-      }
+    DecodePalette(mode, shape.regions, q, texels_.isSigned, palette);
     return kernels_.nearest(texels_, shape.regionMask, palette.metric);
   }
 
@@ -269,15 +269,16 @@ class BlockSearch {
 int BestPartitions(const BlockTexels& texels, const Kernels& kernels, int count, int* best) {
   float cost[kPartitionCount];
   kernels.partitionCosts(texels, cost);
-  std::uint32_t taken = 0;
-  count = std::min(count, kPartitionCount);
-  for (int k = 0; k < count; ++k) {
-    int lowest = -1;
-    for (int p = 0; p < kPartitionCount; ++p)
-      if (!(taken >> p & 1u) && (lowest < 0 || cost[p] < cost[lowest])) lowest = p;
-    taken |= 1u << lowest;
-    best[k] = lowest;
+  // Costs are at least 0, so their bits order as they do; the partition number breaks ties.
+  std::uint64_t keys[kPartitionCount];
+  for (int p = 0; p < kPartitionCount; ++p) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &cost[p], sizeof bits);
+    keys[p] = std::uint64_t{bits} << 32 | static_cast<std::uint32_t>(p);
   }
+  count = std::min(count, kPartitionCount);
+  std::partial_sort(keys, keys + count, keys + kPartitionCount);
+  for (int k = 0; k < count; ++k) best[k] = static_cast<int>(keys[k] & 0xFFFFFFFFu);
   return count;
 }
 

@@ -6,18 +6,48 @@
 
 namespace bcn::bc6h {
 
-int Quantize(float target, int bits, bool isSigned) {
+namespace {
+
+// Four lanes of the compiler's own vectors: the same lane-wise arithmetic at any register width.
+using Ints4 = int __attribute__((vector_size(16)));
+using Floats4 = float __attribute__((vector_size(16)));
+
+// Unquantize on four magnitudes (bits below 16), as the scalar one: 0 stays 0, the largest code
+// (or, signed, any at 2^(bits-1) - 1 or above) goes to the top of the range.
+Ints4 UnquantizeMagnitudes(Ints4 a, int bits, bool isSigned) {
+  const int top = isSigned ? (1 << (bits - 1)) - 1 : (1 << bits) - 1;
+  const Ints4 middle = ((a << 15) + 0x4000) >> (bits - 1);
+  const Ints4 ends = a == 0 ? Ints4{} : Ints4{} + (isSigned ? 0x7FFF : 0xFFFF);
+  return (a == 0) | (a >= top) ? ends : middle;
+}
+
+}  // namespace
+
+void Quantize(const float* targets, int count, int bits, bool isSigned, int* codes) {
   const int highest = isSigned ? (1 << (bits - 1)) - 1 : (1 << bits) - 1;
   // Between the ends, unquantizing gives (|x| + 1/2) 2^(16 - bits) with x's sign (x itself at 16
   // bits): the nearest is the floor g of that line's inverse or g + 1 (the ends, 0 and the
   // largest code, lie below that line, so the same two hold there).
-  const float magnitude = std::fabs(target);
-  const float scaled = magnitude * static_cast<float>(1 << bits) * (1.0f / 65536.0f) - (bits == 16 ? 0.0f : 0.5f);
-  const int low = scaled <= 0.0f ? 0 : std::min(static_cast<int>(scaled), highest), high = std::min(low + 1, highest);
-  const int sign = target < 0.0f ? -1 : 1;
-  const float lowDistance = std::fabs(magnitude - static_cast<float>(Unquantize(low, bits, isSigned)));
-  const float highDistance = std::fabs(static_cast<float>(Unquantize(high, bits, isSigned)) - magnitude);
-  return (highDistance < lowDistance ? high : low) * sign;
+  const float scale = static_cast<float>(1 << bits) * (1.0f / 65536.0f), offset = bits == 16 ? 0.0f : 0.5f;
+  for (int first = 0; first < count; first += 4) {
+    Floats4 target{};
+    for (int l = 0; l < 4 && first + l < count; ++l) target[l] = targets[first + l];
+    const Floats4 magnitude = target < 0.0f ? -target : target;
+    const Floats4 scaled = magnitude * scale - offset;
+    Ints4 low = __builtin_convertvector(scaled, Ints4);  // truncation: the floor where it counts (>= 0)
+    low = scaled <= 0.0f ? Ints4{} : low;
+    low = low > highest ? Ints4{} + highest : low;
+    const Ints4 high = low + 1 > highest ? low : low + 1;
+    Ints4 lowValue = low, highValue = high;
+    if (bits < 16) lowValue = UnquantizeMagnitudes(low, bits, isSigned), highValue = UnquantizeMagnitudes(high, bits, isSigned);
+    const Floats4 lowDistance = magnitude - __builtin_convertvector(lowValue, Floats4);
+    const Floats4 highDistance = __builtin_convertvector(highValue, Floats4) - magnitude;
+    const Floats4 absLow = lowDistance < 0.0f ? -lowDistance : lowDistance;
+    const Floats4 absHigh = highDistance < 0.0f ? -highDistance : highDistance;
+    Ints4 code = absHigh < absLow ? high : low;
+    code = target < 0.0f ? -code : code;
+    for (int l = 0; l < 4 && first + l < count; ++l) codes[first + l] = code[l];
+  }
 }
 
 Endpoints Reconstruct(const Fields& f, bool isSigned) {

@@ -36,9 +36,10 @@ constexpr int Unquantize(int x, int bits, bool isSigned) {
                                                      : ((magnitude << 15) + 0x4000) >> (bits - 1);
   return x < 0 ? -u : u;
 }
-// The endpoint of `bits` precision whose unquantized value is nearest to target (the lower one
-// on a tie): 0 .. 2^bits - 1 unsigned, -(2^(bits-1) - 1) .. 2^(bits-1) - 1 signed.
-int Quantize(float target, int bits, bool isSigned);
+// For each of `count` targets (at most 12), the endpoint of `bits` precision whose unquantized
+// value is nearest (the smaller magnitude on a tie): 0 .. 2^bits - 1 unsigned,
+// -(2^(bits-1) - 1) .. 2^(bits-1) - 1 signed. Targets and codes are the caller's.
+void Quantize(const float* targets, int count, int bits, bool isSigned, int* codes);
 
 // The endpoints of unpacked fields.
 Endpoints Reconstruct(const Fields& fields, bool isSigned);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bcn/bc6h_format.h"
 #include "bcn/bc6h_kernels.h"
 #include "bcn/bc6h_texels.h"
 
@@ -20,6 +21,9 @@ struct CandidatePalette {
   int domain[2][3][16];  // region, channel, entry
   MetricPalette metric;
 };
+
+// The palette of each region of a mode's quantized endpoints q (E0..E3 by channel).
+void DecodePalette(const Mode& mode, int regions, const int q[4][3], bool isSigned, CandidatePalette& palette);
 
 // The texels of `members` (bit i: texel i, at least one) along their principal axis in the
 // domain: the extremes of their projections are the endpoints.

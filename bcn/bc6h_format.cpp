@@ -11,10 +11,14 @@ namespace {
 // Field numbers of the layout table: 3e + c for endpoint Ee's channel c, then these two.
 constexpr std::uint8_t kModeField = 12, kPartitionField = 13;
 
-struct LayoutBit {
-  std::uint8_t field, bit;
+// Block bits blockBit .. blockBit + count - 1 hold bits fieldBit .. fieldBit + count - 1 of a field.
+struct LayoutRun {
+  std::uint8_t blockBit, field, fieldBit, count;
 };
-using ModeLayout = std::array<LayoutBit, 82>;
+struct ModeLayout {
+  LayoutRun run[40];
+  int runs;
+};
 
 int ReadNumber(const char*& p) { return static_cast<int>(std::strtol(p, const_cast<char**>(&p), 10)); }
 
@@ -25,7 +29,8 @@ std::uint8_t FieldNumber(const char* name) {
   return static_cast<std::uint8_t>(3 * (name[1] - '0') + channel);
 }
 
-// "a-b:F[x..y], c:F[z], d-e:F[u,v], ..." into one entry per block bit.
+// "a-b:F[x..y], c:F[z], d-e:F[u,v], ..." into runs, one per block bit where the field's bits run
+// downwards or are listed.
 ModeLayout ParseLayout(const char* p) {
   ModeLayout layout{};
   while (*p) {
@@ -44,7 +49,16 @@ ModeLayout ParseLayout(const char* p) {
         ++p;
       }
     }
-    for (int b = first; b <= last; ++b) layout[b] = {field, static_cast<std::uint8_t>(fieldBits[b - first])};
+    for (int b = first; b <= last; ++b) {
+      LayoutRun* previous = layout.runs > 0 ? &layout.run[layout.runs - 1] : nullptr;
+      const int fieldBit = fieldBits[b - first];
+      if (previous && previous->field == field && previous->blockBit + previous->count == b &&
+          previous->fieldBit + previous->count == fieldBit) {
+        ++previous->count;
+      } else {
+        layout.run[layout.runs++] = {static_cast<std::uint8_t>(b), field, static_cast<std::uint8_t>(fieldBit), 1};
+      }
+    }
     p += 1;
     while (*p == ',' || *p == ' ') ++p;
   }
@@ -59,6 +73,27 @@ const std::array<ModeLayout, kModeCount>& Layouts() {
   }();
   return layouts;
 }
+
+// The block as a 128-bit little-endian number, read and written a field at a time (count <= 16).
+struct Bits128 {
+  std::uint64_t word[2] = {0, 0};
+  void Load(const std::uint8_t* block) {
+    for (int k = 0; k < 16; ++k) word[k >> 3] |= std::uint64_t{block[k]} << (8 * (k & 7));
+  }
+  void Store(std::uint8_t* block) const {
+    for (int k = 0; k < 16; ++k) block[k] = static_cast<std::uint8_t>(word[k >> 3] >> (8 * (k & 7)));
+  }
+  std::uint32_t Read(int at, int count) const {
+    std::uint64_t v = word[at >> 6] >> (at & 63);
+    if ((at & 63) + count > 64) v |= word[1] << (64 - (at & 63));
+    return static_cast<std::uint32_t>(v & ((1u << count) - 1));
+  }
+  void Write(int at, int count, std::uint32_t value) {
+    const std::uint64_t v = value & ((1u << count) - 1);
+    word[at >> 6] |= v << (at & 63);
+    if ((at & 63) + count > 64) word[1] |= v >> (64 - (at & 63));
+  }
+};
 
 // The mode of each 5-bit code (a 2-bit code 0 or 1 repeats over the three bits above it), -1: reserved.
 constexpr std::array<std::int8_t, 32> kModeOfCode = [] {
@@ -86,19 +121,22 @@ Fields Unpack(const std::uint8_t* block) {
   f.mode = ModeOfBlock(block);
   const Mode& mode = kModes[f.mode];
   const ModeLayout& layout = Layouts()[f.mode];
-  const auto Bit = [block](int b) { return static_cast<std::uint32_t>(block[b >> 3] >> (b & 7) & 1u); };
-  for (int b = 0; b < IndexStart(mode); ++b) {
-    const LayoutBit& at = layout[b];
-    if (at.field == kPartitionField) {
-      f.partition |= static_cast<int>(Bit(b) << at.bit);
-    } else if (at.field != kModeField) {
-      f.endpoint[at.field / 3][at.field % 3] |= Bit(b) << at.bit;
+  Bits128 bits;
+  bits.Load(block);
+  for (int k = 0; k < layout.runs; ++k) {
+    const LayoutRun& run = layout.run[k];
+    const std::uint32_t value = bits.Read(run.blockBit, run.count) << run.fieldBit;
+    if (run.field == kPartitionField) {
+      f.partition |= static_cast<int>(value);
+    } else if (run.field != kModeField) {
+      f.endpoint[run.field / 3][run.field % 3] |= value;
     }
   }
-  int b = IndexStart(mode);
+  int at = IndexStart(mode);
   for (int i = 0; i < 16; ++i) {
     const int width = mode.indexBits - (IsAnchor(mode, f.partition, i) ? 1 : 0);
-    for (int k = 0; k < width; ++k, ++b) f.index[i] = static_cast<std::uint8_t>(f.index[i] | Bit(b) << k);
+    f.index[i] = static_cast<std::uint8_t>(bits.Read(at, width));
+    at += width;
   }
   return f;
 }
@@ -106,20 +144,21 @@ Fields Unpack(const std::uint8_t* block) {
 void Pack(const Fields& f, std::uint8_t* block) {
   const Mode& mode = kModes[f.mode];
   const ModeLayout& layout = Layouts()[f.mode];
-  std::memset(block, 0, 16);
-  const auto Set = [block](int b, std::uint32_t v) { block[b >> 3] = static_cast<std::uint8_t>(block[b >> 3] | (v & 1u) << (b & 7)); };
-  for (int b = 0; b < IndexStart(mode); ++b) {
-    const LayoutBit& at = layout[b];
-    const std::uint32_t value = at.field == kModeField        ? mode.code
-                                : at.field == kPartitionField ? static_cast<std::uint32_t>(f.partition)
-                                                              : f.endpoint[at.field / 3][at.field % 3];
-    Set(b, value >> at.bit);
+  Bits128 bits;
+  for (int k = 0; k < layout.runs; ++k) {
+    const LayoutRun& run = layout.run[k];
+    const std::uint32_t value = run.field == kModeField        ? mode.code
+                                : run.field == kPartitionField ? static_cast<std::uint32_t>(f.partition)
+                                                               : f.endpoint[run.field / 3][run.field % 3];
+    bits.Write(run.blockBit, run.count, value >> run.fieldBit);
   }
-  int b = IndexStart(mode);
+  int at = IndexStart(mode);
   for (int i = 0; i < 16; ++i) {
     const int width = mode.indexBits - (IsAnchor(mode, f.partition, i) ? 1 : 0);
-    for (int k = 0; k < width; ++k, ++b) Set(b, f.index[i] >> k);
+    bits.Write(at, width, f.index[i]);
+    at += width;
   }
+  bits.Store(block);
 }
 
 }  // namespace bcn::bc6h

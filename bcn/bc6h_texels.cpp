@@ -56,15 +56,11 @@ unsigned PrepareTexels(const float* rgb, bool isSigned, BlockTexels& out) {
   for (int i = 0; i < 16; ++i)
     for (int c = 0; c < 3; ++c) {
       float v = rgb[3 * i + c];
-      if (std::isnan(v)) {
-        v = 0.0f;
-      } else if (!isSigned && v < 0.0f) {
-        v = 0.0f, ++clamped;
-      }
-      v = std::fmin(std::fmax(v, -65504.0f), 65504.0f);
-      std::uint16_t h = base::FloatToHalf(v);
-      if (h == 0x8000u && !isSigned) h = 0;
-      out.half[c][i] = h;
+      if (!isSigned && v < 0.0f) ++clamped;
+      // NaN fails both comparisons and becomes 0; -0 becomes +0 for UF16.
+      v = v > -65504.0f ? (v < 65504.0f ? v : 65504.0f) : (v <= -65504.0f ? -65504.0f : 0.0f);
+      if (!isSigned && !(v > 0.0f)) v = 0.0f;
+      const std::uint16_t h = base::FloatToHalf(v);
       out.metric[c][i] = metric[h];
       out.domain[c][i] = DomainOfHalf(h, isSigned);
       // From this half to the next one up in magnitude (down from the largest), whose domain values

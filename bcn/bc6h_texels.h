@@ -22,7 +22,6 @@ struct BlockTexels {
   alignas(32) float domain[3][16];  // DomainOfHalf(half)
   alignas(32) float centred[3][16];  // metric less the block's mean metric
   float slope[3][16];                // the metric's rise per domain unit at the texel
-  std::uint16_t half[3][16];
   bool isSigned;
 };
 
