@@ -6,9 +6,10 @@
 // shape's first endpoints are the extremes of its texels along their principal axis in the
 // interpolation domain (bc6h_fit.h); the modes tried are the most precise whose deltas can span
 // those endpoints (high: and the next more precise one, its deltas clamped); each takes rounds of
-// least-squares endpoints for its indices while the error falls; the best candidate of all is
-// then polished a code at a time. Partitions are tried in the order of the kernels' estimate of
-// what their regions cost. On a tie the earlier candidate stays, so the result is deterministic.
+// least-squares endpoints for its indices while the error falls; the best candidate of all (and
+// the best of another mode or partition) is then polished a code at a time. Partitions are tried
+// in the order of the kernels' estimate of what their regions cost, and not at all when one region
+// is already near exact. On a tie the earlier candidate stays, so the result is deterministic.
 // The search plan of each quality level is a row of kPlans.
 #include <algorithm>
 #include <array>
@@ -27,12 +28,16 @@ namespace bc6h {
 namespace {
 
 struct SearchPlan {
+  // A block whose best one-region error is at most this (the sum of its 48 squared metric
+  // differences; 0.001 is a 0.3 % error a value) tries no partitions: they could hardly do better.
+  float oneRegionEnough;
   int partitions;     // two-region partitions tried, the lowest estimates first
   int modesPerShape;  // modes tried per shape among those whose deltas fit, most precise first
   bool clampedMode;   // also the next more precise mode, its deltas clamped to fit
   int refineRounds;   // least-squares rounds per mode, ending early when the error stops falling
   int polishRounds;   // passes of steps over the best candidate's endpoints, while a pass improves it
   int polishSteps;    // the first 4 (one endpoint), 6 (and shifts) or all 8 (and stretches) of kSteps
+  int polished;       // candidates polished: the best, or also the best of another mode or partition
 };
 
 // One step of the polish: the change of a region's two endpoint codes in one channel.
@@ -44,14 +49,14 @@ constexpr Step kSteps[] = {
     {-1, -1}, {1, 1},                  // both: shift the line
     {-1, 1}, {1, -1},                  // both: stretch or shrink it
 };
-// Measured on the HDR bench images (bench/bcn), one core, RMSLE against astcenc 4x4 -medium's on
-// the same image: fast about 6 MPix/s at 0.6-1.15x; normal about 2 MPix/s at 0.5-1.07x; high
-// about 0.9 MPix/s at 0.45-1.05x. kodim01 (a black bottom row under bright texture) is the worst.
+// Measured on the ten HDR bench images (bench/bcn), one core, RMSLE against astcenc 4x4 -medium's
+// on the same image: fast 6-13 MPix/s at 0.64-1.16x, normal 2.1-2.8 MPix/s at 0.49-1.06x, high
+// 0.84-1.05 MPix/s at 0.46-1.04x. kodim01 (a black bottom row under bright texture) is the worst.
 constexpr SearchPlan kPlans[3] = {
-    // partitions modes clamped refine polish steps
-    {1, 1, false, 0, 0, 0},  // kFast
-    {2, 1, false, 1, 1, 4},  // kNormal
-    {4, 1, true, 2, 3, 4},   // kHigh
+    // enough partitions modes clamped refine polish steps polished
+    {0.004f, 1, 1, false, 0, 0, 0, 0},  // kFast
+    {0.001f, 2, 1, false, 1, 1, 4, 1},  // kNormal
+    {0.0002f, 4, 1, true, 2, 3, 4, 1},  // kHigh
 };
 
 // The modes of one or two regions, most precise endpoints first (kModes order on a tie).
@@ -115,24 +120,36 @@ class BlockSearch {
     }
   }
 
-  // Steps of one code on each endpoint channel of the best candidate, kept when they lower its
-  // error, in passes while a pass improves it.
+  // Steps of one code on each endpoint channel, and on all three at once, of the best candidate
+  // (and, with two, of the best of another mode or partition), kept when they lower the error, in
+  // passes while a pass helps.
   void Polish() {
-    for (int round = 0; round < plan_.polishRounds && best_.error > 0.0f; ++round) {
-      const float before = best_.error;
-      const Candidate start = best_;
-      for (int r = 0; r < start.shape.regions; ++r)
-        for (int c = 0; c < 3; ++c)
-          for (int k = 0; k < plan_.polishSteps; ++k) {
+    const Candidate starts[2] = {best_, runnerUp_};
+    for (int k = 0; k < plan_.polished; ++k) {
+      if (!(starts[k].error < std::numeric_limits<float>::infinity())) break;
+      Candidate current = starts[k];
+      for (int round = 0; round < plan_.polishRounds && current.error > 0.0f; ++round) {
+        const float before = current.error;
+        for (int r = 0; r < current.shape.regions; ++r)
+          for (int channels = 0; channels < 4; ++channels)  // red, green, blue, then all three together
+            for (int s = 0; s < plan_.polishSteps; ++s) {
+              const Mode& mode = kModes[current.mode];
               int q[4][3];
-              std::memcpy(q, best_.q, sizeof q);
-              q[2 * r][c] += kSteps[k].first, q[2 * r + 1][c] += kSteps[k].second;
-              if (!InRange(kModes[best_.mode], q[2 * r][c]) || !InRange(kModes[best_.mode], q[2 * r + 1][c])) continue;
+              std::memcpy(q, current.q, sizeof q);
+              bool inRange = true;
+              for (int c = channels == 3 ? 0 : channels; c <= (channels == 3 ? 2 : channels); ++c) {
+                q[2 * r][c] += kSteps[s].first, q[2 * r + 1][c] += kSteps[s].second;
+                inRange = inRange && InRange(mode, q[2 * r][c]) && InRange(mode, q[2 * r + 1][c]);
+              }
+              if (!inRange) continue;
               CandidatePalette palette;
-              IndexFit fit = Evaluate(kModes[best_.mode], best_.shape, q, palette);
-              Keep(best_.mode, best_.shape, q, fit);
+              const IndexFit fit = Evaluate(mode, current.shape, q, palette);
+              Candidate next;
+              if (fit.error < current.error && MakeCandidate(current.mode, current.shape, q, fit, next)) current = next;
             }
-      if (!(best_.error < before)) break;
+        if (!(current.error < before)) break;
+      }
+      Offer(current);
     }
   }
 
@@ -235,14 +252,13 @@ class BlockSearch {
     Keep(modeNumber, shape, q, fit);
   }
 
-  // Keeps the candidate if it beats the best, as it would be stored: each anchor's index with its
-  // top bit clear (swapping that region's endpoints and mirroring its indices, which decodes the
-  // same), and only if the deltas then fit.
-  void Keep(int modeNumber, const Shape& shape, const int (&quantized)[4][3], const IndexFit& fit) {
-    if (!(fit.error < best_.error)) return;
+  // The candidate as it would be stored: each anchor's index with its top bit clear (swapping that
+  // region's endpoints and mirroring its indices, which decodes the same); false when the deltas
+  // then do not fit.
+  static bool MakeCandidate(int modeNumber, const Shape& shape, const int (&quantized)[4][3], const IndexFit& fit,
+                            Candidate& c) {
     const Mode& mode = kModes[modeNumber];
     const int top = (1 << mode.indexBits) - 1;
-    Candidate c;
     c.error = fit.error, c.mode = modeNumber, c.shape = shape;
     std::memcpy(c.q, quantized, sizeof c.q);
     std::memcpy(c.index, fit.index, sizeof c.index);
@@ -255,14 +271,32 @@ class BlockSearch {
     }
     Fields fields{};
     fields.mode = modeNumber;
-    if (!StoreEndpoints(c.q, fields)) return;
-    best_ = c;
+    return StoreEndpoints(c.q, fields);
+  }
+
+  void Keep(int modeNumber, const Shape& shape, const int (&quantized)[4][3], const IndexFit& fit) {
+    if (!(fit.error < runnerUp_.error)) return;
+    Candidate c;
+    if (MakeCandidate(modeNumber, shape, quantized, fit, c)) Offer(c);
+  }
+
+  // The best so far, and the best of another mode or partition than the best's.
+  void Offer(const Candidate& c) {
+    const auto same = [](const Candidate& a, const Candidate& b) {
+      return a.mode == b.mode && a.shape.partition == b.shape.partition;
+    };
+    if (c.error < best_.error) {
+      if (!same(c, best_)) runnerUp_ = best_;
+      best_ = c;
+    } else if (c.error < runnerUp_.error && !same(c, best_)) {
+      runnerUp_ = c;
+    }
   }
 
   const BlockTexels& texels_;
   const Kernels& kernels_;
   const SearchPlan& plan_;
-  Candidate best_;
+  Candidate best_, runnerUp_;
 };
 
 // The `count` partitions whose regions a line fits best, lowest cost first (lower number on a tie).
@@ -293,7 +327,7 @@ unsigned EncodeBc6hBlock(Bc6hSign sign, const float* rgb, const Options& options
   const Kernels& kernels = KernelsFor(options.maxSimd);
   BlockSearch search(texels, kernels, plan);
   search.TryShape({1, 0, 0});
-  if (search.BestError() > 0.0f) {
+  if (search.BestError() > plan.oneRegionEnough) {
     int partitions[kPartitionCount];
     const int count = BestPartitions(texels, kernels, plan.partitions, partitions);
     for (int k = 0; k < count; ++k) search.TryShape({2, partitions[k], PartitionMask(partitions[k])});

@@ -1,4 +1,4 @@
-// Region endpoints for the BC6H search: principal axis, least squares, residuals.
+// Region endpoints for the BC6H search: palettes, principal axis, least squares.
 #include "bcn/bc6h_fit.h"
 
 #include "bcn/bc6h_endpoints.h"
@@ -18,15 +18,16 @@ void Multiply(const double m[6], const double v[3], double out[3]) {
   out[2] = m[2] * v[0] + m[4] * v[1] + m[5] * v[2];
 }
 
-// The unit axis of the largest scatter, by power iteration from the grey axis, and the scatter
-// along it; false when the members do not spread at all.
-bool PrincipalAxis(const double scatter[6], double axis[3], double& along) {
+// The unit axis of the largest scatter, by power iteration from the grey axis (each product
+// scaled by its largest component, one square root at the end); false when the members do not
+// spread at all.
+bool PrincipalAxis(const double scatter[6], double axis[3]) {
   double v[3] = {1.0, 1.0, 1.0};
   for (int k = 0; k < kPowerIterations; ++k) {
     double w[3];
     Multiply(scatter, v, w);
-    const double length = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-    if (!(length > 1e-30)) {
+    const double largest = std::max({std::fabs(w[0]), std::fabs(w[1]), std::fabs(w[2])});
+    if (!(largest > 1e-30)) {
       // Scatter orthogonal to grey (or none): restart from the channel that spreads most.
       if (k > 0) return false;
       const int c = scatter[0] >= scatter[3] && scatter[0] >= scatter[5] ? 0 : scatter[3] >= scatter[5] ? 1 : 2;
@@ -34,12 +35,10 @@ bool PrincipalAxis(const double scatter[6], double axis[3], double& along) {
       v[0] = v[1] = v[2] = 0.0, v[c] = 1.0;
       continue;
     }
-    for (int c = 0; c < 3; ++c) v[c] = w[c] / length;
+    for (int c = 0; c < 3; ++c) v[c] = w[c] / largest;
   }
-  double w[3];
-  Multiply(scatter, v, w);
-  along = v[0] * w[0] + v[1] * w[1] + v[2] * w[2];
-  for (int c = 0; c < 3; ++c) axis[c] = v[c];
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  for (int c = 0; c < 3; ++c) axis[c] = v[c] / length;
   return true;
 }
 
@@ -113,9 +112,9 @@ DomainLine FitLine(const BlockTexels& texels, std::uint16_t members) {
     for (int g = 0; g < 4; ++g) v[g] = d[kPairs[k][0]][g] * d[kPairs[k][1]][g];
     scatter[k] = SumOf16(v);
   }
-  double axis[3], along;
+  double axis[3];
   float low = 0.0f, high = 0.0f;
-  if (PrincipalAxis(scatter, axis, along)) {
+  if (PrincipalAxis(scatter, axis)) {
     // The members' extreme projections (a non-member's deviation is 0, so it projects to 0, which
     // lies between the members' extremes anyway: they straddle their mean).
     const float a[3] = {static_cast<float>(axis[0]), static_cast<float>(axis[1]), static_cast<float>(axis[2])};

@@ -54,12 +54,12 @@ constexpr bcn::Bc6hSign kU = bcn::Bc6hSign::kUnsigned, kS = bcn::Bc6hSign::kSign
 constexpr bcn::Quality kFast = bcn::Quality::kFast, kNormal = bcn::Quality::kNormal, kHigh = bcn::Quality::kHigh;
 
 INSTANTIATE_TEST_SUITE_P(Streams, Bc6hEncoderBytes,
-                         testing::Values(GoldenCase{kU, kFast, 0x1877a677b0f451bdull},
-                                         GoldenCase{kU, kNormal, 0xd613c07218a9f694ull},
-                                         GoldenCase{kU, kHigh, 0xe3c02f516f61dccbull},
-                                         GoldenCase{kS, kFast, 0xd3d3a7b76496c152ull},
-                                         GoldenCase{kS, kNormal, 0xe2546846e0c04e7full},
-                                         GoldenCase{kS, kHigh, 0x30a16c16f2022cdfull}),
+                         testing::Values(GoldenCase{kU, kFast, 0xb5ac47f21d164d14ull},
+                                         GoldenCase{kU, kNormal, 0xa57fa1df46e6e2b7ull},
+                                         GoldenCase{kU, kHigh, 0xa8d37eb9e9cf570ull},
+                                         GoldenCase{kS, kFast, 0x758558b512eec4eeull},
+                                         GoldenCase{kS, kNormal, 0x4510c59b283443acull},
+                                         GoldenCase{kS, kHigh, 0xf947d3154f64714ull}),
                          CaseName);
 
 }  // namespace
