@@ -6,10 +6,10 @@
 // shape's first endpoints are the extremes of its texels along their principal axis in the
 // interpolation domain (bc6h_fit.h); the modes tried are the most precise whose deltas can span
 // those endpoints (high: and the next more precise one, its deltas clamped); each takes rounds of
-// least-squares endpoints for its indices while the error falls; the best candidate of all (and
-// the best of another mode or partition) is then polished a code at a time. Partitions are tried
-// in the order of the kernels' estimate of what their regions cost, and not at all when one region
-// is already near exact. On a tie the earlier candidate stays, so the result is deterministic.
+// least-squares endpoints for its indices while the error falls; the best candidate of all is
+// then polished a code at a time. Partitions are tried in the order of the kernels' estimate of
+// what their regions cost, and not at all when one region is already near exact. On a tie the
+// earlier candidate stays, so the result is deterministic.
 // The search plan of each quality level is a row of kPlans.
 #include <algorithm>
 #include <array>
@@ -37,7 +37,6 @@ struct SearchPlan {
   int refineRounds;   // least-squares rounds per mode, ending early when the error stops falling
   int polishRounds;   // passes of steps over the best candidate's endpoints, while a pass improves it
   int polishSteps;    // the first 4 (one endpoint), 6 (and shifts) or all 8 (and stretches) of kSteps
-  int polished;       // candidates polished: the best, or also the best of another mode or partition
 };
 
 // One step of the polish: the change of a region's two endpoint codes in one channel.
@@ -53,10 +52,10 @@ constexpr Step kSteps[] = {
 // on the same image: fast 6-13 MPix/s at 0.64-1.16x, normal 2.1-2.8 MPix/s at 0.49-1.06x, high
 // 0.84-1.05 MPix/s at 0.46-1.04x. kodim01 (a black bottom row under bright texture) is the worst.
 constexpr SearchPlan kPlans[3] = {
-    // enough partitions modes clamped refine polish steps polished
-    {0.004f, 1, 1, false, 0, 0, 0, 0},  // kFast
-    {0.001f, 2, 1, false, 1, 1, 4, 1},  // kNormal
-    {0.0002f, 4, 1, true, 2, 3, 4, 1},  // kHigh
+    // enough partitions modes clamped refine polish steps
+    {0.004f, 1, 1, false, 0, 0, 0},  // kFast
+    {0.001f, 2, 1, false, 1, 1, 4},  // kNormal
+    {0.0002f, 4, 1, true, 2, 3, 4},  // kHigh
 };
 
 // The modes of one or two regions, most precise endpoints first (kModes order on a tie).
@@ -120,37 +119,32 @@ class BlockSearch {
     }
   }
 
-  // Steps of one code on each endpoint channel, and on all three at once, of the best candidate
-  // (and, with two, of the best of another mode or partition), kept when they lower the error, in
-  // passes while a pass helps.
+  // Steps of one code on each endpoint channel, and on all three at once, of the best candidate,
+  // kept when they lower its error, in passes while a pass helps.
   void Polish() {
-    const Candidate starts[2] = {best_, runnerUp_};
-    for (int k = 0; k < plan_.polished; ++k) {
-      if (!(starts[k].error < std::numeric_limits<float>::infinity())) break;
-      Candidate current = starts[k];
-      for (int round = 0; round < plan_.polishRounds && current.error > 0.0f; ++round) {
-        const float before = current.error;
-        for (int r = 0; r < current.shape.regions; ++r)
-          for (int channels = 0; channels < 4; ++channels)  // red, green, blue, then all three together
-            for (int s = 0; s < plan_.polishSteps; ++s) {
-              const Mode& mode = kModes[current.mode];
-              int q[4][3];
-              std::memcpy(q, current.q, sizeof q);
-              bool inRange = true;
-              for (int c = channels == 3 ? 0 : channels; c <= (channels == 3 ? 2 : channels); ++c) {
-                q[2 * r][c] += kSteps[s].first, q[2 * r + 1][c] += kSteps[s].second;
-                inRange = inRange && InRange(mode, q[2 * r][c]) && InRange(mode, q[2 * r + 1][c]);
-              }
-              if (!inRange) continue;
-              CandidatePalette palette;
-              const IndexFit fit = Evaluate(mode, current.shape, q, palette);
-              Candidate next;
-              if (fit.error < current.error && MakeCandidate(current.mode, current.shape, q, fit, next)) current = next;
+    Candidate current = best_;
+    for (int round = 0; round < plan_.polishRounds && current.error > 0.0f; ++round) {
+      const float before = current.error;
+      for (int r = 0; r < current.shape.regions; ++r)
+        for (int channels = 0; channels < 4; ++channels)  // red, green, blue, then all three together
+          for (int s = 0; s < plan_.polishSteps; ++s) {
+            const Mode& mode = kModes[current.mode];
+            int q[4][3];
+            std::memcpy(q, current.q, sizeof q);
+            bool inRange = true;
+            for (int c = channels == 3 ? 0 : channels; c <= (channels == 3 ? 2 : channels); ++c) {
+              q[2 * r][c] += kSteps[s].first, q[2 * r + 1][c] += kSteps[s].second;
+              inRange = inRange && InRange(mode, q[2 * r][c]) && InRange(mode, q[2 * r + 1][c]);
             }
-        if (!(current.error < before)) break;
-      }
-      Offer(current);
+            if (!inRange) continue;
+            CandidatePalette palette;
+            const IndexFit fit = Evaluate(mode, current.shape, q, palette);
+            Candidate next;
+            if (fit.error < current.error && MakeCandidate(current.mode, current.shape, q, fit, next)) current = next;
+          }
+      if (!(current.error < before)) break;
     }
+    best_ = current;
   }
 
   // The best candidate's fields, ready to pack.
@@ -275,28 +269,14 @@ class BlockSearch {
   }
 
   void Keep(int modeNumber, const Shape& shape, const int (&quantized)[4][3], const IndexFit& fit) {
-    if (!(fit.error < runnerUp_.error)) return;
     Candidate c;
-    if (MakeCandidate(modeNumber, shape, quantized, fit, c)) Offer(c);
-  }
-
-  // The best so far, and the best of another mode or partition than the best's.
-  void Offer(const Candidate& c) {
-    const auto same = [](const Candidate& a, const Candidate& b) {
-      return a.mode == b.mode && a.shape.partition == b.shape.partition;
-    };
-    if (c.error < best_.error) {
-      if (!same(c, best_)) runnerUp_ = best_;
-      best_ = c;
-    } else if (c.error < runnerUp_.error && !same(c, best_)) {
-      runnerUp_ = c;
-    }
+    if (fit.error < best_.error && MakeCandidate(modeNumber, shape, quantized, fit, c)) best_ = c;
   }
 
   const BlockTexels& texels_;
   const Kernels& kernels_;
   const SearchPlan& plan_;
-  Candidate best_, runnerUp_;
+  Candidate best_;
 };
 
 // The `count` partitions whose regions a line fits best, lowest cost first (lower number on a tie).
