@@ -2,6 +2,8 @@
 // runs the SSE2 ones.
 #include "bcn/bc6h_kernels.h"
 
+#include "bcn/simd_choice.h"
+
 namespace bcn::bc6h {
 namespace {
 
@@ -20,18 +22,8 @@ const Kernels* const kLevelKernels[kSimdLevelCount] = {
 
 }  // namespace
 
-const Kernels* KernelsOfLevel(SimdLevel level) {
-  if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) return nullptr;
-  return kLevelKernels[static_cast<int>(level)];
-}
+const Kernels* KernelsOfLevel(SimdLevel level) { return KernelsOfExactLevel(kLevelKernels, level); }
 
-const Kernels& KernelsFor(SimdLevel maxLevel) {
-  const int top = static_cast<int>(maxLevel) < static_cast<int>(DetectedSimdLevel())
-                      ? static_cast<int>(maxLevel)
-                      : static_cast<int>(DetectedSimdLevel());
-  for (int l = top; l > 0; --l)
-    if (kLevelKernels[l]) return *kLevelKernels[l];
-  return kScalarKernels;
-}
+const Kernels& KernelsFor(SimdLevel maxLevel) { return KernelsUpToLevel(kLevelKernels, maxLevel); }
 
 }  // namespace bcn::bc6h

@@ -68,6 +68,21 @@ TEST(Bc6hReservedModes, DecodeToZero) {
   }
 }
 
+// Whatever the bytes: UF16 texels are never negative, Inf or NaN, and SF16 texels never NaN or
+// +Inf (-Inf, 0xFC00, is the one non-finite value SF16 can give).
+TEST(Bc6hAnyBytes, DecodeToTheValuesTheFormatAllows) {
+  bcn_test::Lcg rng{31337};
+  for (int k = 0; k < 200000; ++k) {
+    std::uint8_t block[16];
+    for (std::uint8_t& b : block) b = rng.Byte();
+    std::uint16_t halves[48];
+    bcn::DecodeBc6hBlock(bcn::Bc6hSign::kUnsigned, block, halves);
+    for (std::uint16_t h : halves) ASSERT_LE(h, 0x7BFF) << "UF16 block " << k;
+    bcn::DecodeBc6hBlock(bcn::Bc6hSign::kSigned, block, halves);
+    for (std::uint16_t h : halves) ASSERT_TRUE((h & 0x7FFF) <= 0x7BFF || h == 0xFC00) << std::hex << h;
+  }
+}
+
 // The tables' per-bit list of a mode, read into (field number, bit) per block bit; field numbers
 // as the codec's Fields: 3e + c for Ee's channel c, 12 mode, 13 partition.
 struct ListedBit {
