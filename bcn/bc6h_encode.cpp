@@ -31,31 +31,21 @@ struct SearchPlan {
   // A block whose best one-region error is at most this (the sum of its 48 squared metric
   // differences; 0.001 is a 0.3 % error a value) tries no partitions: they could hardly do better.
   float oneRegionEnough;
-  int partitions;     // two-region partitions tried, the lowest estimates first
-  int modesPerShape;  // modes tried per shape among those whose deltas fit, most precise first
-  bool clampedMode;   // also the next more precise mode, its deltas clamped to fit
-  int refineRounds;   // least-squares rounds per mode, ending early when the error stops falling
-  int polishRounds;   // passes of steps over the best candidate's endpoints, while a pass improves it
-  int polishSteps;    // the first 4 (one endpoint), 6 (and shifts) or all 8 (and stretches) of kSteps
-};
-
-// One step of the polish: the change of a region's two endpoint codes in one channel.
-struct Step {
-  int first, second;
-};
-constexpr Step kSteps[] = {
-    {-1, 0}, {1, 0}, {0, -1}, {0, 1},  // one endpoint
-    {-1, -1}, {1, 1},                  // both: shift the line
-    {-1, 1}, {1, -1},                  // both: stretch or shrink it
+  int partitions;    // two-region partitions tried, the lowest estimates first
+  bool clampedMode;  // besides the most precise mode whose deltas fit, the next more precise one, clamped
+  int refineRounds;  // least-squares rounds per mode, ending early when the error stops falling
+  int polishRounds;  // passes of single steps over the best candidate's endpoints, while a pass improves it
+  bool polishEachChannel;  // steps in one channel as well as in all three together
 };
 // Measured on the ten HDR bench images (bench/bcn), one core, RMSLE against astcenc 4x4 -medium's
-// on the same image: fast 6-13 MPix/s at 0.64-1.16x, normal 2.1-2.8 MPix/s at 0.49-1.06x, high
-// 0.84-1.05 MPix/s at 0.46-1.04x. kodim01 (a black bottom row under bright texture) is the worst.
+// on the same image: fast 7.7-13.7 MPix/s at 0.64-1.16x, normal 3.9-5.4 MPix/s at 0.51-1.07x,
+// high 0.65-1.03 MPix/s at 0.46-1.03x. kodim01 (a black bottom row under bright texture) is the
+// worst; polishing each channel on its own costs normal 40 % of its speed for 1.5 % of RMSLE.
 constexpr SearchPlan kPlans[3] = {
-    // enough partitions modes clamped refine polish steps
-    {0.004f, 1, 1, false, 0, 0, 0},  // kFast
-    {0.001f, 2, 1, false, 1, 1, 4},  // kNormal
-    {0.0002f, 4, 1, true, 2, 3, 4},  // kHigh
+    // enough partitions clamped refine polish each-channel
+    {0.004f, 1, false, 0, 0, false},  // kFast
+    {0.001f, 2, false, 1, 1, false},  // kNormal
+    {0.0002f, 4, true, 2, 3, true},   // kHigh
 };
 
 // The modes of one or two regions, most precise endpoints first (kModes order on a tie).
@@ -110,31 +100,32 @@ class BlockSearch {
     const int* order = shape.regions == 1 ? kOneRegionModes.data() : kTwoRegionModes.data();
     const int count = shape.regions == 1 ? static_cast<int>(kOneRegionModes.size())
                                          : static_cast<int>(kTwoRegionModes.size());
-    int tried = 0;
-    for (int k = 0; k < count && tried < plan_.modesPerShape; ++k) {
+    for (int k = 0; k < count; ++k) {
       if (!DeltasSpan(kModes[order[k]], lines, shape.regions)) continue;
-      if (tried == 0 && plan_.clampedMode && k > 0) TryMode(order[k - 1], shape, lines);
+      if (plan_.clampedMode && k > 0) TryMode(order[k - 1], shape, lines);
       TryMode(order[k], shape, lines);
-      ++tried;
+      break;
     }
   }
 
-  // Steps of one code on each endpoint channel, and on all three at once, of the best candidate,
-  // kept when they lower its error, in passes while a pass helps.
+  // Steps of one code on each endpoint, in all three channels at once (a grey block moves
+  // together) and, by the plan, in each channel, of the best candidate, kept when they lower its
+  // error, in passes while a pass helps.
   void Polish() {
     Candidate current = best_;
     for (int round = 0; round < plan_.polishRounds && current.error > 0.0f; ++round) {
       const float before = current.error;
       for (int r = 0; r < current.shape.regions; ++r)
-        for (int channels = 0; channels < 4; ++channels)  // red, green, blue, then all three together
-          for (int s = 0; s < plan_.polishSteps; ++s) {
+        for (int channels = plan_.polishEachChannel ? 0 : 3; channels < 4; ++channels)  // red, green, blue, all three
+          for (int move = 0; move < 4; ++move) {  // the region's first endpoint down, up, then its second
+            const int e = 2 * r + move / 2, step = move % 2 ? 1 : -1;
             const Mode& mode = kModes[current.mode];
             int q[4][3];
             std::memcpy(q, current.q, sizeof q);
             bool inRange = true;
             for (int c = channels == 3 ? 0 : channels; c <= (channels == 3 ? 2 : channels); ++c) {
-              q[2 * r][c] += kSteps[s].first, q[2 * r + 1][c] += kSteps[s].second;
-              inRange = inRange && InRange(mode, q[2 * r][c]) && InRange(mode, q[2 * r + 1][c]);
+              q[e][c] += step;
+              inRange = inRange && InRange(mode, q[e][c]);
             }
             if (!inRange) continue;
             CandidatePalette palette;

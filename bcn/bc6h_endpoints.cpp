@@ -1,11 +1,7 @@
 // BC6H endpoint reconstruction and quantization.
 #include "bcn/bc6h_endpoints.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace bcn::bc6h {
-
 namespace {
 
 // Four lanes of the compiler's own vectors: the same lane-wise arithmetic at any register width.
@@ -18,7 +14,7 @@ Ints4 UnquantizeMagnitudes(Ints4 a, int bits, bool isSigned) {
   const int top = isSigned ? (1 << (bits - 1)) - 1 : (1 << bits) - 1;
   const Ints4 middle = ((a << 15) + 0x4000) >> (bits - 1);
   const Ints4 ends = a == 0 ? Ints4{} : Ints4{} + (isSigned ? 0x7FFF : 0xFFFF);
-  return (a == 0) | (a >= top) ? ends : middle;
+  return ((a == 0) | (a >= top)) ? ends : middle;
 }
 
 }  // namespace

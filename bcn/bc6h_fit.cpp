@@ -1,11 +1,11 @@
 // Region endpoints for the BC6H search: palettes, principal axis, least squares.
 #include "bcn/bc6h_fit.h"
 
-#include "bcn/bc6h_endpoints.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "bcn/bc6h_endpoints.h"
 
 namespace bcn::bc6h {
 namespace {

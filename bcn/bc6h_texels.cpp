@@ -1,7 +1,6 @@
 // Texel values for the BC6H search: half floats, their metric and their interpolation domain.
 #include "bcn/bc6h_texels.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -18,7 +17,7 @@ constexpr double kLn2 = 0.69314718055994530942;
 // whose series has converged to double precision after the s^31 term.
 double Log2OnePlus(double x) {
   int e;
-  double m = std::frexp(1.0 + x, &e);  // exact: 1 + x needs at most 40 bits for a half x
+  double m = std::frexp(1.0 + x, &e);  // 1 + x is exact in double for every half x
   if (m < 0.70710678118654752440) m *= 2.0, --e;
   const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
   double term = s, sum = 0.0;

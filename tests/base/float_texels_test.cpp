@@ -14,6 +14,7 @@
 #include "base/float_texels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -162,6 +163,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, SmallFloatTest, testing::ValuesIn(kSmallFloats
                          [](const testing::TestParamInfo<SmallFloatCase>& info) { return std::string(info.param.name); });
 
 #if defined(__x86_64__) || defined(__i386__)
+bool HasF16c() {
+  unsigned a, b, c, d;
+  return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_F16C) != 0;
+}
+
 __attribute__((target("f16c"))) std::uint16_t HardwareHalf(float v) {
   return static_cast<std::uint16_t>(_cvtss_sh(v, _MM_FROUND_TO_NEAREST_INT));
 }
@@ -169,7 +175,7 @@ __attribute__((target("f16c"))) std::uint16_t HardwareHalf(float v) {
 // The processor's own conversion (round to nearest even) on floats spread over every exponent,
 // NaNs aside (the hardware keeps their payload).
 TEST(HalfAgainstHardware, EqualsTheProcessorsConversion) {
-  if (!__builtin_cpu_supports("f16c")) GTEST_SKIP() << "the processor has no F16C conversion";
+  if (!HasF16c()) GTEST_SKIP() << "the processor has no F16C conversion";
   int failures = 0;
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu && failures < 5; bits += 4093) {
     const float v = Bits(static_cast<std::uint32_t>(bits));

@@ -55,10 +55,10 @@ constexpr bcn::Quality kFast = bcn::Quality::kFast, kNormal = bcn::Quality::kNor
 
 INSTANTIATE_TEST_SUITE_P(Streams, Bc6hEncoderBytes,
                          testing::Values(GoldenCase{kU, kFast, 0xb5ac47f21d164d14ull},
-                                         GoldenCase{kU, kNormal, 0xa57fa1df46e6e2b7ull},
+                                         GoldenCase{kU, kNormal, 0x6c94f04a5bdf1de9ull},
                                          GoldenCase{kU, kHigh, 0xa8d37eb9e9cf570ull},
                                          GoldenCase{kS, kFast, 0x758558b512eec4eeull},
-                                         GoldenCase{kS, kNormal, 0x4510c59b283443acull},
+                                         GoldenCase{kS, kNormal, 0xad992af57963a0c0ull},
                                          GoldenCase{kS, kHigh, 0xf947d3154f64714ull}),
                          CaseName);
 
