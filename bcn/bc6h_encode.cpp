@@ -292,10 +292,10 @@ int BestPartitions(const BlockTexels& texels, const Kernels& kernels, int count,
 
 unsigned EncodeBc6hBlock(Bc6hSign sign, const float* rgb, const Options& options, std::uint8_t* out) {
   using namespace bc6h;
-  BlockTexels texels;
-  const unsigned clamped = PrepareTexels(rgb, sign == Bc6hSign::kSigned, texels);
-  const SearchPlan& plan = kPlans[std::min(static_cast<int>(options.quality), 2)];
   const Kernels& kernels = KernelsFor(options.maxSimd);
+  BlockTexels texels;
+  const unsigned clamped = kernels.prepare(rgb, sign == Bc6hSign::kSigned, texels);
+  const SearchPlan& plan = kPlans[std::min(static_cast<int>(options.quality), 2)];
   BlockSearch search(texels, kernels, plan);
   search.TryShape({1, 0, 0});
   if (search.BestError() > plan.oneRegionEnough) {

@@ -5,6 +5,8 @@
 //   nearest: each texel's error is (dr^2 + dg^2) + db^2, the lowest entry wins a tie, and the
 //     texels' errors e0..e15 are summed in the order a register of 4 or 8 lanes gives:
 //     s_j = (e_j + e_j+8) + (e_j+4 + e_j+12) for j = 0..3, then (s_0 + s_2) + (s_1 + s_3);
+//   prepare: as PrepareTexels, the float to half conversion rounding to nearest even (AVX2 with
+//     its F16C conversion);
 //   partition costs: as PartitionMoments and RegionResidual (bc6h_partition_costs.inl) spell
 //     them out, partition by partition.
 // Internal to bcn/.
@@ -30,6 +32,8 @@ struct IndexFit {
 };
 
 struct Kernels {
+  // PrepareTexels (bc6h_texels.h), whose plain version is the reference.
+  unsigned (*prepare)(const float* rgb, bool isSigned, BlockTexels& out);
   // regionMask bit i: texel i takes region 1's palette (0 for one region).
   IndexFit (*nearest)(const BlockTexels& texels, std::uint16_t regionMask, const MetricPalette& palette);
   // For each partition, what a line cannot fit in its regions: the sum over both regions of the

@@ -1,4 +1,5 @@
-// The BC6H kernels for AVX2: eight texels a register.
+// The BC6H kernels for AVX2 (with F16C, which every AVX2 processor has; bc6h_kernels.cpp checks):
+// eight texels a register.
 #include "bcn/bc6h_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -7,10 +8,10 @@
 #include <limits>
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,f16c"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,f16c")
 #endif
 
 namespace bcn::bc6h {
@@ -49,9 +50,53 @@ struct Avx2 {
 #include "bcn/bc6h_partition_costs.inl"
 #include "bcn/bc6h_kernels_x86.inl"
 
+// PrepareTexels a channel's eight texels at a time: the same mapping by compares and blends, the
+// processor's half conversion (round to nearest even, as base::FloatToHalf), the metric gathered
+// from its table, the mean summed texel by texel as there.
+unsigned Avx2Prepare(const float* rgb, bool isSigned, BlockTexels& out) {
+  const float* metric = MetricOfHalf();
+  out.isSigned = isSigned;
+  alignas(32) float planar[3][16];
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) planar[c][i] = rgb[3 * i + c];
+  const __m256 top = _mm256_set1_ps(65504.0f), bottom = _mm256_set1_ps(-65504.0f), zero = _mm256_setzero_ps();
+  const __m256 slopeScale = _mm256_set1_ps(isSigned ? 31.0f / 32.0f : 31.0f / 64.0f);
+  const __m256 domainStep = _mm256_set1_ps(isSigned ? 32.0f / 31.0f : 64.0f / 31.0f);
+  const __m256i largest = _mm256_set1_epi32(0x7BFF), magnitudeBits = _mm256_set1_epi32(0x7FFF);
+  const __m256i signBit = _mm256_set1_epi32(0x8000), one = _mm256_set1_epi32(1);
+  unsigned clamped = 0;
+  for (int c = 0; c < 3; ++c) {
+    for (int g = 0; g < 16; g += 8) {
+      __m256 v = _mm256_load_ps(&planar[c][g]);
+      if (!isSigned) clamped += static_cast<unsigned>(__builtin_popcount(_mm256_movemask_ps(_mm256_cmp_ps(v, zero, _CMP_LT_OQ))));
+      const __m256 inside = _mm256_blendv_ps(top, v, _mm256_cmp_ps(v, top, _CMP_LT_OQ));
+      const __m256 below = _mm256_and_ps(_mm256_cmp_ps(v, bottom, _CMP_LE_OQ), bottom);
+      v = _mm256_blendv_ps(below, inside, _mm256_cmp_ps(v, bottom, _CMP_GT_OQ));  // NaN: below, 0
+      if (!isSigned) v = _mm256_and_ps(v, _mm256_cmp_ps(v, zero, _CMP_GT_OQ));
+      const __m256i half = _mm256_cvtepu16_epi32(_mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+      const __m256i magnitude = _mm256_and_si256(half, magnitudeBits);
+      const __m256i belowLargest = _mm256_cmpgt_epi32(largest, magnitude);
+      const __m256i other = _mm256_blendv_epi8(_mm256_sub_epi32(magnitude, one), _mm256_add_epi32(magnitude, one), belowLargest);
+      const __m256 difference = _mm256_sub_ps(_mm256_i32gather_ps(metric, other, 4), _mm256_i32gather_ps(metric, magnitude, 4));
+      const __m256 absolute = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), difference);
+      __m256 domain = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(isSigned ? magnitude : half), _mm256_set1_ps(0.5f)), domainStep);
+      if (isSigned) domain = _mm256_blendv_ps(domain, _mm256_sub_ps(zero, domain), _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(half, signBit), signBit)));
+      _mm256_store_ps(&out.metric[c][g], _mm256_i32gather_ps(metric, half, 4));
+      _mm256_store_ps(&out.domain[c][g], domain);
+      _mm256_storeu_ps(&out.slope[c][g], _mm256_mul_ps(absolute, slopeScale));
+    }
+    float sum = 0.0f;
+    for (int i = 0; i < 16; ++i) sum += out.metric[c][i];
+    const __m256 mean = _mm256_set1_ps(sum / 16.0f);
+    for (int g = 0; g < 16; g += 8)
+      _mm256_store_ps(&out.centred[c][g], _mm256_sub_ps(_mm256_load_ps(&out.metric[c][g]), mean));
+  }
+  return clamped;
+}
+
 }  // namespace
 
-const Kernels kAvx2Kernels = {&SimdNearest<Avx2>, &SimdPartitionCosts<Avx2>};
+const Kernels kAvx2Kernels = {&Avx2Prepare, &SimdNearest<Avx2>, &SimdPartitionCosts<Avx2>};
 
 }  // namespace bcn::bc6h
 

@@ -51,6 +51,6 @@ void PlainPartitionCosts(const BlockTexels& texels, float cost[kPartitionCount])
 
 }  // namespace
 
-const Kernels kScalarKernels = {&PlainNearest, &PlainPartitionCosts};
+const Kernels kScalarKernels = {&PrepareTexels, &PlainNearest, &PlainPartitionCosts};
 
 }  // namespace bcn::bc6h

@@ -52,7 +52,7 @@ struct Sse2 {
 
 }  // namespace
 
-const Kernels kSse2Kernels = {&SimdNearest<Sse2>, &SimdPartitionCosts<Sse2>};
+const Kernels kSse2Kernels = {&PrepareTexels, &SimdNearest<Sse2>, &SimdPartitionCosts<Sse2>};  // SSE2 has no half conversion
 
 }  // namespace bcn::bc6h
 

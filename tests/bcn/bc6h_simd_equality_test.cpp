@@ -1,5 +1,5 @@
 // Every SIMD level of the BC6H kernels against the plain ones, bit for bit: each kernel on its
-// own (random palettes and region masks; the partition estimate), and whole blocks at every
+// own (the prepared texels; random palettes and region masks; the partition estimate), and whole blocks at every
 // quality and both signs, on 100 000 mixed HDR blocks per level. Levels this processor lacks are
 // skipped and named in the output.
 #include <gtest/gtest.h>
@@ -52,8 +52,18 @@ TEST_P(Bc6hKernelsAtLevel, EqualThePlainKernels) {
   int failures = 0;
   for (std::uint32_t i = 0; i < kBlocks && failures < 5; ++i) {
     const bcn_test::HdrBlock block = bcn_test::MixedHdrBlock(i, rng);
-    bcn::bc6h::BlockTexels texels;
-    bcn::bc6h::PrepareTexels(block.data(), i & 1, texels);
+    const bool isSigned = i / 10 % 2;  // every shape with both signs
+    bcn::bc6h::BlockTexels texels, simdTexels;
+    const unsigned clamped = plain.prepare(block.data(), isSigned, texels);
+    if (simd->prepare(block.data(), isSigned, simdTexels) != clamped ||
+        std::memcmp(texels.metric, simdTexels.metric, sizeof texels.metric) != 0 ||
+        std::memcmp(texels.domain, simdTexels.domain, sizeof texels.domain) != 0 ||
+        std::memcmp(texels.centred, simdTexels.centred, sizeof texels.centred) != 0 ||
+        std::memcmp(texels.slope, simdTexels.slope, sizeof texels.slope) != 0 || texels.isSigned != simdTexels.isSigned) {
+      ADD_FAILURE() << "block " << i << " (" << bcn_test::HdrShapeName(static_cast<bcn_test::HdrShape>(i % 10))
+                    << "): prepared texels or the negative count differ";
+      ++failures;
+    }
 
     float plainCost[bcn::bc6h::kPartitionCount], simdCost[bcn::bc6h::kPartitionCount];
     plain.partitionCosts(texels, plainCost);
