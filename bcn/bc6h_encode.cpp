@@ -254,7 +254,7 @@ class BlockSearch {
       for (int i = 0; i < 16; ++i)
         if (members >> i & 1) c.index[i] = static_cast<std::uint8_t>(top - c.index[i]);
     }
-    Fields fields{};
+    Fields fields;  // only to see the deltas fit: what StoreEndpoints leaves unset is never read
     fields.mode = modeNumber;
     return StoreEndpoints(c.q, fields);
   }

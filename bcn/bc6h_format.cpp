@@ -152,12 +152,15 @@ void Pack(const Fields& f, std::uint8_t* block) {
                                                                : f.endpoint[run.field / 3][run.field % 3];
     bits.Write(run.blockBit, run.count, value >> run.fieldBit);
   }
-  int at = IndexStart(mode);
-  for (int i = 0; i < 16; ++i) {
-    const int width = mode.indexBits - (IsAnchor(mode, f.partition, i) ? 1 : 0);
-    bits.Write(at, width, f.index[i]);
-    at += width;
+  // The indices, 46 or 63 bits, fill the block's top from bit 82 or 65: one 64-bit word above
+  // bit 64, built from the last texel down.
+  const int anchor = mode.regions == 2 ? kSecondAnchors[f.partition] : 0;
+  std::uint64_t indices = 0;
+  for (int i = 15; i >= 0; --i) {
+    const int width = mode.indexBits - (i == 0 || i == anchor ? 1 : 0);
+    indices = indices << width | (f.index[i] & ((1u << width) - 1));
   }
+  bits.word[1] |= indices << (IndexStart(mode) - 64);
   bits.Store(block);
 }
 
