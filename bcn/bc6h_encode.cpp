@@ -113,25 +113,45 @@ class BlockSearch {
   // error, in passes while a pass helps.
   void Polish() {
     Candidate current = best_;
+    CandidatePalette currentPalette;
+    DecodePalette(kModes[current.mode], current.shape.regions, current.q, texels_.isSigned, currentPalette);
     for (int round = 0; round < plan_.polishRounds && current.error > 0.0f; ++round) {
       const float before = current.error;
       for (int r = 0; r < current.shape.regions; ++r)
         for (int channels = plan_.polishEachChannel ? 0 : 3; channels < 4; ++channels)  // red, green, blue, all three
           for (int move = 0; move < 4; ++move) {  // the region's first endpoint down, up, then its second
             const int e = 2 * r + move / 2, step = move % 2 ? 1 : -1;
+            const int first = channels == 3 ? 0 : channels, last = channels == 3 ? 2 : channels;
             const Mode& mode = kModes[current.mode];
             int q[4][3];
             std::memcpy(q, current.q, sizeof q);
             bool inRange = true;
-            for (int c = channels == 3 ? 0 : channels; c <= (channels == 3 ? 2 : channels); ++c) {
+            for (int c = first; c <= last; ++c) {
               q[e][c] += step;
               inRange = inRange && InRange(mode, q[e][c]);
             }
             if (!inRange) continue;
-            CandidatePalette palette;
-            const IndexFit fit = Evaluate(mode, current.shape, q, palette);
+            // Only the stepped channels of this region's palette change: they are decoded in place
+            // and put back when the step does not help.
+            int keptDomain[3][16];
+            float keptMetric[3][16];
+            for (int c = first; c <= last; ++c) {
+              std::memcpy(keptDomain[c], currentPalette.domain[r][c], sizeof keptDomain[c]);
+              std::memcpy(keptMetric[c], currentPalette.metric.value[r][c], sizeof keptMetric[c]);
+              DecodeChannelPalette(mode, r, c, q, texels_.isSigned, currentPalette);
+            }
+            const IndexFit fit = kernels_.nearest(texels_, current.shape.regionMask, currentPalette.metric);
             Candidate next;
-            if (fit.error < current.error && MakeCandidate(current.mode, current.shape, q, fit, next)) current = next;
+            if (fit.error < current.error && MakeCandidate(current.mode, current.shape, q, fit, next)) {
+              // Kept as stored, its endpoints maybe swapped for an anchor: the palette follows them.
+              current = next;
+              DecodePalette(mode, current.shape.regions, current.q, texels_.isSigned, currentPalette);
+              continue;
+            }
+            for (int c = first; c <= last; ++c) {
+              std::memcpy(currentPalette.domain[r][c], keptDomain[c], sizeof keptDomain[c]);
+              std::memcpy(currentPalette.metric.value[r][c], keptMetric[c], sizeof keptMetric[c]);
+            }
           }
       if (!(current.error < before)) break;
     }

@@ -62,35 +62,44 @@ float ClampToDomain(double t, bool isSigned) {
   return static_cast<float>(isSigned ? std::clamp(t, -32767.0, 32767.0) : std::clamp(t, 0.0, 65535.0));
 }
 
+// One region's one channel of a palette; metric: MetricOfHalf().
+inline void ChannelPalette(const Mode& mode, int region, int channel, const int q[4][3], bool isSigned,
+                           const float* metric, CandidatePalette& palette) {
+  // The weights as floats, four entries a vector.
+  static constexpr Floats4 kWeights3F[2] = {{0, 9, 18, 27}, {37, 46, 55, 64}};
+  static constexpr Floats4 kWeights4F[4] = {{0, 4, 9, 13}, {17, 21, 26, 30}, {34, 38, 43, 47}, {51, 55, 60, 64}};
+  const Floats4* weights = mode.indexBits == 3 ? kWeights3F : kWeights4F;
+  const float u0 = static_cast<float>(Unquantize(q[2 * region][channel], mode.endpointBits, isSigned));
+  const float u1 = static_cast<float>(Unquantize(q[2 * region + 1][channel], mode.endpointBits, isSigned));
+  // Interpolate and FinishHalf four entries at a time in single precision, where every value is a
+  // whole number below 2^24 and so exact; a floor of n / 2^k is taken as the truncation of
+  // (n + 2^22) / 2^k less 2^(22 - k), which is the floor for the negative SF16 values too.
+  for (int g = 0; g < (1 << mode.indexBits) / 4; ++g) {
+    const Floats4 w = weights[g];
+    const Floats4 sum = (64.0f - w) * u0 + w * u1 + 32.0f;
+    const Ints4 t = __builtin_convertvector((sum + 4194304.0f) * (1.0f / 64.0f), Ints4) - 65536;
+    const Floats4 scaled = __builtin_convertvector(t < 0 ? -t : t, Floats4) * 31.0f;
+    const Ints4 half = isSigned ? __builtin_convertvector(scaled * (1.0f / 32.0f), Ints4) | (t < 0 ? 0x8000 : 0)
+                                : __builtin_convertvector(scaled * (1.0f / 64.0f), Ints4);
+    int halves[4];
+    std::memcpy(&palette.domain[region][channel][4 * g], &t, sizeof t);
+    std::memcpy(halves, &half, sizeof halves);
+    for (int l = 0; l < 4; ++l) palette.metric.value[region][channel][4 * g + l] = metric[halves[l]];
+  }
+}
+
 }  // namespace
 
 void DecodePalette(const Mode& mode, int regions, const int q[4][3], bool isSigned, CandidatePalette& palette) {
   const float* metric = MetricOfHalf();
-  const int* weights = mode.indexBits == 3 ? kWeights3 : kWeights4;
-  const int entries = 1 << mode.indexBits;
-  palette.metric.entries = entries;
+  palette.metric.entries = 1 << mode.indexBits;
   for (int r = 0; r < regions; ++r)
-    for (int c = 0; c < 3; ++c) {
-      const int u0 = Unquantize(q[2 * r][c], mode.endpointBits, isSigned);
-      const int u1 = Unquantize(q[2 * r + 1][c], mode.endpointBits, isSigned);
-      // Interpolate and FinishHalf four entries at a time in single precision, where every value
-      // is a whole number below 2^24 and so exact; a floor of n / 2^k is taken as the truncation
-      // of (n + 2^22) / 2^k less 2^(22 - k), which is the floor for the negative SF16 values too.
-      const float f0 = static_cast<float>(u0), f1 = static_cast<float>(u1);
-      for (int k = 0; k < entries; k += 4) {
-        Floats4 w;
-        for (int l = 0; l < 4; ++l) w[l] = static_cast<float>(weights[k + l]);
-        const Floats4 sum = (64.0f - w) * f0 + w * f1 + 32.0f;
-        const Ints4 t = __builtin_convertvector((sum + 4194304.0f) * (1.0f / 64.0f), Ints4) - 65536;
-        const Floats4 scaled = __builtin_convertvector(t < 0 ? -t : t, Floats4) * 31.0f;
-        const Ints4 half = isSigned ? __builtin_convertvector(scaled * (1.0f / 32.0f), Ints4) | (t < 0 ? 0x8000 : 0)
-                                    : __builtin_convertvector(scaled * (1.0f / 64.0f), Ints4);
-        for (int l = 0; l < 4; ++l) {
-          palette.domain[r][c][k + l] = t[l];
-          palette.metric.value[r][c][k + l] = metric[half[l]];
-        }
-      }
-    }
+    for (int c = 0; c < 3; ++c) ChannelPalette(mode, r, c, q, isSigned, metric, palette);
+}
+
+void DecodeChannelPalette(const Mode& mode, int region, int channel, const int q[4][3], bool isSigned,
+                          CandidatePalette& palette) {
+  ChannelPalette(mode, region, channel, q, isSigned, MetricOfHalf(), palette);
 }
 
 DomainLine FitLine(const BlockTexels& texels, std::uint16_t members) {

@@ -24,6 +24,9 @@ struct CandidatePalette {
 
 // The palette of each region of a mode's quantized endpoints q (E0..E3 by channel).
 void DecodePalette(const Mode& mode, int regions, const int q[4][3], bool isSigned, CandidatePalette& palette);
+// The same for one region's one channel (the rest of the palette, its entry count included, kept).
+void DecodeChannelPalette(const Mode& mode, int region, int channel, const int q[4][3], bool isSigned,
+                          CandidatePalette& palette);
 
 // The texels of `members` (bit i: texel i, at least one) along their principal axis in the
 // domain: the extremes of their projections are the endpoints.

@@ -36,6 +36,8 @@ struct Avx2 {
   static I LoadInt(const std::int32_t* p) { return _mm256_load_si256(reinterpret_cast<const I*>(p)); }
   static void StoreInt(std::int32_t* p, I a) { _mm256_store_si256(reinterpret_cast<I*>(p), a); }
   static I SetInt(std::int32_t x) { return _mm256_set1_epi32(x); }
+  static I AndInt(I a, I b) { return _mm256_and_si256(a, b); }
+  static I EqualInt(I a, I b) { return _mm256_cmpeq_epi32(a, b); }
   static I SelectInt(F mask, I a, I b) { return _mm256_blendv_epi8(b, a, _mm256_castps_si256(mask)); }
   // Groups 0 and 1 hold texels 0..7 and 8..15: lanes e_j + e_j+8, then the halves added lane by
   // lane ((e_j + e_j+8) + (e_j+4 + e_j+12)), then (s0 + s2) + (s1 + s3).

@@ -35,6 +35,8 @@ struct Sse2 {
   static I LoadInt(const std::int32_t* p) { return _mm_load_si128(reinterpret_cast<const I*>(p)); }
   static void StoreInt(std::int32_t* p, I a) { _mm_store_si128(reinterpret_cast<I*>(p), a); }
   static I SetInt(std::int32_t x) { return _mm_set1_epi32(x); }
+  static I AndInt(I a, I b) { return _mm_and_si128(a, b); }
+  static I EqualInt(I a, I b) { return _mm_cmpeq_epi32(a, b); }
   static I SelectInt(F mask, I a, I b) {
     const I m = _mm_castps_si128(mask);
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));

@@ -5,9 +5,9 @@
 // Lane l of the result: all ones when bit l of bits is set.
 template <class V>
 typename V::F LaneMask(unsigned bits) {
-  alignas(32) std::int32_t lanes[V::kLanes];
-  for (int l = 0; l < V::kLanes; ++l) lanes[l] = (bits >> l & 1u) ? -1 : 0;
-  return V::AsFloat(V::LoadInt(lanes));
+  alignas(32) static constexpr std::int32_t kLaneBits[8] = {1, 2, 4, 8, 16, 32, 64, 128};
+  const typename V::I laneBits = V::LoadInt(kLaneBits);
+  return V::AsFloat(V::EqualInt(V::AndInt(V::SetInt(static_cast<std::int32_t>(bits)), laneBits), laneBits));
 }
 
 template <class V>
