@@ -19,6 +19,7 @@ constexpr FormatRow kFormats[] = {
     {"BC3",  &EncodeBC3,  &DecodeBC3},
     {"BC4",  &EncodeBC4,  &DecodeBC4},
     {"BC5",  &EncodeBC5,  &DecodeBC5},
+    {"BC7",  &EncodeBC7,  &DecodeBC7},
 };
 // clang-format on
 static_assert(sizeof(kFormats) / sizeof(kFormats[0]) == kFormatCount, "one row per Format");

@@ -1,5 +1,6 @@
 // The kernels for AVX2: 256-bit lanes, so a block's 16 pixels fill two registers (colour) or one
 // (alpha).
+#include "bcn/bc7_kernels.h"
 #include "bcn/kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -83,6 +84,17 @@ struct Avx2 {
 const Kernels kAvx2Kernels = {&SimdPrepare<Avx2>,        &SimdExtremes<Avx2>, &SimdSelectorSums<Avx2>,
                               &SimdFourColorSplit<Avx2>, &SimdColorFit<Avx2>, &SimdAlphaFit<Avx2>};
 
+// BC7's kernels (bc7_kernels.h) over the same vector type.
+namespace bc7 {
+namespace {
+
+#include "bcn/bc7_kernels_x86.inl"
+
+}  // namespace
+
+const Kernels kAvx2Kernels = {&SimdSelectIndices<Avx2>, &SimdChannelMoments<Avx2>};
+
+}  // namespace bc7
 }  // namespace bcn
 
 #if defined(__clang__)

@@ -1,4 +1,5 @@
 // The kernels for SSE4.1: one-instruction 32-bit minimum and 16-bit absolute value.
+#include "bcn/bc7_kernels.h"
 #include "bcn/kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -37,6 +38,17 @@ struct Sse41 : Sse2Base {
 const Kernels kSse41Kernels = {&SimdPrepare<Sse41>,        &SimdExtremes<Sse41>, &SimdSelectorSums<Sse41>,
                                &SimdFourColorSplit<Sse41>, &SimdColorFit<Sse41>, &SimdAlphaFit<Sse41>};
 
+// BC7's kernels (bc7_kernels.h) over the same vector type.
+namespace bc7 {
+namespace {
+
+#include "bcn/bc7_kernels_x86.inl"
+
+}  // namespace
+
+const Kernels kSse41Kernels = {&SimdSelectIndices<Sse41>, &SimdChannelMoments<Sse41>};
+
+}  // namespace bc7
 }  // namespace bcn
 
 #if defined(__clang__)

@@ -11,6 +11,8 @@ for exe in "$build"/bin/bench/*; do
   echo "== $name"
   "$exe" --benchmark_out="$out/$name.json" --benchmark_out_format=json
 done
+# BC7 beside bc7enc (bc7e), with the goals table; reads bcn_bench's rows from above.
+/usr/bin/python3 "$(dirname "$0")/bc7_goals.py" "$build"
 # plenvora-tex as a whole process beside nvcompress and ImageMagick.
 python3 "$(dirname "$0")/whole_process.py" "$build"
 # One table of every benchmark beside its peer; also $build/bench/summary.json.

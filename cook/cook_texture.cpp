@@ -3,6 +3,8 @@
 #include "cook/mip_chain_rgba8.h"
 #include "cook/resize_rgba8.h"
 
+#include <utility>
+
 namespace cook {
 
 namespace {
@@ -18,10 +20,10 @@ SurfaceFilter Filter(const CookOptions& options, FilterKind kind) {
 
 }  // namespace
 
-CookedTexture CookTexture(const Rgba8Texture& source, const CookOptions& options) {
+CookedTexture CookTexture(Rgba8Texture source, const CookOptions& options) {
   CheckTexture(source);
-  const Rgba8Image& first = source.faces[0][0];
-  const Size2 size = ResolveSize({first.width, first.height}, options.size);
+  const Size2 sourceSize{source.faces[0][0].width, source.faces[0][0].height};
+  const Size2 size = ResolveSize(sourceSize, options.size);
   const auto depth = static_cast<std::uint32_t>(source.faces[0].size());
 
   MipOptions mips;
@@ -31,18 +33,17 @@ CookedTexture CookTexture(const Rgba8Texture& source, const CookOptions& options
   mips.coverageReference = options.coverageReference;
 
   CookedTexture cooked{source.shape, std::vector<std::vector<Rgba8Surface>>(source.faces.size())};
+  bool chainTranslucent = false, swizzledTranslucent = false;
   for (std::size_t f = 0; f < source.faces.size(); ++f) {
-    const Rgba8Surface& face = source.faces[f];
-    if (size == Size2{first.width, first.height}) {
-      BuildMipChainRgba8(face, options.space, mips, cooked.faces[f]);
-    } else {
-      const Rgba8Surface resized =
-          ResizeRgba8(face, options.space, {size.width, size.height, depth}, Filter(options, options.resizeFilter));
-      BuildMipChainRgba8(resized, options.space, mips, cooked.faces[f]);
-    }
+    Rgba8Surface& face = source.faces[f];
+    if (size != sourceSize)
+      face = ResizeRgba8(face, options.space, {size.width, size.height, depth}, Filter(options, options.resizeFilter));
+    chainTranslucent |= BuildMipChainRgba8(std::move(face), options.space, mips, cooked.faces[f]);
+    if (options.swizzle.IsIdentity()) continue;
     for (Rgba8Surface& level : cooked.faces[f])
-      for (Rgba8Image& slice : level) ApplySwizzle(options.swizzle, slice);
+      for (Rgba8Image& slice : level) swizzledTranslucent |= ApplySwizzle(options.swizzle, slice);
   }
+  cooked.translucent = options.swizzle.IsIdentity() ? chainTranslucent : swizzledTranslucent;
   return cooked;
 }
 

@@ -29,7 +29,9 @@ struct CookOptions {
 };
 
 // source cooked: level 0 at the size the rules give, then its chain, for every face. The caller
-// owns the result. Throws CookError for a malformed texture, sizes beyond the limits or bad options.
-CookedTexture CookTexture(const Rgba8Texture& source, const CookOptions& options);
+// owns the result; the source's images are taken (a level 0 that nothing changes becomes the cooked
+// level 0 without a copy). Throws CookError for a malformed texture, sizes beyond the limits or bad
+// options.
+CookedTexture CookTexture(Rgba8Texture source, const CookOptions& options);
 
 }  // namespace cook

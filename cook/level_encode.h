@@ -1,9 +1,8 @@
 // Cooked levels (8-bit RGBA) encoded in an output format, and decoded back to show what a texture
 // holds.
 //
-// Cook writes the block formats through the BCn encoder (pixel/block_encodings.h names the encoder
-// of each), the 8-bit RGB layouts by byte shuffles (equal to their codecs, tested so), and the other
-// colour, luminance and alpha formats of the table through their pixel codecs. It refuses palette
+// Cook writes every format through its door (pixel/rgba_doors.h): the block formats through the
+// BCn encoder the format table names, the others as their codecs write them. It refuses palette
 // formats (it does not choose palettes), the YUV pair formats (video layouts) and bump formats
 // (colour does not become signed data).
 #pragma once
@@ -38,10 +37,7 @@ struct EncodedLevel {
 // format it cannot write or a level whose size overflows.
 EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encoding);
 
-// The same with the pixel codecs for every plain format: the reference for the byte shuffles.
-EncodedLevel EncodeLevelThroughCodecs(const Rgba8Surface& level, const LevelEncoding& encoding);
-
-// Slice z of an encoded level decoded as the system decodes the format (record_decode.h).
+// Slice z of an encoded level decoded as the system decodes the format (pixel/rgba_doors.h).
 Rgba8Image DecodeLevelSlice(const EncodedLevel& level, std::uint32_t format, std::uint32_t z);
 
 }  // namespace cook

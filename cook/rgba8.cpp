@@ -1,5 +1,6 @@
 #include "cook/rgba8.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cook/checked_size.h"
@@ -55,12 +56,13 @@ Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
 namespace {
 
 template <ColorSpace kSpace>
-void EncodeRows(const Image& image, std::uint8_t* rgba, std::size_t rowStride) {
+bool EncodeRows(const Image& image, std::uint8_t* rgba, std::size_t rowStride) {
   const SrgbTables& tables = GetSrgbTables();
   auto colourByte = [&tables](float v) {
     if constexpr (kSpace == ColorSpace::kSrgb) return EncodeSrgbByte(tables, v);
     return UnitToByte(v);
   };
+  std::uint8_t lowestAlpha = 255;
   for (std::uint32_t y = 0; y < image.Height(); ++y) {
     const float* in = image.Row(y);
     std::uint8_t* out = rgba + std::size_t(y) * rowStride;
@@ -69,18 +71,18 @@ void EncodeRows(const Image& image, std::uint8_t* rgba, std::size_t rowStride) {
       out[i + 1] = colourByte(in[i + 1]);
       out[i + 2] = colourByte(in[i + 2]);
       out[i + 3] = UnitToByte(in[i + 3]);
+      lowestAlpha = std::min(lowestAlpha, out[i + 3]);
     }
   }
+  return lowestAlpha < 255;
 }
 
 }  // namespace
 
-void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride) {
+bool ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride) {
   CheckRgba8Stride(image.Width(), rowStride);
-  if (space == ColorSpace::kSrgb)
-    EncodeRows<ColorSpace::kSrgb>(image, rgba, rowStride);
-  else
-    EncodeRows<ColorSpace::kLinear>(image, rgba, rowStride);
+  if (space == ColorSpace::kSrgb) return EncodeRows<ColorSpace::kSrgb>(image, rgba, rowStride);
+  return EncodeRows<ColorSpace::kLinear>(image, rgba, rowStride);
 }
 
 Image ImageFromRgba8Image(const Rgba8Image& image, ColorSpace space) {

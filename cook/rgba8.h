@@ -37,7 +37,8 @@ Image ImageFromRgba8(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
 void CheckRgba8Stride(std::uint32_t width, std::size_t rowStride);
 
 // Writes image into rgba: Height() rows of Width() pixels, rowStride bytes apart, owned by the caller.
-void ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride);
+// Returns whether some pixel's alpha byte is below 255, found as the bytes are written.
+bool ImageToRgba8(const Image& image, ColorSpace space, std::uint8_t* rgba, std::size_t rowStride);
 
 // The same conversions for whole packed images; the caller owns the result.
 Image ImageFromRgba8Image(const Rgba8Image& image, ColorSpace space);

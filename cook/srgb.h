@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/unit_scale.h"
+
 namespace cook {
 
 // The exact curve in double precision (inputs outside 0..1 follow the same formulas).
@@ -50,12 +52,7 @@ inline std::uint8_t LinearToSrgbByte(float linear) { return EncodeSrgbByte(GetSr
 // v >= SrgbThreshold(k), k = 0..254.
 inline float SrgbThreshold(std::uint32_t k) { return GetSrgbTables().thresholds[k]; }
 
-// Linear byte of a 0..1 value: floor(255 * v + 0.5) of the exact product; NaN gives 0.
-inline std::uint8_t UnitToByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  if (value >= 1.0f) return 255;
-  // A float times 255 is exact in double, so this rounds the exact product half up.
-  return std::uint8_t(std::floor(double(value) * 255.0 + 0.5));
-}
+// Linear byte of a 0..1 value, exactly rounded (base/unit_scale.h).
+using base::UnitToByte;
 
 }  // namespace cook

@@ -1,5 +1,6 @@
 #include "cook/swizzle.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace cook {
@@ -30,13 +31,19 @@ std::optional<Swizzle> ParseSwizzle(std::string_view text) {
   return swizzle;
 }
 
-void ApplySwizzle(const Swizzle& swizzle, Rgba8Image& image) {
-  if (swizzle.IsIdentity()) return;
+bool ApplySwizzle(const Swizzle& swizzle, Rgba8Image& image) {
+  std::uint8_t lowestAlpha = 255;
+  if (swizzle.IsIdentity()) {
+    for (std::size_t i = 3; i < image.bytes.size(); i += 4) lowestAlpha = std::min(lowestAlpha, image.bytes[i]);
+    return lowestAlpha < 255;
+  }
   for (std::size_t i = 0; i + 3 < image.bytes.size(); i += 4) {
     // The source pixel with the two constants after its channels.
     const std::uint8_t in[6] = {image.bytes[i], image.bytes[i + 1], image.bytes[i + 2], image.bytes[i + 3], 0, 255};
     for (std::size_t c = 0; c < 4; ++c) image.bytes[i + c] = in[swizzle.source[c]];
+    lowestAlpha = std::min(lowestAlpha, image.bytes[i + 3]);
   }
+  return lowestAlpha < 255;
 }
 
 }  // namespace cook

@@ -23,7 +23,9 @@ struct Swizzle {
 // Four characters from r, g, b, a, 0, 1 (either case), one per output channel: "1g0r"; nullopt otherwise.
 std::optional<Swizzle> ParseSwizzle(std::string_view text);
 
-// Rearranges the image's channels in place.
-void ApplySwizzle(const Swizzle& swizzle, Rgba8Image& image);
+// Rearranges the image's channels in place. Returns whether some pixel's alpha is below 255
+// afterwards, found as the pixels are rewritten (the identity swizzle rewrites nothing and only
+// looks).
+bool ApplySwizzle(const Swizzle& swizzle, Rgba8Image& image);
 
 }  // namespace cook

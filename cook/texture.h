@@ -35,6 +35,7 @@ Rgba8Texture AssembleCube(std::vector<Rgba8Image> faces);
 struct CookedTexture {
   TextureShape shape = TextureShape::kPlain;
   std::vector<std::vector<Rgba8Surface>> faces;
+  bool translucent = false;  // some pixel of some level has alpha below 255
 };
 
 }  // namespace cook

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode % 3 < 2) {
     const std::uint32_t pitch = (width + 3u) & ~3u;
     std::vector<std::uint8_t> pixels(std::size_t{pitch} * height);
-    imageio::DecodeDibRle(mode % 3 == 0 ? imageio::DibRleKind::Rle8 : imageio::DibRleKind::Rle4, stream.data(),
+    imageio::DecodeDibRle(mode % 3 == 0 ? imageio::DibRleKind::kRle8 : imageio::DibRleKind::kRle4, stream.data(),
                           stream.size(), pixels.data(), pitch, width, height);
     return 0;
   }

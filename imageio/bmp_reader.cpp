@@ -232,10 +232,10 @@ HRESULT ReadDibIn(LoadedImage& image, const std::uint8_t* data, std::uint32_t si
   // Run-length streams skip pixels, which stay index 0; a stream that ends early leaves the
   // rest of the fresh zero buffer untouched.
   hr = AllocatePixels(image, width, static_cast<std::uint32_t>(rows), *pitch, name,
-                      runLength ? PixelFill::Zero : PixelFill::Unset);
+                      runLength ? PixelFill::kZero : PixelFill::kUnset);
   if (FAILED(hr)) return hr;
   if (runLength) {
-    DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::Rle8 : DibRleKind::Rle4, source, sourceBytes, image.pixels,
+    DecodeDibRle(header.compression == kBiRle8 ? DibRleKind::kRle8 : DibRleKind::kRle4, source, sourceBytes, image.pixels,
                  *pitch, static_cast<std::uint32_t>(rowBytes), static_cast<std::uint32_t>(rows));
     return S_OK;
   }

@@ -18,42 +18,35 @@ namespace {
 
 using enum base::FailureKind;
 
-constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
-constexpr std::uint32_t kHeaderEnd = 128;
-constexpr std::uint32_t kDx10HeaderEnd = kHeaderEnd + 20;
 constexpr std::uint32_t kPaletteBytes = 256 * sizeof(PALETTEENTRY);
-constexpr std::uint32_t kCaps2CubeMap = 0x200, kCaps2AllFaces = 0xFC00, kCaps2Volume = 0x200000;
-constexpr std::uint32_t kDx10Texture3d = 4, kDx10MiscCube = 0x4, kDx10AlphaModeMask = 0x7,
-                        kDx10AlphaModePremultiplied = 2;
 constexpr std::uint32_t kLargestSide = 0x7FFFFFFF;
 
 // The shape the header describes.
 struct DdsShape {
   const pixel::FormatDesc* row = nullptr;
   std::uint32_t width = 0, height = 0, depth = 1, faces = 1, levels = 1;
-  std::uint32_t dataOffset = kHeaderEnd;
+  std::uint32_t dataOffset = kDdsHeaderEnd;
   bool palettized = false;
 };
 
 // The row whose DDS pixel format block is the header's, or null.
-const pixel::FormatDesc* FormatOfPixelFormat(const std::uint8_t* data) {
-  const std::uint32_t flags = ReadLE32(data + 80), fourCc = ReadLE32(data + 84);
+const pixel::FormatDesc* FormatOfPixelFormat(const DdsPixelFormat& pf) {
   for (const pixel::FormatDesc* row = pixel::AllFormatsBegin(); row != pixel::AllFormatsEnd(); ++row) {
     const std::optional<DdsPixelFormat> described = DescribeDdsFormat(row->code);
     if (!described) continue;
     if ((described->flags & kDdpfFourCc) != 0) {
-      if ((flags & kDdpfFourCc) != 0 && fourCc == described->fourCc) return row;
+      if ((pf.flags & kDdpfFourCc) != 0 && pf.fourCc == described->fourCc) return row;
       continue;
     }
-    bool same = flags == described->flags && ReadLE32(data + 88) == described->bitCount;
-    for (std::size_t i = 0; i < 4; ++i) same = same && ReadLE32(data + 92 + 4 * i) == described->masks[i];
+    bool same = pf.flags == described->flags && pf.bitCount == described->bitCount;
+    for (std::size_t i = 0; i < 4; ++i) same = same && pf.masks[i] == described->masks[i];
     if (same) return row;
   }
   return nullptr;
 }
 
-HRESULT RefuseFormat(const std::uint8_t* data) {
-  const std::uint32_t fourCc = ReadLE32(data + 84);
+HRESULT RefuseFormat(const DdsPixelFormat& pf) {
+  const std::uint32_t fourCc = pf.fourCc;
   char text[5] = {};
   bool printable = fourCc != 0;
   for (int i = 0; i < 4; ++i) {
@@ -64,71 +57,74 @@ HRESULT RefuseFormat(const std::uint8_t* data) {
   return base::Fail(E_FAIL, Unsupported,
                     "DDS: pixel format with flags 0x%X, %u bits and masks %08X %08X %08X %08X is "
                     "not supported",
-                    ReadLE32(data + 80), ReadLE32(data + 88), ReadLE32(data + 92), ReadLE32(data + 96),
-                    ReadLE32(data + 100), ReadLE32(data + 104));
+                    pf.flags, pf.bitCount, pf.masks[0], pf.masks[1], pf.masks[2], pf.masks[3]);
 }
 
 // The DX10 extension: the format from its DXGI code, a cube or a volume, one array slice.
-HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, DdsShape& shape) {
-  if (size < kDx10HeaderEnd)
-    return base::Fail(E_FAIL, BadData, "DDS: file ends inside the DX10 header (%u of %u bytes)", size, kDx10HeaderEnd);
-  const std::uint32_t dxgi = ReadLE32(data + 128), dimension = ReadLE32(data + 132), misc = ReadLE32(data + 136),
-                      arraySize = ReadLE32(data + 140);
-  const std::optional<DxgiMatch> match = FormatFromDxgi(dxgi);
+HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, const DdsHeaderFields& header, DdsShape& shape) {
+  if (size < kDdsDx10HeaderEnd)
+    return base::Fail(E_FAIL, BadData, "DDS: file ends inside the DX10 header (%u of %u bytes)", size,
+                      kDdsDx10HeaderEnd);
+  const DdsDx10Fields dx10 = ReadDdsDx10Header(data);
+  const std::uint32_t dxgi = dx10.dxgiFormat, dimension = dx10.resourceDimension, misc = dx10.miscFlag,
+                      arraySize = dx10.arraySize;
+  const std::optional<pixel::NumberedFormat> match = pixel::FindFormatByDxgi(dxgi);
   if (!match) return base::Fail(E_FAIL, Unsupported, "DDS: DXGI format %u is not supported", dxgi);
   // DXT2 and DXT4 share the DXGI numbers of DXT3 and DXT5; the alpha mode tells them apart.
-  const bool premultiplied = (ReadLE32(data + 144) & kDx10AlphaModeMask) == kDx10AlphaModePremultiplied;
-  const std::uint32_t code = !premultiplied               ? match->code
-                             : match->code == D3DFMT_DXT3 ? std::uint32_t{D3DFMT_DXT2}
-                             : match->code == D3DFMT_DXT5 ? std::uint32_t{D3DFMT_DXT4}
-                                                          : match->code;
+  const bool premultiplied = (dx10.miscFlags2 & kDx10AlphaModeMask) == kDx10AlphaModePremultiplied;
+  const std::uint32_t straight = match->row->code;
+  const std::uint32_t code = !premultiplied            ? straight
+                             : straight == D3DFMT_DXT3 ? std::uint32_t{D3DFMT_DXT2}
+                             : straight == D3DFMT_DXT5 ? std::uint32_t{D3DFMT_DXT4}
+                                                       : straight;
   shape.row = pixel::FindAnyFormat(code);
   if (arraySize > 1)
     return base::Fail(E_FAIL, Unsupported, "DDS: texture arrays (%u slices) are not supported", arraySize);
   if ((misc & kDx10MiscCube) != 0) shape.faces = 6;
-  if (dimension == kDx10Texture3d) shape.depth = std::max(ReadLE32(data + 24), 1u);
-  shape.dataOffset = kDx10HeaderEnd;
+  if (dimension == kDx10Texture3d) shape.depth = std::max(header.depth, 1u);
+  shape.dataOffset = kDdsDx10HeaderEnd;
   return S_OK;
 }
 
 // The legacy layout: cube faces and volume depth from the second caps word, the format from the
 // pixel format block, a palette after the header for the palette formats.
-HRESULT ReadLegacyLayout(const std::uint8_t* data, std::uint32_t size, DdsShape& shape) {
-  const std::uint32_t caps2 = ReadLE32(data + 112);
-  if ((caps2 & kCaps2Volume) != 0) shape.depth = std::max(ReadLE32(data + 24), 1u);
-  if ((caps2 & kCaps2CubeMap) != 0) {
-    const int faces = std::popcount(caps2 & kCaps2AllFaces);
+HRESULT ReadLegacyLayout(std::uint32_t size, const DdsHeaderFields& header, DdsShape& shape) {
+  const std::uint32_t caps2 = header.caps2;
+  if ((caps2 & kDdsCaps2Volume) != 0) shape.depth = std::max(header.depth, 1u);
+  if ((caps2 & kDdsCaps2CubeMap) != 0) {
+    const int faces = std::popcount(caps2 & kDdsCaps2AllFaces);
     if (faces != 6)
       return base::Fail(E_FAIL, Unsupported, "DDS: cube map with only %d of its 6 faces is not supported", faces);
     shape.faces = 6;
   }
-  shape.row = FormatOfPixelFormat(data);
-  if (shape.row == nullptr) return RefuseFormat(data);
+  shape.row = FormatOfPixelFormat(header.pixelFormat);
+  if (shape.row == nullptr) return RefuseFormat(header.pixelFormat);
   shape.palettized = shape.row->formatClass == pixel::kClassPalette;
   if (shape.palettized) {
-    if (size - kHeaderEnd < kPaletteBytes) return base::Fail(E_FAIL, BadData, "DDS: file ends inside the palette");
+    if (size - kDdsHeaderEnd < kPaletteBytes) return base::Fail(E_FAIL, BadData, "DDS: file ends inside the palette");
     shape.dataOffset += kPaletteBytes;
   }
   return S_OK;
 }
 
 HRESULT ReadShape(const std::uint8_t* data, std::uint32_t size, DdsShape& shape) {
-  if (size < kHeaderEnd)
-    return base::Fail(E_FAIL, BadData, "DDS: file ends inside the header (%u of %u bytes)", size, kHeaderEnd);
-  shape.height = ReadLE32(data + 12);
-  shape.width = ReadLE32(data + 16);
+  if (size < kDdsHeaderEnd)
+    return base::Fail(E_FAIL, BadData, "DDS: file ends inside the header (%u of %u bytes)", size, kDdsHeaderEnd);
+  const DdsHeaderFields header = ReadDdsHeader(data);
+  shape.height = header.height;
+  shape.width = header.width;
   if (shape.width == 0 || shape.height == 0)
     return base::Fail(E_FAIL, BadData, "DDS: size %u x %u has no pixels", shape.width, shape.height);
   if (shape.width > kLargestSide || shape.height > kLargestSide)
     return base::Fail(E_FAIL, OverLimit, "DDS: %u x %u pixels exceed the largest side, %u", shape.width, shape.height,
                       kLargestSide);
-  const bool dx10 = (ReadLE32(data + 80) & kDdpfFourCc) != 0 && ReadLE32(data + 84) == kFourCcDx10;
-  if (const HRESULT hr = dx10 ? ReadDx10(data, size, shape) : ReadLegacyLayout(data, size, shape); FAILED(hr))
+  const bool dx10 = (header.pixelFormat.flags & kDdpfFourCc) != 0 && header.pixelFormat.fourCc == kFourCcDx10;
+  if (const HRESULT hr = dx10 ? ReadDx10(data, size, header, shape) : ReadLegacyLayout(size, header, shape); FAILED(hr))
     return hr;
   if (shape.depth > kLargestSide)
     return base::Fail(E_FAIL, OverLimit, "DDS: depth %u exceeds the largest side, %u", shape.depth, kLargestSide);
   const auto chain = static_cast<std::uint32_t>(std::bit_width(std::max({shape.width, shape.height, shape.depth})));
-  shape.levels = std::max(ReadLE32(data + 28), 1u);
+  shape.levels = std::max(header.mipMapCount, 1u);
   if (shape.levels > chain)
     return base::Fail(E_FAIL, BadData, "DDS: mip count %u exceeds the size (%u x %u x %u has %u level(s))",
                       shape.levels, shape.width, shape.height, shape.depth, chain);
@@ -138,12 +134,12 @@ HRESULT ReadShape(const std::uint8_t* data, std::uint32_t size, DdsShape& shape)
 }  // namespace
 
 HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& image, ImageInfo* info) {
-  if (size < 4 || ReadLE32(data) != kDdsMagic) return E_FAIL;
+  if (!HasDdsMagic(data, size)) return E_FAIL;
   DdsShape shape;
   if (const HRESULT hr = ReadShape(data, size, shape); FAILED(hr)) return hr;
   // The palette stays in the file's bytes, as the pixels do; the records never write through it.
   auto* palette =
-      shape.palettized ? reinterpret_cast<PALETTEENTRY*>(const_cast<std::uint8_t*>(data + kHeaderEnd)) : nullptr;
+      shape.palettized ? reinterpret_cast<PALETTEENTRY*>(const_cast<std::uint8_t*>(data + kDdsHeaderEnd)) : nullptr;
   std::uint64_t offset = shape.dataOffset;
   LoadedImage* faceHead = nullptr;
   for (std::uint32_t face = 0; face < shape.faces; ++face) {

@@ -5,7 +5,7 @@
 // Accepts: every format of the format table (legacy and pipeline rows), by its exact DDS pixel
 // format block (as DescribeDdsFormat gives it) or by FourCC; palettes of P8 and A8P8 (256 entries
 // after the header); complete cube maps; volumes; DX10 headers whose DXGI number names a row
-// (FormatFromDxgi; premultiplied alpha turns DXT3 and DXT5 into DXT2 and DXT4), plain, cube or
+// (pixel::FindFormatByDxgi; premultiplied alpha turns DXT3 and DXT5 into DXT2 and DXT4), plain, cube or
 // volume, one array slice.
 // Refuses: a short header, an unknown pixel format or DXGI format, texture arrays, partial cube
 // maps, sizes of 0 or above 2^31 - 1, mip counts beyond the full chain, and levels the data does

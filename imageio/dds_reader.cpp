@@ -7,7 +7,7 @@
 // height of 0 or above 2^31 - 1, sizes above the limits (image_limits.h), pitches beyond 32
 // bits, and levels the data does not hold. A mip count beyond the full chain is capped at it:
 // the surplus levels (all 1 x 1) must be in the file, as every face follows them, but get no
-// records. Bytes after the last level are ignored. Only these header fields are read: height, width,
+// records. Bytes after the last level are ignored. Only these header fields decide anything: height, width,
 // mip count, pixel format flags, FourCC, bit count, green and alpha masks, second caps word.
 #include <algorithm>
 #include <bit>
@@ -15,6 +15,7 @@
 
 #include "api/d3d8.h"
 #include "base/failure.h"
+#include "imageio/dds_layout.h"
 #include "imageio/image_memory.h"
 #include "imageio/readers.h"
 #include "pixel/format_table.h"
@@ -23,11 +24,8 @@ namespace imageio {
 
 namespace {
 
-constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
-constexpr std::uint32_t kSurfaceDataOffset = 128;
-constexpr std::uint32_t kCubeFaceBits = 0xFC00;
-constexpr std::uint32_t kFlagsRgb = 0x40;
-constexpr std::uint32_t kFlagsRgbAlpha = 0x41;
+constexpr std::uint32_t kFlagsRgb = kDdpfRgb;
+constexpr std::uint32_t kFlagsRgbAlpha = kDdpfRgb | kDdpfAlphaPixels;
 constexpr std::uint32_t kAnyMask = 0xFFFFFFFFu;  // the rule does not look at this mask
 
 struct RgbFormatRule {
@@ -50,22 +48,20 @@ constexpr D3DFORMAT kFourCcFormats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D
 
 bool Matches(std::uint32_t rule, std::uint32_t value) { return rule == kAnyMask || rule == value; }
 
-std::uint32_t ChooseDdsFormat(const std::uint8_t* header) {
-  const std::uint32_t flags = ReadLE32(header + 80), fourCc = ReadLE32(header + 84), bitCount = ReadLE32(header + 88),
-                      greenMask = ReadLE32(header + 96), alphaMask = ReadLE32(header + 104);
+std::uint32_t ChooseDdsFormat(const DdsPixelFormat& pf) {
   for (D3DFORMAT code : kFourCcFormats)
-    if (fourCc == code) return code;
+    if (pf.fourCc == code) return code;
   for (const RgbFormatRule& rule : kRgbFormats)
-    if (rule.flags == flags && rule.bitCount == bitCount && Matches(rule.greenMask, greenMask) &&
-        Matches(rule.alphaMask, alphaMask))
+    if (rule.flags == pf.flags && rule.bitCount == pf.bitCount && Matches(rule.greenMask, pf.masks[1]) &&
+        Matches(rule.alphaMask, pf.masks[3]))
       return rule.format;
   return 0;
 }
 
 // The refusal for a pixel format ChooseDdsFormat does not know: its FourCC as text when it has
 // one, else its flags and bit count.
-HRESULT RefusePixelFormat(const std::uint8_t* header) {
-  const std::uint32_t fourCc = ReadLE32(header + 84);
+HRESULT RefusePixelFormat(const DdsPixelFormat& pf) {
+  const std::uint32_t fourCc = pf.fourCc;
   bool printable = fourCc != 0;
   char text[5] = {};
   for (int i = 0; i < 4; ++i) {
@@ -74,8 +70,7 @@ HRESULT RefusePixelFormat(const std::uint8_t* header) {
   }
   if (printable) return base::Fail(E_FAIL, base::FailureKind::Unsupported, "DDS: FourCC '%s' is not supported", text);
   return base::Fail(E_FAIL, base::FailureKind::Unsupported,
-                    "DDS: pixel format with flags 0x%X and %u bits is not supported", ReadLE32(header + 80),
-                    ReadLE32(header + 88));
+                    "DDS: pixel format with flags 0x%X and %u bits is not supported", pf.flags, pf.bitCount);
 }
 
 // Levels of a full chain for a top level of width x height: down to 1 x 1.
@@ -91,10 +86,11 @@ HRESULT RefuseMipCount(std::uint32_t width, std::uint32_t height, std::uint32_t 
 }  // namespace
 
 HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
-  if (size < 4 || ReadLE32(data) != kDdsMagic) return E_FAIL;  // not a DDS file
-  if (size < kSurfaceDataOffset)
+  if (!HasDdsMagic(data, size)) return E_FAIL;  // not a DDS file
+  if (size < kDdsHeaderEnd)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside the header (%u of 128 bytes)", size);
-  const std::uint32_t height = ReadLE32(data + 12), width = ReadLE32(data + 16);
+  const DdsHeaderFields header = ReadDdsHeader(data);
+  const std::uint32_t height = header.height, width = header.width;
   if (width == 0 || height == 0)
     return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: size %u x %u has no pixels", width, height);
   if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
@@ -104,25 +100,25 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
   image.right = static_cast<std::int32_t>(width);
   image.bottom = static_cast<std::int32_t>(height);
 
-  const std::uint32_t cubeBits = ReadLE32(data + 112) & kCubeFaceBits;
-  if (cubeBits != 0 && cubeBits != kCubeFaceBits)
+  const std::uint32_t cubeBits = header.caps2 & kDdsCaps2AllFaces;
+  if (cubeBits != 0 && cubeBits != kDdsCaps2AllFaces)
     return base::Fail(E_FAIL, base::FailureKind::Unsupported,
                       "DDS: cube map with only %d of its 6 faces is not supported", std::popcount(cubeBits));
   const std::uint32_t faces = cubeBits == 0 ? 1 : 6;
-  const std::uint32_t mipCount = ReadLE32(data + 28);
+  const std::uint32_t mipCount = header.mipMapCount;
   const std::uint32_t storedLevels = mipCount == 0 ? 1 : mipCount;
   // Levels past the 1 x 1 level are stored (each 1 x 1 again) but never read: the chain is
   // capped at its full length, and only their bytes are stepped over to reach the next face.
   const std::uint32_t levels = std::min(storedLevels, FullChainLevels(width, height));
   const std::uint64_t surplusLevels = storedLevels - levels;
-  const std::uint32_t format = ChooseDdsFormat(data);
-  if (format == 0) return RefusePixelFormat(data);
+  const std::uint32_t format = ChooseDdsFormat(header.pixelFormat);
+  if (format == 0) return RefusePixelFormat(header.pixelFormat);
   // The top level has the longest rows; every level below fits wherever it fits.
   if (!CheckedPitch(pixel::StorageRowBytes(format, width), 1))
     return base::Fail(E_FAIL, base::FailureKind::OverLimit, "DDS: a row of level 0 takes more than 4 GiB");
   if (const HRESULT hr = CheckImageLimits("DDS", width, height, 0); FAILED(hr)) return hr;
 
-  std::uint32_t offset = kSurfaceDataOffset;
+  std::uint32_t offset = kDdsHeaderEnd;
   LoadedImage* faceHead = nullptr;
   for (std::uint32_t face = 0; face < faces; ++face) {
     std::uint32_t w = width, h = height;
@@ -145,8 +141,7 @@ HRESULT ReadDds(LoadedImage& image, const std::uint8_t* data, std::uint32_t size
       PointIntoData(*record, data + offset, w, h, pitch);
       const std::uint64_t levelBytes = std::uint64_t{pitch} * pixel::StorageRows(format, h);
       if (levelBytes > size - offset)
-        return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside level %u of face %u", level,
-                          face);
+        return base::Fail(E_FAIL, base::FailureKind::BadData, "DDS: file ends inside level %u of face %u", level, face);
       offset += static_cast<std::uint32_t>(levelBytes);
       if (level + 1 == levels && surplusLevels > 0) {  // the 1 x 1 level, repeated
         if (surplusLevels * levelBytes > size - offset) return RefuseMipCount(width, height, mipCount);

@@ -10,30 +10,14 @@
 #include "imageio/dds_pixel_format.h"
 #include "imageio/image_memory.h"
 #include "imageio/output_file.h"
-#include "pixel/block_encodings.h"
 #include "pixel/format_table.h"
 
 namespace imageio {
 
 namespace {
 
-constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
-constexpr std::uint32_t kHeaderSize = 124;
-constexpr std::uint32_t kPixelFormatSize = 32;
-constexpr std::uint32_t kDx10HeaderSize = 20;
 constexpr std::size_t kPaletteBytes = 256 * sizeof(PALETTEENTRY);
 constexpr std::uint32_t kCubeFaces = 6;
-
-// Header flags.
-constexpr std::uint32_t kDdsdCaps = 0x1, kDdsdHeight = 0x2, kDdsdWidth = 0x4, kDdsdPitch = 0x8,
-                        kDdsdPixelFormat = 0x1000, kDdsdMipMapCount = 0x20000, kDdsdLinearSize = 0x80000,
-                        kDdsdDepth = 0x800000;
-// First and second capability words.
-constexpr std::uint32_t kCapsComplex = 0x8, kCapsTexture = 0x1000, kCapsMipMap = 0x400000;
-constexpr std::uint32_t kCaps2CubeAllFaces = 0x200 | 0xFC00, kCaps2Volume = 0x200000;
-// DX10 header: resource dimension, cube flag and alpha mode.
-constexpr std::uint32_t kDimensionTexture2D = 3, kDimensionTexture3D = 4, kMiscTextureCube = 0x4,
-                        kAlphaModePremultiplied = 2;
 
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 32;
 constexpr char kOutOfMemory[] = "Not enough memory is available to complete this operation.";
@@ -75,13 +59,12 @@ std::string PlanFormat(const DdsTexture& texture, FilePlan* plan) {
   const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format);
   if (plan->row == nullptr || !pixelFormat) return "The format is not one of the format table's.";
   plan->pixelFormat = *pixelFormat;
-  const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(texture.format);
-  plan->premultiplied = texture.premultiplied || (blocks != nullptr && blocks->premultiplied);
+  plan->premultiplied = texture.premultiplied || plan->row->premultiplied;
   if (texture.header == DdsHeader::kLegacy) {
     if (texture.srgb) return "Only the DX10 header can say that colour is sRGB-encoded.";
     return {};
   }
-  const DxgiFormats dxgi = DxgiFormatsOf(texture.format);
+  const pixel::FormatNumbers& dxgi = plan->row->dxgi;
   plan->dxgi = texture.srgb ? dxgi.srgb : dxgi.plain;
   if (dxgi.plain == 0) return "The format has no DXGI number for the DX10 header.";
   if (plan->dxgi == 0) return "The format has no sRGB DXGI number.";
@@ -102,7 +85,7 @@ std::string PlanShape(const DdsTexture& texture, FilePlan* plan) {
 }
 
 std::string PlanSizes(const DdsTexture& texture, FilePlan* plan) {
-  std::uint64_t total = 4 + kHeaderSize + (plan->dxgi != 0 ? kDx10HeaderSize : 0) +
+  std::uint64_t total = (plan->dxgi != 0 ? kDdsDx10HeaderEnd : kDdsHeaderEnd) +
                         ((plan->pixelFormat.flags & kDdpfPaletteIndexed8) != 0 ? kPaletteBytes : 0);
   for (std::size_t i = 0; i < texture.levels.size(); ++i) {
     const PackedLevel level = plan->Pack(texture, i % plan->levelsPerFace);
@@ -119,52 +102,38 @@ std::string PlanSizes(const DdsTexture& texture, FilePlan* plan) {
   return {};
 }
 
-void Put32(std::uint8_t*& cursor, std::uint32_t value) {
-  StoreLE32(cursor, value);
-  cursor += 4;
-}
-
-// The 128 bytes from the magic to the end of the header, and the DX10 header when there is one;
-// returns the end of what it wrote.
+// The magic and the header, and the DX10 header when there is one; returns the end of what it wrote.
 std::uint8_t* PutHeaders(std::uint8_t* out, const DdsTexture& texture, const FilePlan& plan) {
-  const bool blocks = plan.row->storage == pixel::FormatStorage::Block;
+  const bool blocks = plan.row->storage == pixel::FormatStorage::kBlock;
   const PackedLevel top = plan.Pack(texture, 0);
   const auto levels = static_cast<std::uint32_t>(plan.levelsPerFace);
   const bool volume = texture.depth > 1;
-  std::uint8_t* cursor = out;
-  Put32(cursor, kDdsMagic);
-  Put32(cursor, kHeaderSize);
-  Put32(cursor, kDdsdCaps | kDdsdHeight | kDdsdWidth | kDdsdPixelFormat | (blocks ? kDdsdLinearSize : kDdsdPitch) |
-                    (levels > 1 ? kDdsdMipMapCount : 0) | (volume ? kDdsdDepth : 0));
-  Put32(cursor, texture.height);
-  Put32(cursor, texture.width);
-  Put32(cursor, static_cast<std::uint32_t>(blocks ? top.rowBytes * top.rows : top.rowBytes));
-  Put32(cursor, volume ? texture.depth : 0);
-  Put32(cursor, levels);
-  cursor += 11 * 4;  // reserved
-  Put32(cursor, kPixelFormatSize);
-  Put32(cursor, plan.pixelFormat.flags);
-  Put32(cursor, plan.pixelFormat.fourCc);
-  Put32(cursor, plan.pixelFormat.bitCount);
-  for (const std::uint32_t mask : plan.pixelFormat.masks) Put32(cursor, mask);
-  Put32(cursor,
-        kCapsTexture | (levels > 1 ? kCapsComplex | kCapsMipMap : 0) | (texture.cube || volume ? kCapsComplex : 0));
-  Put32(cursor, texture.cube ? kCaps2CubeAllFaces : volume ? kCaps2Volume : 0);
-  cursor += 3 * 4;  // third and fourth capability words, reserved
-  if (plan.dxgi == 0) return cursor;
-  Put32(cursor, plan.dxgi);
-  Put32(cursor, volume ? kDimensionTexture3D : kDimensionTexture2D);
-  Put32(cursor, texture.cube ? kMiscTextureCube : 0);
-  Put32(cursor, 1);  // array size: one texture (one cube)
-  Put32(cursor, plan.premultiplied ? kAlphaModePremultiplied : 0);
-  return cursor;
+  DdsHeaderFields header;
+  header.flags = kDdsdCaps | kDdsdHeight | kDdsdWidth | kDdsdPixelFormat | (blocks ? kDdsdLinearSize : kDdsdPitch) |
+                 (levels > 1 ? kDdsdMipMapCount : 0) | (volume ? kDdsdDepth : 0);
+  header.height = texture.height;
+  header.width = texture.width;
+  header.pitchOrLinearSize = static_cast<std::uint32_t>(blocks ? top.rowBytes * top.rows : top.rowBytes);
+  header.depth = volume ? texture.depth : 0;
+  header.mipMapCount = levels;
+  header.pixelFormat = plan.pixelFormat;
+  header.caps = kDdsCapsTexture | (levels > 1 ? kDdsCapsComplex | kDdsCapsMipMap : 0) |
+                (texture.cube || volume ? kDdsCapsComplex : 0);
+  header.caps2 = texture.cube ? kDdsCaps2CubeMap | kDdsCaps2AllFaces : volume ? kDdsCaps2Volume : 0;
+  WriteDdsHeader(header, out);
+  if (plan.dxgi == 0) return out + kDdsHeaderEnd;
+  // Array size 1: one texture (one cube).
+  WriteDdsDx10Header({plan.dxgi, volume ? kDx10Texture3d : kDx10Texture2d, texture.cube ? kDx10MiscCube : 0, 1,
+                      plan.premultiplied ? kDx10AlphaModePremultiplied : 0},
+                     out);
+  return out + kDdsDx10HeaderEnd;
 }
 
 // The header bytes and the ranges of the levels' rows; may throw std::bad_alloc.
 void PutPieces(const DdsTexture& texture, const FilePlan& plan, DdsPieces* pieces) {
   const bool palette = (plan.pixelFormat.flags & kDdpfPaletteIndexed8) != 0;
   std::vector<std::uint8_t>& headers = pieces->headers;
-  headers.assign(4 + kHeaderSize + (plan.dxgi != 0 ? kDx10HeaderSize : 0) + (palette ? kPaletteBytes : 0), 0);
+  headers.assign((plan.dxgi != 0 ? kDdsDx10HeaderEnd : kDdsHeaderEnd) + (palette ? kPaletteBytes : 0), 0);
   std::uint8_t* cursor = PutHeaders(headers.data(), texture, plan);
   if (palette) {
     if (texture.palette != nullptr)

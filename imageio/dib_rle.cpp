@@ -21,13 +21,13 @@ struct RleCursor {
 
 // Pixel k of a run of one packed byte: RLE8 repeats the byte, RLE4 alternates its high and low nibble.
 std::uint8_t RunPixel(DibRleKind kind, std::uint8_t packed, std::uint32_t k) {
-  if (kind == DibRleKind::Rle8) return packed;
+  if (kind == DibRleKind::kRle8) return packed;
   return (k % 2 == 0) ? static_cast<std::uint8_t>(packed >> 4) : static_cast<std::uint8_t>(packed & 0x0F);
 }
 
 // Pixel k of a literal run: RLE8 takes byte k, RLE4 nibble k (high nibble first).
 std::uint8_t LiteralPixel(DibRleKind kind, const std::uint8_t* bytes, std::uint32_t k) {
-  return kind == DibRleKind::Rle8 ? bytes[k] : RunPixel(kind, bytes[k / 2], k);
+  return kind == DibRleKind::kRle8 ? bytes[k] : RunPixel(kind, bytes[k / 2], k);
 }
 
 constexpr std::uint8_t kEscapeEndOfLine = 0;
@@ -59,7 +59,7 @@ void DecodeDibRle(DibRleKind kind, const std::uint8_t* src, std::size_t srcSize,
       cursor.row -= src[at + 1];
       at += 2;
     } else {  // absolute run of `second` literal pixels, padded to an even byte count
-      const std::size_t literalBytes = (kind == DibRleKind::Rle8) ? second : (second + 1u) / 2u;
+      const std::size_t literalBytes = (kind == DibRleKind::kRle8) ? second : (second + 1u) / 2u;
       if (srcSize - at < literalBytes) return;
       for (std::uint32_t k = 0; k < second; ++k) cursor.Put(LiteralPixel(kind, src + at, k));
       at += literalBytes;

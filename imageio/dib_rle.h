@@ -6,7 +6,7 @@
 
 namespace imageio {
 
-enum class DibRleKind { Rle8, Rle4 };
+enum class DibRleKind { kRle8, kRle4 };
 
 // Decodes the stream src[0 .. srcSize-1] into `rows` output rows of rowBytes bytes each, `pitch`
 // apart, starting with the bottom row (run-length bitmaps are always stored bottom-up). The

@@ -33,7 +33,7 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
   if (const HRESULT hr = CheckImageLimits(container, width, height, bytes); FAILED(hr)) return hr;
   SetRectangle(image, width, height, pitch);
   const std::size_t count = bytes == 0 ? 1 : static_cast<std::size_t>(bytes);
-  image.pixels = static_cast<std::uint8_t*>(fill == PixelFill::Zero ? std::calloc(count, 1) : std::malloc(count));
+  image.pixels = static_cast<std::uint8_t*>(fill == PixelFill::kZero ? std::calloc(count, 1) : std::malloc(count));
   if (image.pixels == nullptr)
     return base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for %llu bytes of pixels",
                       container, static_cast<unsigned long long>(bytes));

@@ -27,14 +27,14 @@ std::optional<std::uint32_t> CheckedPitch(std::uint64_t rowBytes, std::uint32_t 
 
 // What a new pixel buffer holds: whatever the allocator left, or zeros. Zeros come from fresh
 // pages where the buffer is large, so a decoder that writes only part of it pays only for that.
-enum class PixelFill { Unset, Zero };
+enum class PixelFill { kUnset, kZero };
 
 // Sets the rectangle (0, 0, width, height) and pitch, then allocates pitch x height bytes as
 // the record's owned pixels (std::malloc, freed by the record). E_FAIL when the image is above
 // the limits (CheckImageLimits), E_OUTOFMEMORY when the allocation fails; either records its
 // reason under the container's name ("PNG").
 HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
-                       const char* container, PixelFill fill = PixelFill::Unset);
+                       const char* container, PixelFill fill = PixelFill::kUnset);
 
 // Allocates the record's owned 256-entry palette with every entry opaque white (0xFF bytes).
 HRESULT AllocateWhitePalette(LoadedImage& image, const char* container);

@@ -57,9 +57,12 @@ std::string RandomName(const std::string& folder) {
   return name;
 }
 
-// A new temporary file in the output's folder, listed as pending; its descriptor, or -1 with
-// errno set. Whatever may throw happens before the file exists.
-int CreateTemporary(const std::string& path, std::string* temporary) {
+// Lists a new random name in the output's folder as pending and calls make(name), which returns a
+// result >= 0 or -1 with errno set; tries other names while make reports EEXIST. Returns make's
+// result with *temporary naming what it made (unlisted again on failure). Whatever may throw
+// happens before make runs.
+template <typename Make>
+int MakeUnderNewName(const std::string& path, std::string* temporary, Make make) {
   PendingTemporaries& pending = Pending();
   const std::string folder = Folder(path);
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
@@ -70,8 +73,8 @@ int CreateTemporary(const std::string& path, std::string* temporary) {
       return -1;
     }
     const auto listed = pending.names.insert(*temporary).first;
-    const int fd = open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    const int result = make(*temporary);
+    if (result >= 0) return result;
     const int error = errno;
     pending.names.erase(listed);
     if (error != EEXIST) {
@@ -81,6 +84,40 @@ int CreateTemporary(const std::string& path, std::string* temporary) {
   }
   errno = EEXIST;
   return -1;
+}
+
+// A new temporary file in the output's folder, listed as pending; its descriptor, or -1 with
+// errno set.
+int CreateTemporary(const std::string& path, std::string* temporary) {
+  return MakeUnderNewName(path, temporary, [](const std::string& name) {
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  });
+}
+
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A file without a name in the output's folder (O_TMPFILE), which nothing can leave behind, not
+// even a kill: it gets a name only when it is complete. -1 where the file system or the kernel
+// cannot make one, or where /proc (through which it is named later) is not there.
+int CreateUnnamed(const std::string& path) {
+  if (Pending().closed) return -1;  // read without the lock: CreateTemporary refuses properly
+  const std::string folder = Folder(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the unnamed file a pending temporary name beside the output; 0 or errno.
+int NameUnnamed(int fd, const std::string& path, std::string* temporary) {
+  const std::string source = DescriptorPath(fd);
+  const int result = MakeUnderNewName(path, temporary, [&](const std::string& name) {
+    return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
+  return result < 0 ? errno : 0;
 }
 
 void Forget(const std::string& temporary) {
@@ -172,7 +209,13 @@ std::string AtomicFile::Open(const std::string& path) {
     Destination destination;
     if (const int error = ChooseDestination(path, &destination); error != 0) return Fail(error);
     writeThrough_ = destination.writeThrough;
-    fd_ = writeThrough_ ? OpenThrough(destination) : CreateTemporary(destination.path, &temporary_);
+    if (writeThrough_) {
+      fd_ = OpenThrough(destination);
+    } else {
+      fd_ = CreateUnnamed(destination.path);
+      unnamed_ = fd_ >= 0;
+      if (!unnamed_) fd_ = CreateTemporary(destination.path, &temporary_);
+    }
     path_ = std::move(destination.path);
   } catch (const std::bad_alloc&) {  // a name or its place in the list: no file was created
     return Fail(ENOMEM);
@@ -191,6 +234,10 @@ std::string AtomicFile::Append(std::span<const std::uint8_t> bytes) {
 
 std::string AtomicFile::Commit() {
   if (fd_ < 0) return Fail(error_ != 0 ? error_ : EBADF);
+  if (unnamed_) {
+    if (const int error = NameUnnamed(fd_, path_, &temporary_); error != 0) return Fail(error);
+    unnamed_ = false;
+  }
   const int fd = std::exchange(fd_, -1);
   if (close(fd) != 0) return Fail(errno);
   if (writeThrough_) return {};

@@ -1,13 +1,16 @@
 // Output files that appear complete or not at all, even when the process is stopped by a signal.
 //
-// A file is written under a short temporary name in its own folder (".plenvora-XXXXXX": any name
-// that is legal for the output leaves room for it), then renamed over the output, so readers never
-// see a partial file and a failed write leaves nothing behind. The temporary is created
+// A file is written without a name in its own folder (O_TMPFILE), so not even a kill leaves it
+// behind; once complete it is linked under a short temporary name (".plenvora-XXXXXX": any name
+// that is legal for the output leaves room for it) and renamed over the output, so readers never
+// see a partial file and a failed write leaves nothing behind. Where the file system cannot make
+// a file without a name, the temporary name is made at once instead. The temporary is created
 // exclusively (it never follows a link that is already there) with mode 0666 less the umask, or
 // with the mode of the file it replaces. An output that is not a regular file (a device, a FIFO,
 // a link to either) is never replaced: it is opened and written through, without the temporary.
-// A link to a regular file keeps the link: its target is replaced. Every temporary being written is listed, so a process
-// that is told to stop can remove them all before it ends (RemovePendingTemporaries).
+// A link to a regular file keeps the link: its target is replaced. Every temporary name is
+// listed, so a process that is told to stop can remove them all before it ends
+// (RemovePendingTemporaries).
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,7 @@ class AtomicFile {
   std::string path_, temporary_;
   int fd_ = -1;
   bool writeThrough_ = false;  // path_ is written in place, not replaced
+  bool unnamed_ = false;       // fd_ is a file without a name yet (O_TMPFILE); temporary_ is empty
   int error_ = 0;  // the first failure, or 0
 };
 

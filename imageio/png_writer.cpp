@@ -72,14 +72,14 @@ void SetCompression(png_structp png, PngCompression compression) {
 
 void WriteRows(PngWriteSession& s, const PngPixels& pixels, PngChannels channels, PngCompression compression) {
   png_set_write_fn(s.png, &s, AppendBytes, NoFlush);
-  const bool rgba = channels == PngChannels::Rgba;
+  const bool rgba = channels == PngChannels::kRgba;
   png_set_IHDR(s.png, s.info, pixels.width, pixels.height, 8, rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   SetCompression(s.png, compression);
   png_write_info(s.png, s.info);
-  png_set_bgr(s.png);                                     // our pixels hold blue first
-  if (!rgba) png_set_filler(s.png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of each pixel
-  for (std::uint32_t y = 0; y < pixels.height; ++y) png_write_row(s.png, pixels.bgra + std::size_t{y} * pixels.pitch);
+  if (pixels.order == PixelOrder::kBgra) png_set_bgr(s.png);  // blue first in memory, red first in the file
+  if (!rgba) png_set_filler(s.png, 0, PNG_FILLER_AFTER);      // drops the fourth byte of each pixel
+  for (std::uint32_t y = 0; y < pixels.height; ++y) png_write_row(s.png, pixels.bytes + std::size_t{y} * pixels.pitch);
   png_write_end(s.png, s.info);
 }
 

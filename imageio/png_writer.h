@@ -10,15 +10,22 @@
 
 namespace imageio {
 
-enum class PngChannels { Rgba, Rgb };
+enum class PngChannels { kRgba, kRgb };
 
-// Rows of A8R8G8B8 pixels (bytes blue, green, red, alpha; `pitch` bytes apart; the caller's
-// memory).
+// The order of a pixel's four bytes in memory.
+enum class PixelOrder {
+  kBgra,  // A8R8G8B8 memory: blue, green, red, alpha
+  kRgba,  // red, green, blue, alpha
+};
+
+// Rows of four-byte pixels (`pitch` bytes apart; the caller's memory). The writer takes them in
+// either order, so no caller swaps red and blue for it.
 struct PngPixels {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  const std::uint8_t* bgra = nullptr;
+  const std::uint8_t* bytes = nullptr;
   std::uint32_t pitch = 0;
+  PixelOrder order = PixelOrder::kBgra;
 };
 
 // How hard the writer compresses. Without a level, the fast setting: every row Paeth-filtered and

@@ -37,7 +37,7 @@ bool BoxConverter::SameSize() const {
 }
 
 bool BoxConverter::BothColorKind() const {
-  return srcCodec->valueKind == kValueKindColor && dstCodec->valueKind == kValueKindColor;
+  return srcCodec->valueKind == ValueKind::kUnorm && dstCodec->valueKind == ValueKind::kUnorm;
 }
 
 HRESULT BoxConverter::ConvertBox(PixelBox& dst, const PixelBox& src, FilterMode mode) {

@@ -41,8 +41,9 @@ HRESULT BoxConverter::CopyRaw() {
 HRESULT BoxConverter::CopyBlocks() {
   const PixelCodec& s = *srcCodec;
   const PixelCodec& d = *dstCodec;
-  if (!IsBlockCompressed(d.format)) return E_FAIL;  // pairs (YUV) go through ConvertSameSize
-  const BlockShape& block = BlockShapeOf(d.format);
+  const FormatDesc* row = FindAnyFormat(d.format);
+  if (row == nullptr || row->storage != FormatStorage::kBlock) return E_FAIL;  // pairs (YUV) go through ConvertSameSize
+  const BlockShape& block = row->block;
   if (!AlignedToBlocks(s, block) || !AlignedToBlocks(d, block)) return E_FAIL;
   const std::size_t blockRowBytes = std::size_t(d.width / block.width) * block.bytes;
   const std::uint8_t* srcSlice = s.bits + std::ptrdiff_t(s.top / block.height) * s.rowPitch +

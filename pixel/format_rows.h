@@ -1,11 +1,12 @@
-// The format rows as compile-time data: format_table.cpp serves them at run time, and the
-// codecs read their pixel sizes, classes and storage units from here, so no format is described
-// twice.
+// The format rows as compile-time data: format_table.cpp serves them at run time, and the codecs,
+// the containers (DDS pixel formats and DXGI numbers, KTX2 VkFormats and data format descriptors)
+// and the pipeline's block encoders read what they need from here, so no format is described twice.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
@@ -21,58 +22,113 @@ inline constexpr std::size_t kPipelineCount = 3;  // the rows after them, seen b
 inline constexpr std::size_t kEndRow = kListedCount + kPipelineCount;
 
 using enum FormatStorage;
+using enum ValueKind;
+using enum DfdModel;
+using enum bcn::Format;
 
 // The table name and the platform constant of a format, from one spelling.
 #define NAMED(name) #name, D3DFMT_##name
 
-// The one-channel and two-channel blocks of the BCn encoder.
-inline constexpr BlockShape kBc4Block = {4, 4, bcn::BlockBytes(bcn::Format::kBC4)};
-inline constexpr BlockShape kBc5Block = {4, 4, bcn::BlockBytes(bcn::Format::kBC5)};
+// The storage units: one pixel of 1 to 4 bytes, a pair, the legacy codec's and the BCn encoder's blocks.
+inline constexpr BlockShape kPixel1 = {1, 1, 1}, kPixel2 = {1, 1, 2}, kPixel3 = {1, 1, 3}, kPixel4 = {1, 1, 4};
+inline constexpr BlockShape kPairUnit = {2, 1, 4};
+inline constexpr BlockShape kDxtColorBlock = {4, 4, dxt::kColorBlockBytes};
+inline constexpr BlockShape kDxtAlphaBlock = {4, 4, dxt::kAlphaBlockBytes};
+inline constexpr BlockShape kBc4Block = {4, 4, bcn::BlockBytes(kBC4)};
+inline constexpr BlockShape kBc5Block = {4, 4, bcn::BlockBytes(kBC5)};
+
+// Container numbers and descriptor facts, for the rows' second lines.
+inline constexpr FormatNumbers kNoNumbers = {};
+inline constexpr DfdFacts kNoDfd = {};
+inline constexpr DfdFacts kRgbsdaDfd = {kRgbsda};  // samples from the channel layout
+inline constexpr std::optional<BcnFormats> kNoBcn = std::nullopt;
+// Channel ids of the data format descriptor: colour (or red), green (BC1: colour with alpha), alpha.
+inline constexpr std::uint8_t kChannel0 = 0, kChannel1 = 1, kChannelAlpha = 15;
 
 // The order matters: it is the last tie-break of ChooseFormat.
 // Luminance rows state luminance as equal R/G/B; bump rows put Q/W/V/U in A/R/G/B. bpp is the
-// legacy figure, which the format distance compares: 16 also for the DXT rows, whose blocks
-// hold 4 (DXT1) or 8 bits a pixel. The DXT block sizes are those the block codec writes.
+// legacy figure, which the format distance compares: 16 also for the FourCC rows, whose blocks
+// hold 4 (DXT1) or 8 bits a pixel. The DXT block sizes are those the legacy block codec writes.
 // The pipeline rows follow the legacy ones: never substituted, never searched, and their block
 // sizes are those the BCn encoder writes.
+// Second line of each row: the DXGI numbers of a DX10 DDS header and the VkFormats of a KTX2 file
+// (plain, _SRGB; 0 where none), whose channel order is the container's name for the same memory:
+// A8R8G8B8 is B8G8R8A8, luminance reads as red (and its alpha as green), the bump channels U, V, W,
+// Q as R, G, B, A of the signed formats. Formats the containers name only as a video layout or with
+// a padding channel have none there. Then the data format descriptor facts, the BCn encoder of a
+// block row, and whether colour is premultiplied by alpha.
 // clang-format off
 inline constexpr std::array<FormatDesc, kEndRow + 1> kFormats = {{
-    // name            class            bpp L  A  R   G   B   subst  search storage block                     whole lock
-    {NAMED(R8G8B8),    kClassColor,     24, 0, 0, 8,  8,  8,  false, true,  Packed, {1, 1, 3},                false},
-    {NAMED(A8R8G8B8),  kClassColor,     32, 0, 8, 8,  8,  8,  true,  true,  Packed, {1, 1, 4},                false},
-    {NAMED(X8R8G8B8),  kClassColor,     32, 0, 0, 8,  8,  8,  true,  true,  Packed, {1, 1, 4},                false},
-    {NAMED(R5G6B5),    kClassColor,     16, 0, 0, 5,  6,  5,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(X1R5G5B5),  kClassColor,     16, 0, 0, 5,  5,  5,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(A8P8),      kClassPalette,   16, 0, 8, 8,  8,  8,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(P8),        kClassPalette,   8,  0, 8, 8,  8,  8,  true,  true,  Packed, {1, 1, 1},                false},
-    {NAMED(A1R5G5B5),  kClassColor,     16, 0, 1, 5,  5,  5,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(A4R4G4B4),  kClassColor,     16, 0, 4, 4,  4,  4,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(R3G3B2),    kClassColor,     8,  0, 0, 3,  3,  2,  true,  true,  Packed, {1, 1, 1},                false},
-    {NAMED(A8),        kClassColor,     8,  0, 8, 0,  0,  0,  true,  true,  Packed, {1, 1, 1},                false},
-    {NAMED(A8R3G3B2),  kClassColor,     16, 0, 8, 3,  3,  2,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(X4R4G4B4),  kClassColor,     16, 0, 0, 4,  4,  4,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(L8),        kClassLuminance, 8,  0, 0, 8,  8,  8,  true,  true,  Packed, {1, 1, 1},                false},
-    {NAMED(A8L8),      kClassLuminance, 16, 0, 8, 8,  8,  8,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(A4L4),      kClassLuminance, 8,  0, 4, 4,  4,  4,  true,  true,  Packed, {1, 1, 1},                false},
-    {NAMED(V8U8),      kClassBump,      16, 0, 0, 0,  8,  8,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(L6V5U5),    kClassBump,      16, 6, 0, 0,  5,  5,  true,  true,  Packed, {1, 1, 2},                false},
-    {NAMED(X8L8V8U8),  kClassBump,      32, 8, 0, 0,  8,  8,  true,  true,  Packed, {1, 1, 4},                false},
-    {NAMED(Q8W8V8U8),  kClassBump,      32, 0, 8, 8,  8,  8,  true,  true,  Packed, {1, 1, 4},                false},
-    {NAMED(V16U16),    kClassBump,      32, 0, 0, 0,  16, 16, true,  true,  Packed, {1, 1, 4},                false},
-    {NAMED(W11V11U10), kClassBump,      32, 0, 0, 11, 11, 10, true,  true,  Packed, {1, 1, 4},                false},
-    {NAMED(UYVY),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  Pair,   {2, 1, 4},                true},
-    {NAMED(YUY2),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  Pair,   {2, 1, 4},                true},
-    {NAMED(DXT1),      kClassColor,     16, 0, 1, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kColorBlockBytes}, true},
-    {NAMED(DXT2),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
-    {NAMED(DXT3),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
-    {NAMED(DXT4),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
-    {NAMED(DXT5),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  Block,  {4, 4, dxt::kAlphaBlockBytes}, true},
+    // name            class            bpp L  A  R   G   B   subst  search storage block           whole  values
+    //                 DXGI        VkFormat          descriptor                            BCn encoder              premultiplied
+    {NAMED(R8G8B8),    kClassColor,     24, 0, 0, 8,  8,  8,  false, true,  kPacked, kPixel3,        false, kUnorm,
+                       kNoNumbers, {30, 36},         kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(A8R8G8B8),  kClassColor,     32, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel4,        false, kUnorm,
+                       {87, 91},   {44, 50},         kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(X8R8G8B8),  kClassColor,     32, 0, 0, 8,  8,  8,  true,  true,  kPacked, kPixel4,        false, kUnorm,
+                       {88, 93},   kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(R5G6B5),    kClassColor,     16, 0, 0, 5,  6,  5,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       {85, 0},    {4, 0},           kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(X1R5G5B5),  kClassColor,     16, 0, 0, 5,  5,  5,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(A8P8),      kClassPalette,   16, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(P8),        kClassPalette,   8,  0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel1,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(A1R5G5B5),  kClassColor,     16, 0, 1, 5,  5,  5,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       {86, 0},    {8, 0},           kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(A4R4G4B4),  kClassColor,     16, 0, 4, 4,  4,  4,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       {115, 0},   {1000340000, 0},  kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(R3G3B2),    kClassColor,     8,  0, 0, 3,  3,  2,  true,  true,  kPacked, kPixel1,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(A8),        kClassColor,     8,  0, 8, 0,  0,  0,  true,  true,  kPacked, kPixel1,        false, kUnorm,
+                       {65, 0},    {1000470001, 0},  kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(A8R3G3B2),  kClassColor,     16, 0, 8, 3,  3,  2,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(X4R4G4B4),  kClassColor,     16, 0, 0, 4,  4,  4,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(L8),        kClassLuminance, 8,  0, 0, 8,  8,  8,  true,  true,  kPacked, kPixel1,        false, kUnorm,
+                       {61, 0},    {9, 0},           kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(A8L8),      kClassLuminance, 16, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel2,        false, kUnorm,
+                       {49, 0},    {16, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(A4L4),      kClassLuminance, 8,  0, 4, 4,  4,  4,  true,  true,  kPacked, kPixel1,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(V8U8),      kClassBump,      16, 0, 0, 0,  8,  8,  true,  true,  kPacked, kPixel2,        false, kSnorm,
+                       {51, 0},    {17, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(L6V5U5),    kClassBump,      16, 6, 0, 0,  5,  5,  true,  true,  kPacked, kPixel2,        false, kSnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(X8L8V8U8),  kClassBump,      32, 8, 0, 0,  8,  8,  true,  true,  kPacked, kPixel4,        false, kSnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(Q8W8V8U8),  kClassBump,      32, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel4,        false, kSnorm,
+                       {31, 0},    {38, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(V16U16),    kClassBump,      32, 0, 0, 0,  16, 16, true,  true,  kPacked, kPixel4,        false, kSnorm,
+                       {37, 0},    {78, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+    {NAMED(W11V11U10), kClassBump,      32, 0, 0, 11, 11, 10, true,  true,  kPacked, kPixel4,        false, kSnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(UYVY),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  kPair,   kPairUnit,      true,  kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(YUY2),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  kPair,   kPairUnit,      true,  kUnorm,
+                       {107, 0},   kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+    {NAMED(DXT1),      kClassColor,     16, 0, 1, 5,  6,  5,  false, true,  kBlock,  kDxtColorBlock, true,  kUnorm,
+                       {71, 72},   {133, 134},       {kBc1a, 1, {kChannel1}},              BcnFormats{kBC1, kBC1a}, false},
+    {NAMED(DXT2),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
+                       {74, 75},   {135, 136},       {kBc2, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC2, kBC2},  true},
+    {NAMED(DXT3),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
+                       {74, 75},   {135, 136},       {kBc2, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC2, kBC2},  false},
+    {NAMED(DXT4),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
+                       {77, 78},   {137, 138},       {kBc3, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC3, kBC3},  true},
+    {NAMED(DXT5),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
+                       {77, 78},   {137, 138},       {kBc3, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC3, kBC3},  false},
     // Pipeline rows.
-    {"A8B8G8R8", kFormatA8B8G8R8, kClassColor, 32, 0, 8, 8, 8, 8, false, false, Packed, {1, 1, 4},  false},
-    {"ATI1",     kFormatAti1,     kClassColor, 16, 0, 0, 8, 0, 0, false, false, Block,  kBc4Block,  true},
-    {"ATI2",     kFormatAti2,     kClassColor, 16, 0, 0, 8, 8, 0, false, false, Block,  kBc5Block,  true},
+    {"A8B8G8R8", kFormatA8B8G8R8, kClassColor, 32, 0, 8, 8, 8, 8, false, false, kPacked, kPixel4,  false, kUnorm,
+                       {28, 29},   {37, 43},         kRgbsdaDfd,                           kNoBcn,                  false},
+    {"ATI1",     kFormatAti1,     kClassColor, 16, 0, 0, 8, 0, 0, false, false, kBlock,  kBc4Block, true,  kUnorm,
+                       {80, 0},    {139, 0},         {kBc4, 1, {kChannel0}},               BcnFormats{kBC4, kBC4},  false},
+    {"ATI2",     kFormatAti2,     kClassColor, 16, 0, 0, 8, 8, 0, false, false, kBlock,  kBc5Block, true,  kUnorm,
+                       {83, 0},    {141, 0},         {kBc5, 2, {kChannel0, kChannel1}},    BcnFormats{kBC5, kBC5},  false},
     // End row: what an unlisted format reads as; outside the searched range.
-    {"", 0,            kClassColor,     32, 0, 8, 8,  8,  8,  false, false, Packed, {1, 1, 4},                false},
+    {"", 0,            kClassColor,     32, 0, 8, 8,  8,  8,  false, false, kPacked, kPixel4,        false, kUnorm,
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
 }};
 // clang-format on
 

@@ -1,8 +1,7 @@
-// The pixel format table, format lookup, naming, storage sizes and the closest-format choice.
+// The pixel format table, format lookup, naming, container numbers and the closest-format choice.
 #include "pixel/format_table.h"
 
 #include <cstddef>
-#include <limits>
 
 #include "pixel/format_rows.h"
 
@@ -26,6 +25,18 @@ std::uint32_t ChannelPenalty(std::uint32_t wanted, std::uint32_t candidate) {
   if (candidate > wanted) return wanted == 0 ? 256u : candidate - wanted;
   if (candidate < wanted) return candidate == 0 ? 0x1000000u : (wanted - candidate) * 65536u;
   return 0;
+}
+
+// The first straight row whose numbers of a container (dxgi or vk) include `number`.
+std::optional<NumberedFormat> FindByNumber(std::uint32_t number, FormatNumbers FormatDesc::*numbers) {
+  if (number == 0) return std::nullopt;
+  for (std::size_t i = 0; i < kEndRow; ++i) {
+    const FormatDesc& row = kFormats[i];
+    if (row.premultiplied) continue;
+    if ((row.*numbers).plain == number) return NumberedFormat{&row, false};
+    if ((row.*numbers).srgb == number) return NumberedFormat{&row, true};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -85,21 +96,7 @@ const FormatDesc* FindAnyFormat(std::uint32_t code) {
 const FormatDesc* AllFormatsBegin() { return kFormats.data(); }
 const FormatDesc* AllFormatsEnd() { return kFormats.data() + kEndRow; }
 
-std::uint64_t StorageRowBytes(const FormatDesc& row, std::uint32_t width) {
-  const BlockShape& unit = row.block;
-  return (std::uint64_t{width} + unit.width - 1) / unit.width * unit.bytes;
-}
-
-std::uint32_t StorageRows(const FormatDesc& row, std::uint32_t height) {
-  const BlockShape& unit = row.block;
-  return static_cast<std::uint32_t>((std::uint64_t{height} + unit.height - 1) / unit.height);
-}
-
-std::optional<std::uint64_t> StorageSliceBytes(const FormatDesc& row, std::uint32_t width, std::uint32_t height) {
-  const std::uint64_t rowBytes = StorageRowBytes(row, width);
-  const std::uint64_t rows = StorageRows(row, height);
-  if (rows != 0 && rowBytes > std::numeric_limits<std::uint64_t>::max() / rows) return std::nullopt;
-  return rowBytes * rows;
-}
+std::optional<NumberedFormat> FindFormatByDxgi(std::uint32_t dxgi) { return FindByNumber(dxgi, &FormatDesc::dxgi); }
+std::optional<NumberedFormat> FindFormatByVk(std::uint32_t vk) { return FindByNumber(vk, &FormatDesc::vk); }
 
 }  // namespace pixel

@@ -1,13 +1,16 @@
 // The pixel format table: the one place that knows what a format is made of, how its pixels sit
-// in memory and what it is called.
+// in memory, what it is called and how containers and block encoders name it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 
 #include "api/d3d8.h"
+#include "bcn/bcn.h"
 
 namespace pixel {
 
@@ -15,16 +18,64 @@ enum FormatClass : std::uint32_t { kClassColor = 0, kClassPalette = 1, kClassLum
 
 // How a format's pixels are grouped in memory.
 enum class FormatStorage : std::uint8_t {
-  Packed,  // one pixel per unit
-  Pair,    // two pixels sharing their colour difference samples (UYVY, YUY2)
-  Block,   // 4x4 pixels compressed together (DXT1 to DXT5)
+  kPacked,  // one pixel per unit
+  kPair,    // two pixels sharing their colour difference samples (UYVY, YUY2)
+  kBlock,   // a block of pixels compressed together (DXT1 to DXT5, the BCn rows)
 };
 
-// The storage unit: pixels across, pixel rows down, and its bytes.
+// The storage unit: pixels across, pixel rows down, and its bytes. Units of up to 12 x 12 pixels
+// and of any byte count fit every helper below.
 struct BlockShape {
   std::uint32_t width;
   std::uint32_t height;
   std::uint32_t bytes;
+};
+
+// What a format's values are. The conversions refuse to mix kinds (a codec's valueKind).
+enum class ValueKind : std::uint8_t {
+  kUnorm = 1,  // unsigned data from 0 to 1: colour, alpha, luminance, palette colours
+  kSnorm = 3,  // signed data from -1 to 1: the bump formats' vectors (their luminance stays 0 to 1)
+  kUfloat,     // floating point that cannot go below 0
+  kSfloat,     // signed floating point
+};
+
+// The numbers a container names a format by: the plain number (UNORM, SNORM for signed rows) and
+// the _SRGB twin that marks sRGB-encoded colour; 0 where there is none.
+struct FormatNumbers {
+  std::uint32_t plain = 0;
+  std::uint32_t srgb = 0;
+};
+
+// Colour models of the Khronos data format descriptor (the DFD of a KTX2 file).
+enum class DfdModel : std::uint8_t {
+  kNoDescriptor = 0,  // the format has no VkFormat, so no descriptor
+  kRgbsda = 1,
+  kBc1a = 128,
+  kBc2 = 129,
+  kBc3 = 130,
+  kBc4 = 131,
+  kBc5 = 132,
+  kBc6h = 133,
+  kBc7 = 134,
+  kAstc = 162,
+};
+
+// What a format's descriptor says beyond its channel layout. Packed rows take one sample per
+// channel of their plain layout (pixel/plain_layouts.h), lowest bits first, with the channel ids
+// red 0, green 1, blue 2, alpha 15 (a luminance row's alpha is green, 1); a block row lists its
+// samples here, each of block bits / blockSamples bits, lowest first. Signedness and floating point
+// come from the row's value kind.
+struct DfdFacts {
+  DfdModel model = DfdModel::kNoDescriptor;
+  std::uint8_t blockSamples = 0;
+  std::array<std::uint8_t, 2> channels = {};  // the block samples' channel ids
+};
+
+// The BCn encoder formats of a block row (bcn/): one for surfaces whose alpha is 1 everywhere and
+// one for surfaces with alpha below 1 (DXT1 keeps 1-bit alpha: BC1a).
+struct BcnFormats {
+  bcn::Format opaque;
+  bcn::Format translucent;
 };
 
 struct FormatDesc {
@@ -44,6 +95,12 @@ struct FormatDesc {
   // Lock the whole surface, never a rectangle: the codec addresses whole pairs or blocks in
   // surface coordinates, and a lock cannot start inside a unit.
   bool locksWholeSurface;
+  ValueKind valueKind;
+  FormatNumbers dxgi;  // DXGI_FORMAT of a DX10 DDS header
+  FormatNumbers vk;    // VkFormat of a KTX2 file
+  DfdFacts dfd;
+  std::optional<BcnFormats> bcn;  // block rows the pipeline compresses with the BCn encoder
+  bool premultiplied;             // the format holds colour multiplied by alpha (DXT2, DXT4)
 };
 
 inline constexpr std::uint32_t FORMATDIST_REJECT = 0xFFFFFFFFu;
@@ -76,17 +133,41 @@ const FormatDesc* FindAnyFormat(std::uint32_t code);
 const FormatDesc* AllFormatsBegin();
 const FormatDesc* AllFormatsEnd();
 
-// Bytes of one storage row of `width` pixels, whole units, no padding (at most 2^36: no overflow).
-std::uint64_t StorageRowBytes(const FormatDesc& row, std::uint32_t width);
+// The row a container number names, and whether it was the _SRGB twin.
+struct NumberedFormat {
+  const FormatDesc* row;
+  bool srgb;
+};
+// The row whose DXGI number (plain or _SRGB) this is, or nullopt. Premultiplied rows share the
+// numbers of their straight twins (DXT2 those of DXT3, DXT4 those of DXT5; a DX10 header says
+// premultiplied apart): a number gives the straight row.
+std::optional<NumberedFormat> FindFormatByDxgi(std::uint32_t dxgi);
+// The same for a VkFormat.
+std::optional<NumberedFormat> FindFormatByVk(std::uint32_t vk);
+
+// Bytes of one storage row of `width` pixels, whole units, no padding (below 2^37: no overflow).
+constexpr std::uint64_t StorageRowBytes(const FormatDesc& row, std::uint32_t width) {
+  const BlockShape& unit = row.block;
+  return (std::uint64_t{width} + unit.width - 1) / unit.width * unit.bytes;
+}
 // Storage rows of `height` pixel rows (rows of blocks for block formats).
-std::uint32_t StorageRows(const FormatDesc& row, std::uint32_t height);
+constexpr std::uint32_t StorageRows(const FormatDesc& row, std::uint32_t height) {
+  const BlockShape& unit = row.block;
+  return static_cast<std::uint32_t>((std::uint64_t{height} + unit.height - 1) / unit.height);
+}
 // StorageRowBytes x StorageRows of a width x height slice, or nullopt when it exceeds 64 bits.
-std::optional<std::uint64_t> StorageSliceBytes(const FormatDesc& row, std::uint32_t width, std::uint32_t height);
+constexpr std::optional<std::uint64_t> StorageSliceBytes(const FormatDesc& row, std::uint32_t width,
+                                                         std::uint32_t height) {
+  const std::uint64_t rowBytes = StorageRowBytes(row, width);
+  const std::uint64_t rows = StorageRows(row, height);
+  if (rows != 0 && rowBytes > std::numeric_limits<std::uint64_t>::max() / rows) return std::nullopt;
+  return rowBytes * rows;
+}
 
 // Helpers over the legacy rows; an unlisted code answers as the end row does.
 inline const BlockShape& BlockShapeOf(std::uint32_t code) { return LookupFormat(code).block; }
 inline bool LocksWholeSurface(std::uint32_t code) { return LookupFormat(code).locksWholeSurface; }
-inline bool IsBlockCompressed(std::uint32_t code) { return LookupFormat(code).storage == FormatStorage::Block; }
+inline bool IsBlockCompressed(std::uint32_t code) { return LookupFormat(code).storage == FormatStorage::kBlock; }
 inline std::uint64_t StorageRowBytes(std::uint32_t code, std::uint32_t width) {
   return StorageRowBytes(LookupFormat(code), width);
 }

@@ -23,6 +23,22 @@ struct PixelBox {
   const PALETTEENTRY* palette = nullptr;  // 256 entries or null
 };
 
+// A box over a whole surface of width x height pixels and `depth` slices, `slicePitch` bytes apart
+// (0 for one slice), in memory that stays the caller's: the extent and the work box are the whole
+// surface. A narrower work box, the colour key, the palette and dither are set on the result.
+constexpr PixelBox SurfaceBox(void* bits, std::uint32_t format, std::uint32_t rowPitch, std::uint32_t width,
+                              std::uint32_t height, std::uint32_t depth = 1, std::uint32_t slicePitch = 0) {
+  PixelBox box;
+  box.bits = bits;
+  box.format = format;
+  box.rowPitch = rowPitch;
+  box.slicePitch = slicePitch;
+  box.extentRight = box.right = width;
+  box.extentBottom = box.bottom = height;
+  box.extentBack = box.back = depth;
+  return box;
+}
+
 class PixelCodec;
 
 // Turns every pixel of the row that equals the codec's key in all four channels into

@@ -32,10 +32,10 @@ ColorValue KeyToColor(std::uint32_t key) {
 
 PixelCodec::PixelCodec(const PixelBox& box, std::uint32_t bitsPerPixel, CodecMode mode)
     : format(box.format),
-      valueKind(mode == CodecMode::Signed ? kValueKindSigned : kValueKindColor),
+      valueKind(mode == CodecMode::kSigned ? ValueKind::kSnorm : ValueKind::kUnorm),
       plainLayout(bitsPerPixel != 0),
       colorKeyed(box.colorKey != 0),
-      hasPalette(mode == CodecMode::Palette),
+      hasPalette(mode == CodecMode::kPalette),
       bits(static_cast<std::uint8_t*>(box.bits)),
       colorKey(KeyToColor(box.colorKey)),
       ditherTable(box.dither & FilterDither ? OrderedDitherOffsets : PlainDitherOffsets),

@@ -6,14 +6,13 @@
 #include <memory>
 
 #include "pixel/color_value.h"
+#include "pixel/format_table.h"
 #include "pixel/pixel_box.h"
 
 namespace pixel {
 
-enum class CodecMode : std::uint32_t { Color = 1, Palette = 2, Signed = 3 };
-
-inline constexpr std::uint32_t kValueKindColor = 1;
-inline constexpr std::uint32_t kValueKindSigned = 3;
+// How a codec is built: unsigned colour data, colours from a palette, or signed data.
+enum class CodecMode : std::uint32_t { kColor = 1, kPalette = 2, kSigned = 3 };
 
 // Dither offsets, 4 rows x 8 floats; a row is picked by (y & 3) * 8 + (z & 3), a pixel by x & 3.
 extern const float PlainDitherOffsets[32];
@@ -33,10 +32,10 @@ class PixelCodec {
   virtual void EncodeRow(std::uint32_t y, std::uint32_t z, const ColorValue* in);
 
   std::uint32_t format;
-  std::uint32_t valueKind;
-  bool plainLayout;  // a plain format: bits and work box start at the box's first pixel
-  bool colorKeyed;   // the box's colour key is not 0
-  bool hasPalette;   // A8P8 or P8: palette holds the box's palette as ColorValues
+  ValueKind valueKind;  // kSnorm for a signed codec, else kUnorm
+  bool plainLayout;     // a plain format: bits and work box start at the box's first pixel
+  bool colorKeyed;      // the box's colour key is not 0
+  bool hasPalette;      // A8P8 or P8: palette holds the box's palette as ColorValues
   std::uint8_t* bits;
   ColorValue colorKey;
   const float* ditherTable;

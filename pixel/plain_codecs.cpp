@@ -81,7 +81,7 @@ class PackedCodec final : public PixelCodec {
   static constexpr std::uint32_t kBytes = kRow.bitsPerPixel / 8;
 
   explicit PackedCodec(const PixelBox& box)
-      : PixelCodec(box, kRow.bitsPerPixel, kBump ? CodecMode::Signed : CodecMode::Color) {}
+      : PixelCodec(box, kRow.bitsPerPixel, kBump ? CodecMode::kSigned : CodecMode::kColor) {}
 
   void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
     // Locals and restrict let the compiler see that the row does not overlap the codec's fields.
@@ -104,7 +104,7 @@ class PackedCodec final : public PixelCodec {
   }
 
   static ColorValue Decode(std::uint32_t p) {
-    if constexpr (L.kind == Kind::Luminance) {
+    if constexpr (L.kind == Kind::kLuminance) {
       const float lum = DecodeField<L.r>(p, 0);
       return ColorValue{lum, lum, lum, DecodeField<L.a>(p, L.fill.a)};
     } else {
@@ -114,7 +114,7 @@ class PackedCodec final : public PixelCodec {
   }
 
   static std::uint32_t Encode(const ColorValue& c, float d) {
-    if constexpr (L.kind == Kind::Luminance) {
+    if constexpr (L.kind == Kind::kLuminance) {
       return EncodeField<L.r>(Luminance(c), d) | EncodeField<L.a>(c.a, d);
     } else {
       return EncodeField<L.r>(c.r, d) | EncodeField<L.g>(c.g, d) | EncodeField<L.b>(c.b, d) | EncodeField<L.a>(c.a, d);
@@ -130,7 +130,7 @@ class PaletteCodec final : public PixelCodec {
   static constexpr std::uint32_t kBytes = kBits / 8;
 
  public:
-  explicit PaletteCodec(const PixelBox& box) : PixelCodec(box, kBits, CodecMode::Palette) {}
+  explicit PaletteCodec(const PixelBox& box) : PixelCodec(box, kBits, CodecMode::kPalette) {}
 
   void DecodeRow(std::uint32_t y, std::uint32_t z, ColorValue* out) override {
     const std::uint8_t* src = PlainRow(*this, y, z);
@@ -234,7 +234,18 @@ constexpr auto PackedMakers(std::index_sequence<I...>) {
 }
 
 constexpr auto kMakers = PackedMakers(std::make_index_sequence<plain_layouts::kLayouts.size()>());
-static_assert(kMakers.size() == 22, "22 plain formats");
+
+// Every packed row of the table, legacy or pipeline, has a maker.
+constexpr bool EveryPackedRowHasAMaker() {
+  for (const FormatDesc& row : format_rows::kFormats) {
+    if (row.storage != FormatStorage::kPacked || row.code == 0) continue;
+    bool found = false;
+    for (const MakerEntry& e : kMakers) found = found || e.code == row.code;
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(EveryPackedRowHasAMaker());
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Makers of the codecs of the 22 plain formats (colour, palette, luminance and bump).
+// Makers of the codecs of the plain formats: every packed row of the format table (colour, palette,
+// luminance and bump, and the pipeline's A8B8G8R8).
 #pragma once
 
 #include <cstddef>

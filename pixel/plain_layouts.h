@@ -25,8 +25,8 @@ struct Field {
 };
 
 enum class Kind : std::uint8_t {
-  Rgba,       // fields map to the slots r, g, b, a
-  Luminance,  // slot r's field is L: decoded into r, g, b, encoded from the pixel's luminance
+  kRgba,       // fields map to the slots r, g, b, a
+  kLuminance,  // slot r's field is L: decoded into r, g, b, encoded from the pixel's luminance
 };
 
 struct Layout {
@@ -69,30 +69,32 @@ inline constexpr ColorValue kOpaque{1, 1, 1, 1};    // missing colour 1 (A8), mi
 inline constexpr ColorValue kBumpFill{0, 0, 0, 1};  // missing W of a bump format 0, missing Q 1
 
 using enum Kind;
-// The palette formats A8P8 and P8 have their own codec (palette search) and are not listed.
+// Every packed row of the format table but the palette formats, which have their own codec
+// (palette search); the legacy rows first, then the pipeline's.
 // clang-format off
-inline constexpr std::array<Layout, 20> kLayouts = {{
-    //  code                 kind       r        g        b         a       fill       halvable
-    {D3DFMT_R8G8B8,     Rgba,      U8(16),  U8(8),   U8(0),   None(),  kOpaque,   false},
-    {D3DFMT_A8R8G8B8,   Rgba,      U8(16),  U8(8),   U8(0),   U8(24),  kOpaque,   true},
-    {D3DFMT_X8R8G8B8,   Rgba,      U8(16),  U8(8),   U8(0),   None(),  kOpaque,   true},
-    {D3DFMT_R5G6B5,     Rgba,      U5(11),  U6(5),   U5(0),   None(),  kOpaque,   true},
-    {D3DFMT_X1R5G5B5,   Rgba,      U5(10),  U5(5),   U5(0),   None(),  kOpaque,   true},
-    {D3DFMT_A1R5G5B5,   Rgba,      U5(10),  U5(5),   U5(0),   U1(15),  kOpaque,   true},
-    {D3DFMT_A4R4G4B4,   Rgba,      U4(8),   U4(4),   U4(0),   U4(12),  kOpaque,   true},
-    {D3DFMT_R3G3B2,     Rgba,      U3(5),   U3(2),   U2(0),   None(),  kOpaque,   true},
-    {D3DFMT_A8,         Rgba,      None(),  None(),  None(),  U8(0),   kOpaque,   true},
-    {D3DFMT_A8R3G3B2,   Rgba,      U3(5),   U3(2),   U2(0),   U8(8),   kOpaque,   true},
-    {D3DFMT_X4R4G4B4,   Rgba,      U4(8),   U4(4),   U4(0),   None(),  kOpaque,   true},
-    {D3DFMT_L8,         Luminance, U8(0),   None(),  None(),  None(),  kOpaque,   true},
-    {D3DFMT_A8L8,       Luminance, U8(0),   None(),  None(),  U8(8),   kOpaque,   true},
-    {D3DFMT_A4L4,       Luminance, U4(0),   None(),  None(),  U4(4),   kOpaque,   true},
-    {D3DFMT_V8U8,       Rgba,      S8(0),   S8(8),   None(),  None(),  kBumpFill, false},
-    {D3DFMT_L6V5U5,     Rgba,      S5(0),   S5(5),   None(),  U6(10),  kBumpFill, false},
-    {D3DFMT_X8L8V8U8,   Rgba,      S8(0),   S8(8),   None(),  U8(16),  kBumpFill, false},
-    {D3DFMT_Q8W8V8U8,   Rgba,      S8(0),   S8(8),   S8(16),  S8(24),  kBumpFill, false},
-    {D3DFMT_V16U16,     Rgba,      S16(0),  S16(16), None(),  None(),  kBumpFill, false},
-    {D3DFMT_W11V11U10,  Rgba,      S10(0),  S11(10), S11Even(21), None(), kBumpFill, false},
+inline constexpr std::array<Layout, 21> kLayouts = {{
+    // code              kind        r        g        b        a        fill       halvable
+    {D3DFMT_R8G8B8,     kRgba,      U8(16),  U8(8),   U8(0),   None(),  kOpaque,   false},
+    {D3DFMT_A8R8G8B8,   kRgba,      U8(16),  U8(8),   U8(0),   U8(24),  kOpaque,   true},
+    {D3DFMT_X8R8G8B8,   kRgba,      U8(16),  U8(8),   U8(0),   None(),  kOpaque,   true},
+    {D3DFMT_R5G6B5,     kRgba,      U5(11),  U6(5),   U5(0),   None(),  kOpaque,   true},
+    {D3DFMT_X1R5G5B5,   kRgba,      U5(10),  U5(5),   U5(0),   None(),  kOpaque,   true},
+    {D3DFMT_A1R5G5B5,   kRgba,      U5(10),  U5(5),   U5(0),   U1(15),  kOpaque,   true},
+    {D3DFMT_A4R4G4B4,   kRgba,      U4(8),   U4(4),   U4(0),   U4(12),  kOpaque,   true},
+    {D3DFMT_R3G3B2,     kRgba,      U3(5),   U3(2),   U2(0),   None(),  kOpaque,   true},
+    {D3DFMT_A8,         kRgba,      None(),  None(),  None(),  U8(0),   kOpaque,   true},
+    {D3DFMT_A8R3G3B2,   kRgba,      U3(5),   U3(2),   U2(0),   U8(8),   kOpaque,   true},
+    {D3DFMT_X4R4G4B4,   kRgba,      U4(8),   U4(4),   U4(0),   None(),  kOpaque,   true},
+    {D3DFMT_L8,         kLuminance, U8(0),   None(),  None(),  None(),  kOpaque,   true},
+    {D3DFMT_A8L8,       kLuminance, U8(0),   None(),  None(),  U8(8),   kOpaque,   true},
+    {D3DFMT_A4L4,       kLuminance, U4(0),   None(),  None(),  U4(4),   kOpaque,   true},
+    {D3DFMT_V8U8,       kRgba,      S8(0),   S8(8),   None(),  None(),  kBumpFill, false},
+    {D3DFMT_L6V5U5,     kRgba,      S5(0),   S5(5),   None(),  U6(10),  kBumpFill, false},
+    {D3DFMT_X8L8V8U8,   kRgba,      S8(0),   S8(8),   None(),  U8(16),  kBumpFill, false},
+    {D3DFMT_Q8W8V8U8,   kRgba,      S8(0),   S8(8),   S8(16),  S8(24),  kBumpFill, false},
+    {D3DFMT_V16U16,     kRgba,      S16(0),  S16(16), None(),  None(),  kBumpFill, false},
+    {D3DFMT_W11V11U10,  kRgba,      S10(0),  S11(10), S11Even(21), None(), kBumpFill, false},
+    {kFormatA8B8G8R8,   kRgba,      U8(0),   U8(8),   U8(16),  U8(24),  kOpaque,   false},
 }};
 // clang-format on
 
@@ -103,18 +105,10 @@ constexpr std::size_t IndexOf(std::uint32_t code) {
   return kLayouts.size();
 }
 
-// Layouts of the pipeline's packed rows, for file headers only: no codec is made from them, so the
-// loader's conversions know these formats no more than before.
-inline constexpr std::array<Layout, 1> kPipelineLayouts = {{
-    {kFormatA8B8G8R8, Rgba, U8(0), U8(8), U8(16), U8(24), kOpaque, false},
-}};
-
-// The layout of a packed row, legacy or pipeline, or null (palettes, pairs, blocks, unknown codes).
-constexpr const Layout* FindAnyLayout(std::uint32_t code) {
-  if (const std::size_t i = IndexOf(code); i < kLayouts.size()) return &kLayouts[i];
-  for (const Layout& layout : kPipelineLayouts)
-    if (layout.code == code) return &layout;
-  return nullptr;
+// The layout of a code's row, or null (palettes, pairs, blocks, unknown codes).
+constexpr const Layout* FindLayout(std::uint32_t code) {
+  const std::size_t i = IndexOf(code);
+  return i < kLayouts.size() ? &kLayouts[i] : nullptr;
 }
 
 }  // namespace plain_layouts

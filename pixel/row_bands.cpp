@@ -32,8 +32,8 @@ std::vector<std::uint32_t> BoxConverter::BandCuts() const {
     const unsigned threads = base::WorkerLimit();
     const std::uint64_t wanted = threads == 1 ? 1 : std::uint64_t(threads) * kBandsPerThread;
     const std::uint64_t bands = std::min(wanted, pixels / kMinBandPixels);
-    // A DXT codec's work box is in surface rows; its bands start where block rows do.
-    const std::uint64_t align = d.plainLayout ? 1 : BlockShapeOf(d.format).height;
+    // A grouped codec's work box is in surface rows; its bands start where its unit rows do.
+    const std::uint64_t align = d.plainLayout ? 1 : FindAnyFormat(d.format)->block.height;
     for (std::uint64_t k = 1; k < bands; ++k) {
       const std::uint64_t surfaceRow = d.top + d.height * k / bands;
       const std::uint64_t cut = (surfaceRow + align - 1) / align * align - d.top;

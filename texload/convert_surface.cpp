@@ -47,29 +47,19 @@ HRESULT ConvertSurface(IDirect3DSurface8* dstSurface, const PALETTEENTRY* dstPal
   if (FAILED(lockResult)) return lockResult;
   if (!whole) rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
 
-  pixel::PixelBox dst;
-  dst.bits = locked.pBits;
-  dst.format = desc.Format;
-  dst.rowPitch = std::uint32_t(locked.Pitch);
-  dst.extentRight = desc.Width;
-  dst.extentBottom = desc.Height;
-  dst.extentBack = 1;
+  pixel::PixelBox dst =
+      pixel::SurfaceBox(locked.pBits, desc.Format, std::uint32_t(locked.Pitch), desc.Width, desc.Height);
   dst.left = std::uint32_t(rect.left);
   dst.top = std::uint32_t(rect.top);
   dst.right = std::uint32_t(rect.right);
   dst.bottom = std::uint32_t(rect.bottom);
-  dst.back = 1;
   dst.palette = dstPalette;
 
-  pixel::PixelBox src;
-  src.bits = const_cast<void*>(srcMemory);  // the source side is only ever decoded
-  src.format = srcFormat;
-  src.rowPitch = srcPitch;
+  // The source side is only ever decoded; its memory reaches at least to the rectangle's corner.
+  pixel::PixelBox src = pixel::SurfaceBox(const_cast<void*>(srcMemory), srcFormat, srcPitch,
+                                          std::uint32_t(srcRect->right), std::uint32_t(srcRect->bottom));
   src.left = std::uint32_t(srcRect->left);
   src.top = std::uint32_t(srcRect->top);
-  src.right = std::uint32_t(srcRect->right);
-  src.bottom = std::uint32_t(srcRect->bottom);
-  src.back = 1;
   src.colorKey = colorKey;
   src.palette = srcPalette;
 

@@ -9,7 +9,7 @@ namespace tools {
 std::string ManifestLine(const ManifestEntry& entry) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.6f", entry.seconds);
-  std::string line = "{\"input\":" + JsonString(entry.input) + ",\"output\":" + JsonString(entry.output) +
+  std::string line = "{" + JsonNameField("input", entry.input) + "," + JsonNameField("output", entry.output) +
                      ",\"status\":" + JsonString(entry.status) + ",\"seconds\":" + seconds;
   if (entry.inputBytes) line += ",\"inputBytes\":" + std::to_string(*entry.inputBytes);
   if (entry.outputBytes) line += ",\"outputBytes\":" + std::to_string(*entry.outputBytes);

@@ -115,7 +115,7 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
   std::optional<OutputKind> to;
   if (options.to && !(to = ParseOutputKind(*options.to)))
     return Usage("--to takes dds or png, not '" + std::string(*options.to) + "'");
-  const OutputKind folderKind = to.value_or(OutputKind::Dds);
+  const OutputKind folderKind = to.value_or(OutputKind::kDds);
   if (options.manifest == kStandardStream) return Usage("--manifest needs a file name");
 
   const std::string out(*options.output);

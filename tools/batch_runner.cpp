@@ -143,7 +143,7 @@ class BatchRun {
     } else {
       // A failed file has its one line; what its output would have lacked no longer matters.
       for (const std::string& warning : entry.warnings)
-        std::fprintf(stderr, "%s%s: warning: %s\n", clear, entry.input.c_str(), warning.c_str());
+        std::fprintf(stderr, "%s%s: warning: %s\n", clear, PrintableName(entry.input).c_str(), warning.c_str());
     }
     if (entry.status == "skipped") ++skipped_;
     if (!showProgress_) return;

@@ -27,7 +27,7 @@ struct DecodedImage {
 
 ToolError DecodeTop(IDirect3DDevice8* device, const std::string& path, DecodedImage* image) {
   if (ToolError error = image->source.Open(path)) return error;
-  const imageio::LoadedImage& top = image->source.image;
+  const imageio::LoadedImage& top = image->source.image.records;
   if (ToolError error = RefuseColourless(static_cast<std::uint32_t>(top.format))) return error;
   const HRESULT hr =
       image->surface.Decode(device, {top.pixels, static_cast<std::uint32_t>(top.format), top.pitch, top.palette,
@@ -46,7 +46,7 @@ std::string PsnrJson(std::uint64_t squaredError, std::uint64_t samples) {
 
 std::string DifferenceJson(const std::string& a, const std::string& b, const imageio::PngPixels& size,
                            const ImageDifference& d) {
-  std::string json = "{\"a\":" + JsonString(a) + ",\"b\":" + JsonString(b) +
+  std::string json = "{" + JsonNameField("a", a) + "," + JsonNameField("b", b) +
                      ",\"width\":" + std::to_string(size.width) + ",\"height\":" + std::to_string(size.height) +
                      ",\"psnr\":{";
   for (int c = 0; c < 4; ++c)

@@ -122,7 +122,7 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
     return problem->exitCode;
   }
   const bool anyPng =
-      std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::Png; });
+      std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::kPng; });
   if (request.level && !anyPng && !plan.jobs.empty())
     return UsageError(self, "--level chooses the level of a .png output; a .dds holds every level");
   if (request.pngZlibLevel && !anyPng && !plan.jobs.empty()) return UsageError(self, kPngLevelWithoutPng);

@@ -79,7 +79,7 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
   const std::string output(*batch.output);
   const std::optional<OutputKind> kind =
       output == kStandardStream ? ParseOutputKind(batch.to.value_or("dds")) : OutputKindOf(output);
-  if (kind != OutputKind::Dds) return RefuseUsage("--cube writes a cube map, which only a .dds holds");
+  if (kind != OutputKind::kDds) return RefuseUsage("--cube writes a cube map, which only a .dds holds");
   std::vector<cook::Rgba8Image> images;
   for (const std::string_view name : faces) {
     InputBytes bytes;
@@ -97,7 +97,7 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
   } catch (const cook::CookError& error) {
     return PrintFailure(kCommandName, {error.what(), base::FailureKind::BadData});
   }
-  const JobResult result = CookTextureFile(settings, OutputKind::Dds, cube);
+  const JobResult result = CookTextureFile(settings, OutputKind::kDds, std::move(cube));
   if (result.error) return PrintFailure(output, result.error);
   if (const ToolError error = WriteOutput(output, result.output.pieces)) return PrintFailure(output, error);
   if (!batch.quiet && output != kStandardStream) std::printf("cooked 1 cube map from 6 file(s)\n");
@@ -131,7 +131,7 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
     return std::any_of(plan.jobs.begin(), plan.jobs.end(), [&](const BatchJob& job) { return job.kind == kind; });
   };
   if (!plan.jobs.empty())
-    if (const std::string problem = CheckOutputKinds(request.cook, anyOf(OutputKind::Dds), anyOf(OutputKind::Png));
+    if (const std::string problem = CheckOutputKinds(request.cook, anyOf(OutputKind::kDds), anyOf(OutputKind::kPng));
         !problem.empty())
       return RefuseUsage(problem);
   return RunBatch(plan, request.batch, "cooked", [&](const BatchJob& job, std::span<const std::uint8_t> input) {

@@ -22,13 +22,6 @@ namespace tools {
 
 namespace {
 
-// Record `index` steps along a chain (nextFace or nextLevel), or null past its end.
-const imageio::LoadedImage* Walk(const imageio::LoadedImage* record, std::uint32_t index,
-                                 imageio::LoadedImage* imageio::LoadedImage::*link) {
-  for (; record != nullptr && index > 0; --index) record = record->*link;
-  return record;
-}
-
 int Fail(const std::string& name, const ToolError& error) {
   std::fprintf(stderr, "%s\n", ErrorLine(name, error).c_str());
   return kExitFailed;
@@ -37,13 +30,13 @@ int Fail(const std::string& name, const ToolError& error) {
 // The decoded A8R8G8B8 pixels as a file of the kind asked for; a DDS file's pieces point into
 // the pixels.
 std::string EncodeLevel(const imageio::PngPixels& pixels, OutputKind kind, OutputPieces* output) {
-  if (kind == OutputKind::Png) {
+  if (kind == OutputKind::kPng) {
     auto file = std::make_shared<imageio::PngBlocks>();
-    std::string error = imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, file.get());
+    std::string error = imageio::EncodePngPieces(pixels, imageio::PngChannels::kRgba, file.get());
     if (error.empty()) *output = {file->pieces, file};
     return error;
   }
-  const imageio::DdsLevel level{pixels.bgra, pixels.pitch};
+  const imageio::DdsLevel level{pixels.bytes, pixels.pitch};
   auto file = std::make_shared<imageio::DdsPieces>();
   std::string error =
       imageio::PlanDdsPieces({D3DFMT_A8R8G8B8, pixels.width, pixels.height, {&level, 1}, nullptr}, file.get());
@@ -79,7 +72,7 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
 // The kind of file OUT names: its extension, or --to (PNG by default) for standard output.
 std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std::string_view> to) {
   if (output == kStandardStream || (!OutputKindOf(output) && imageio::IsWrittenThrough(std::string(output))))
-    return to ? ParseOutputKind(*to) : OutputKind::Png;  // standard output, a device, a FIFO
+    return to ? ParseOutputKind(*to) : OutputKind::kPng;  // standard output, a device, a FIFO
   if (to && ParseOutputKind(*to) != OutputKindOf(output)) return std::nullopt;
   return OutputKindOf(output);
 }
@@ -101,14 +94,13 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
 
   ImageSource source;
   if (const ToolError error = source.Open(input)) return Fail(input, error);
-  const imageio::LoadedImage* chosenFace = Walk(&source.image, face.value_or(0), &imageio::LoadedImage::nextFace);
-  if (chosenFace == nullptr)
+  if (face.value_or(0) >= source.image.faces)
     return Fail(input, {"there is no face " + std::to_string(*face) + ": the image has " +
-                        std::to_string(CountFaces(source.image)) + " face(s)"});
-  const imageio::LoadedImage* chosenLevel = Walk(chosenFace, level.value_or(0), &imageio::LoadedImage::nextLevel);
+                        std::to_string(source.image.faces) + " face(s)"});
+  const imageio::LoadedImage* chosenLevel = source.image.Record(face.value_or(0), level.value_or(0));
   if (chosenLevel == nullptr)
     return Fail(input, {"there is no level " + std::to_string(*level) + ": the image has " +
-                        std::to_string(source.info.mipLevels) + " level(s)"});
+                        std::to_string(source.image.info.mipLevels) + " level(s)"});
   return WriteLevel(*chosenLevel, input, output, *kind);
 }
 

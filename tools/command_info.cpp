@@ -36,10 +36,10 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
       status = kExitFailed;
       continue;
     }
-    const imageio::ImageInfo& info = source.info;
-    std::printf("{\"file\":%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
-                JsonString(path).c_str(), info.width, info.height, info.depth, info.mipLevels,
-                JsonString(FormatLabel(info.format)).c_str(), CountFaces(source.image));
+    const imageio::ImageInfo& info = source.image.info;
+    std::printf("{%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
+                JsonNameField("file", path).c_str(), info.width, info.height, info.depth, info.mipLevels,
+                JsonString(FormatLabel(info.format)).c_str(), source.image.faces);
   }
   return status;
 }

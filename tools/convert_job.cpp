@@ -86,7 +86,7 @@ ToolError EncodeLevelPng(IDirect3DDevice8* device, const LoadedTexture& loaded, 
   const bool alpha = pixel::LookupFormat(loaded.top.Format).alphaBits != 0;
   auto file = std::make_shared<imageio::PngBlocks>();
   const std::string error = imageio::EncodePngPieces(
-      lock.Pixels(), alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), compression);
+      lock.Pixels(), alpha ? imageio::PngChannels::kRgba : imageio::PngChannels::kRgb, file.get(), compression);
   if (error.empty()) *output = {file->pieces, file};
   return {error};
 }
@@ -123,7 +123,7 @@ JobResult ConvertImage(HWND window, const ConvertSettings& settings, const Batch
                             loaded.top.Height,
                             static_cast<std::uint32_t>(loaded.levels.size())};
   result.warnings = ShortfallWarnings(a, outcome, softdevice::ActiveProfile().name);
-  if (job.kind == OutputKind::Dds) {
+  if (job.kind == OutputKind::kDds) {
     result.error = TextureDdsPieces(loaded, &result.output);
   } else {
     result.error = EncodeLevelPng(device.Get(), loaded, settings.pngLevel, settings.pngCompression, &result.output);

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "base/failure.h"
-#include "imageio/dds_file_reader.h"
-#include "tools/image_source.h"
+#include "imageio/any_image.h"
+#include "imageio/dds_layout.h"
 
 namespace tools {
 
@@ -67,12 +67,12 @@ std::string DroppedWarning(const LoadOutcome& outcome) {
 }  // namespace
 
 FileLayers DdsLayersOf(std::span<const std::uint8_t> file) {
-  imageio::LoadedImage image;
-  imageio::ImageInfo info;
-  const HRESULT hr = imageio::ReadDdsFile(file.data(), static_cast<std::uint32_t>(file.size()), image, &info);
+  if (!imageio::HasDdsMagic(file.data(), file.size())) return {};
+  imageio::AnyImage image;
+  const HRESULT hr = imageio::ReadAnyImage(file, &image);
   base::ClearFailure();  // a file the tool's reader refuses has nothing more to say here
   if (FAILED(hr)) return {};
-  return {CountFaces(image), info.depth};
+  return {image.faces, image.info.depth};
 }
 
 std::vector<std::string> ShortfallWarnings(const LoaderArguments& asked, const LoadOutcome& outcome,

@@ -1,7 +1,5 @@
-// Input files as the cook pipeline takes them: any image the readers accept, decoded to 8-bit
-// RGBA, with every face of a DDS cube map and every slice of a DDS volume. DDS files go through
-// the tool's own DDS reader, so DX10 headers and the two-channel block formats (ATI1/ATI2,
-// BC4/BC5) are taken too.
+// Input files as the cook pipeline takes them: any image the front door reads (imageio/any_image.h),
+// decoded to 8-bit RGBA, with every face of a cube map and every slice of a volume.
 #pragma once
 
 #include <cstdint>

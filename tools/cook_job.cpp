@@ -9,7 +9,6 @@
 #include "cook/cook_error.h"
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
-#include "imageio/dds_pixel_format.h"
 #include "imageio/dds_writer.h"
 #include "imageio/png_writer.h"
 #include "pixel/format_table.h"
@@ -20,16 +19,6 @@ namespace tools {
 namespace {
 
 constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
-
-// True when some pixel of some level has alpha below 255 (after the swizzle, which may fill alpha).
-bool Translucent(const cook::CookedTexture& cooked) {
-  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-    for (const cook::Rgba8Surface& level : face)
-      for (const cook::Rgba8Image& slice : level)
-        for (std::size_t i = 3; i < slice.bytes.size(); i += 4)
-          if (slice.bytes[i] != 255) return true;
-  return false;
-}
 
 // The DDS file as its header bytes and the encoded levels, which the pieces keep alive.
 ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
@@ -51,7 +40,7 @@ ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture&
   texture.header = settings.header;
   // Only the DX10 header records the colour space; a format without an sRGB twin holds data.
   texture.srgb = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.space == cook::ColorSpace::kSrgb &&
-                 imageio::DxgiFormatsOf(format).srgb != 0;
+                 pixel::FindAnyFormat(format)->dxgi.srgb != 0;
   texture.premultiplied = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.premultiply;
   const std::string error = imageio::PlanDdsPieces(texture, &owner->file);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
@@ -73,13 +62,12 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
                 std::to_string(levels.size()) + " level(s)",
             base::FailureKind::Unsupported};
   const cook::EncodedLevel level = cook::EncodeLevel(levels[settings.pngLevel], {format, settings.blocks, translucent});
-  cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
-  for (std::size_t i = 0; i + 3 < pixels.bytes.size(); i += 4) std::swap(pixels.bytes[i], pixels.bytes[i + 2]);
+  const cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
   auto file = std::make_shared<imageio::PngBlocks>();
   const std::string error = imageio::EncodePngPieces(
-      {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4},
-      alpha ? imageio::PngChannels::Rgba : imageio::PngChannels::Rgb, file.get(), settings.pngCompression);
+      {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4, imageio::PixelOrder::kRgba},
+      alpha ? imageio::PngChannels::kRgba : imageio::PngChannels::kRgb, file.get(), settings.pngCompression);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
   *output = {file->pieces, file};
   return {};
@@ -97,15 +85,15 @@ CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
 
 }  // namespace
 
-JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, const cook::Rgba8Texture& texture) {
+JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::Rgba8Texture texture) {
   const CookSettings settings = WithThreadsOfThisJob(requested);
   JobResult result;
   try {
-    const cook::CookedTexture cooked = cook::CookTexture(texture, settings.pipeline);
-    const bool translucent = Translucent(cooked);
+    const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
+    const bool translucent = cooked.translucent;
     const std::uint32_t format = OutputFormat(settings, translucent);
-    result.error = kind == OutputKind::Png ? EncodePngFile(settings, cooked, format, translucent, &result.output)
-                                           : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
+    result.error = kind == OutputKind::kPng ? EncodePngFile(settings, cooked, format, translucent, &result.output)
+                                            : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {
@@ -118,7 +106,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, const 
 JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input) {
   cook::Rgba8Texture texture;
   if (ToolError error = ReadCookInput(input, &texture)) return {{}, std::move(error), {}};
-  return CookTextureFile(settings, job.kind, texture);
+  return CookTextureFile(settings, job.kind, std::move(texture));
 }
 
 }  // namespace tools

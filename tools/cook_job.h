@@ -14,7 +14,7 @@ namespace tools {
 // threads at once.
 JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input);
 
-// A texture already read (the --cube assembly) cooked into a file of the kind.
-JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, const cook::Rgba8Texture& texture);
+// A texture already read (the --cube assembly; taken) cooked into a file of the kind.
+JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, cook::Rgba8Texture texture);
 
 }  // namespace tools

@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "cook/level_encode.h"
-#include "imageio/dds_pixel_format.h"
-#include "pixel/block_encodings.h"
 #include "pixel/format_names.h"
 #include "pixel/format_table.h"
 #include "tools/png_level_option.h"
@@ -148,9 +146,8 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
              WritableFormatNames();
     }
     if (const std::string why = cook::WhyNotEncodable(*settings->format); !why.empty()) return why;
-    const pixel::BlockEncoding* blocks = pixel::FindBlockEncoding(*settings->format);
-    if (blocks != nullptr && blocks->premultiplied) settings->pipeline.premultiply = true;
     const pixel::FormatDesc& row = *pixel::FindAnyFormat(*settings->format);
+    if (row.premultiplied) settings->pipeline.premultiply = true;
     if (request.premultiply && row.alphaBits == 0)
       return "--premultiply needs a format with alpha; " + std::string(row.name) + " has none";
   }
@@ -161,8 +158,9 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
   if (settings->header == imageio::DdsHeader::kDx10) {
     // Without a format, the output is A8R8G8B8 or X8R8G8B8; both have DXGI numbers.
     const std::uint32_t format = settings->format.value_or(D3DFMT_A8R8G8B8);
-    const std::string name(pixel::FindAnyFormat(format)->name);
-    const imageio::DxgiFormats dxgi = imageio::DxgiFormatsOf(format);
+    const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+    const std::string name(row.name);
+    const pixel::FormatNumbers& dxgi = row.dxgi;
     if (dxgi.plain == 0) return name + " has no DXGI format; write it with --dds legacy";
     if (dxgi.srgb == 0 && settings->pipeline.space == cook::ColorSpace::kSrgb)
       return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";

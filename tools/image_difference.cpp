@@ -31,8 +31,8 @@ NormalAngles CompareNormals(const imageio::PngPixels& a, const imageio::PngPixel
   NormalAngles angles;
   double sum = 0;
   for (std::uint32_t y = 0; y < a.height; ++y) {
-    const std::uint8_t* rowA = a.bgra + std::size_t{y} * a.pitch;
-    const std::uint8_t* rowB = b.bgra + std::size_t{y} * b.pitch;
+    const std::uint8_t* rowA = a.bytes + std::size_t{y} * a.pitch;
+    const std::uint8_t* rowB = b.bytes + std::size_t{y} * b.pitch;
     for (std::uint32_t x = 0; x < a.width; ++x) {
       const Normal n = NormalOf(rowA + 4 * x), m = NormalOf(rowB + 4 * x);
       const double cosine = std::clamp(n.x * m.x + n.y * m.y + n.z * m.z, -1.0, 1.0);
@@ -50,8 +50,8 @@ ImageDifference Compare(const imageio::PngPixels& a, const imageio::PngPixels& b
   ImageDifference difference;
   difference.pixels = std::uint64_t{a.width} * a.height;
   for (std::uint32_t y = 0; y < a.height; ++y) {
-    const std::uint8_t* rowA = a.bgra + std::size_t{y} * a.pitch;
-    const std::uint8_t* rowB = b.bgra + std::size_t{y} * b.pitch;
+    const std::uint8_t* rowA = a.bytes + std::size_t{y} * a.pitch;
+    const std::uint8_t* rowB = b.bytes + std::size_t{y} * b.pitch;
     for (std::uint32_t x = 0; x < a.width; ++x) {
       for (int c = 0; c < 4; ++c) {
         const int byte = 4 * static_cast<int>(x) + kByteOfChannel[c];

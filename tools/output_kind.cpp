@@ -14,7 +14,7 @@ struct KindName {
   OutputKind kind;
 };
 
-constexpr KindName kKinds[] = {{"dds", ".dds", OutputKind::Dds}, {"png", ".png", OutputKind::Png}};
+constexpr KindName kKinds[] = {{"dds", ".dds", OutputKind::kDds}, {"png", ".png", OutputKind::kPng}};
 
 }  // namespace
 

@@ -6,7 +6,7 @@
 
 namespace tools {
 
-enum class OutputKind { Dds, Png };
+enum class OutputKind { kDds, kPng };
 
 // ".dds" or ".png" at the end of a file name, in any case; nullopt for anything else.
 std::optional<OutputKind> OutputKindOf(std::string_view path);

@@ -1,5 +1,6 @@
 #include "tools/result_messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,29 @@ constexpr KnownResult kResults[] = {
     {HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), "Permission denied", Io},
 };
 
+bool IsControl(char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }
+
+// Control characters as C escapes; with `quoted`, quotes and backslashes too.
+std::string Escaped(std::string_view text, bool quoted) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (IsControl(ch)) {
+      const auto byte = static_cast<unsigned char>(ch);
+      out.append("\\x").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
+    } else if (quoted && (ch == '"' || ch == '\\')) {
+      out.append(1, '\\').append(1, ch);
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ToolError ResultError(HRESULT result) {
@@ -46,9 +70,14 @@ ToolError ResultError(HRESULT result) {
 
 ToolError SystemError(int error) { return {std::strerror(error), error == ENOMEM ? OutOfMemory : Io}; }
 
+std::string PrintableName(std::string_view name) {
+  if (std::none_of(name.begin(), name.end(), IsControl)) return std::string(name);
+  return "\"" + Escaped(name, true) + "\"";
+}
+
 std::string ErrorLine(std::string_view name, const ToolError& error) {
-  std::string line(name);
-  line.append(": ").append(error.sentence);
+  std::string line = PrintableName(name);
+  line.append(": ").append(Escaped(error.sentence, false));
   if (error.kind != None) line.append(" [").append(base::FailureKindName(error.kind)).append("]");
   return line;
 }

@@ -27,7 +27,12 @@ ToolError ResultError(HRESULT result);
 // The failure of a system call, from its errno, as I/O (out of memory for ENOMEM).
 ToolError SystemError(int error);
 
-// "NAME: sentence [kind]" without the newline; the kind is left out when there is none.
+// "NAME: sentence [kind]" without the newline; the kind is left out when there is none. Always one
+// line: the name as PrintableName gives it, control characters in the sentence escaped.
 std::string ErrorLine(std::string_view name, const ToolError& error);
+
+// A file name for a message line: as it is, unless it holds control characters (a newline would
+// split the line), then in double quotes with C escapes (\n, \t, \", \\, \xNN).
+std::string PrintableName(std::string_view name);
 
 }  // namespace tools

@@ -29,9 +29,8 @@ ToolError RefuseColourless(std::uint32_t format);
 class SoftwareSurface {
  public:
   // Creates a width x height A8R8G8B8 scratch texture (free of the adapter's size rules) on the
-  // device and converts the level into it through ConvertSurface without filter or colour key;
-  // the pipeline's rows (A8B8G8R8, and ATI1 and ATI2 through bcn's decoders) are decoded here.
-  // S_OK or the failing call's result.
+  // device and converts the level into it through ConvertSurface without filter or colour key, the
+  // codecs of the pipeline's rows included. S_OK or the failing call's result.
   HRESULT Decode(IDirect3DDevice8* device, const LevelPixels& level);
   // Level 0 of the texture; the object keeps the reference.
   IDirect3DSurface8* Surface() const { return surface_.Get(); }

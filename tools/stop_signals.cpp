@@ -38,6 +38,9 @@ void StopCleanlyOnSignals() {
   // Past a file-size limit a write then fails with EFBIG, which is reported and cleaned up like any
   // failed write, instead of the process being killed with its temporaries left behind.
   signal(SIGXFSZ, SIG_IGN);
+  // A reader of standard error or output that has gone (`2>&1 | head -1`) fails those writes with
+  // EPIPE instead of killing the batch: the work goes on, and a failed standard output is reported.
+  signal(SIGPIPE, SIG_IGN);
   sigset_t signals;
   sigemptyset(&signals);
   for (const int signal : kStopSignals) sigaddset(&signals, signal);

@@ -1,10 +1,15 @@
 // The BCn encoder (bcn/) beside stb_dxt and libsquish on the committed bench images: MPix/s on one
 // core and PSNR measured with an independent decoder, libsquish's for BC1 and BC3 and Pillow's for
-// BC4 and BC5 (libsquish's Decompress does not decode those). Also two workers against one on a
-// 2048 x 2048 image. The peers are measured here only; nothing of theirs is used by the product.
+// BC4, BC5 and BC7 (libsquish's Decompress does not decode those). Also two workers against one on
+// a 2048 x 2048 image. The peers are measured here only; nothing of theirs is used by the product.
+// BC7's peer, bc7enc, is a program of its own: bench/bc7_goals.py measures it and puts these rows
+// beside it.
 //
-// Counters: MPix/s; PSNR (BC1: RGB, BC3: alpha, BC4: red, BC5: red and green together) and per
-// channel PSNR_R, PSNR_G, PSNR_B, PSNR_A where the format carries the channel.
+// Counters: MPix/s; PSNR (BC1: RGB, BC3: alpha, BC4: red, BC5: red and green together, BC7: RGB)
+// and per channel PSNR_R, PSNR_G, PSNR_B, PSNR_A where the format carries the channel. BC7 also:
+// PSNR_AW, RGB weighted by source alpha (images with alpha); AlphaNot255, texels of an opaque image
+// that decode with alpha below 255; AlphaWrong, texels of an image whose alpha is only 0 and 255
+// that decode with another alpha.
 // For medians: --benchmark_repetitions=3.
 #include <benchmark/benchmark.h>
 
@@ -16,30 +21,34 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define STB_DXT_IMPLEMENTATION
 #include <stb/stb_dxt.h>
 
 #include "bcn/bcn.h"
+#include "bench/bcn/block_dds.h"
 #include "bench/common/bench_images.h"
 
 namespace {
 
-enum class Kind { kBC1, kBC3, kBC4, kBC5 };
+enum class Kind { kBC1, kBC3, kBC4, kBC5, kBC7 };
 struct KindRow {
   const char* name;
   bcn::Format format;
   int squishFlags;           // libsquish format flag; 0 where its decoder cannot be used
   const char* pillowFourCC;  // DDS FourCC for Pillow where libsquish cannot decode
+  std::uint32_t dxgiFormat;  // with FourCC DX10: the DXGI format of the DX10 header
   std::uint32_t channels;    // bit c: channel c (R, G, B, A) is measured
   std::uint32_t psnrChannels;
 };
 constexpr KindRow kKinds[] = {
-    {"BC1", bcn::Format::kBC1, squish::kDxt1, nullptr, 0x7, 0x7},
-    {"BC3", bcn::Format::kBC3, squish::kDxt5, nullptr, 0xF, 0x8},
-    {"BC4", bcn::Format::kBC4, 0, "ATI1", 0x1, 0x1},
-    {"BC5", bcn::Format::kBC5, 0, "ATI2", 0x3, 0x3},
+    {"BC1", bcn::Format::kBC1, squish::kDxt1, nullptr, 0, 0x7, 0x7},
+    {"BC3", bcn::Format::kBC3, squish::kDxt5, nullptr, 0, 0xF, 0x8},
+    {"BC4", bcn::Format::kBC4, 0, "ATI1", 0, 0x1, 0x1},
+    {"BC5", bcn::Format::kBC5, 0, "ATI2", 0, 0x3, 0x3},
+    {"BC7", bcn::Format::kBC7, 0, "DX10", 98, 0xF, 0x7},
 };
 const KindRow& Row(Kind k) { return kKinds[static_cast<int>(k)]; }
 
@@ -119,9 +128,9 @@ struct Entry {
   std::uint32_t kinds;  // bit k: offered for Kind k
 };
 constexpr Entry kEncoders[] = {
-    {"ours_fast", &Ours<bcn::Quality::kFast>, 0xF},
-    {"ours_normal", &Ours<bcn::Quality::kNormal>, 0xF},
-    {"ours_high", &Ours<bcn::Quality::kHigh>, 0xF},
+    {"ours_fast", &Ours<bcn::Quality::kFast>, 0x1F},
+    {"ours_normal", &Ours<bcn::Quality::kNormal>, 0x1F},
+    {"ours_high", &Ours<bcn::Quality::kHigh>, 0x1F},
     {"stb_fast", &Stb<STB_DXT_NORMAL>, 0xF},
     {"stb_hq", &Stb<STB_DXT_HIGHQUAL>, 0x3},
     {"squish_range", &Squish<squish::kColourRangeFit>, 0x3},
@@ -130,20 +139,15 @@ constexpr Entry kEncoders[] = {
 };
 
 // Pillow decodes a DDS file with the blocks; false when python3 with PIL is missing.
-bool DecodeWithPillow(const Source& in, const char* fourCC, const std::vector<std::uint8_t>& blocks,
+bool DecodeWithPillow(const Source& in, const KindRow& row, const std::vector<std::uint8_t>& blocks,
                       std::vector<std::uint8_t>& rgba) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
   const std::string dds = (dir / "bcn_bench_decode.dds").string(), raw = (dir / "bcn_bench_decode.rgba").string();
-  std::vector<std::uint32_t> header(32, 0);
-  header[0] = 0x20534444, header[1] = 124, header[2] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;
-  header[3] = in.image->height, header[4] = in.image->width, header[5] = std::uint32_t(blocks.size());
-  header[19] = 32, header[20] = 0x4;
-  std::memcpy(&header[21], fourCC, 4);
-  header[27] = 0x1000;
   {
+    const std::vector<std::uint8_t> file =
+        BlockDds(row.pillowFourCC, row.dxgiFormat, in.image->width, in.image->height, blocks);
     std::ofstream f(dds, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(header.data()), 128);
-    f.write(reinterpret_cast<const char*>(blocks.data()), std::streamsize(blocks.size()));
+    f.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
   }
   const std::string command =
       "/usr/bin/python3 -c \"import sys; from PIL import Image; "
@@ -154,9 +158,33 @@ bool DecodeWithPillow(const Source& in, const char* fourCC, const std::vector<st
   rgba.assign(in.Pixels() * 4, 0);
   f.read(reinterpret_cast<char*>(rgba.data()), std::streamsize(rgba.size()));
   if (!f) return false;
-  if (std::strcmp(fourCC, "ATI1") == 0)  // Pillow reads BC4 as grey: the value is in every channel
+  if (std::strcmp(row.pillowFourCC, "ATI1") == 0)  // Pillow reads BC4 as grey: the value is in every channel
     for (std::size_t i = 0; i < in.Pixels(); ++i) rgba[4 * i + 1] = rgba[4 * i + 2] = 0;
   return true;
+}
+
+// RGB PSNR with each texel's squared error weighted by its source alpha / 255.
+double AlphaWeightedPsnr(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& decoded) {
+  double squared = 0, weight = 0;
+  for (std::size_t i = 0; i < source.size(); i += 4) {
+    const double a = source[i + 3] / 255.0;
+    for (int c = 0; c < 3; ++c)
+      squared += a * (double(source[i + c]) - decoded[i + c]) * (double(source[i + c]) - decoded[i + c]);
+    weight += 3 * a;
+  }
+  return squared == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * weight / squared);
+}
+
+// BC7's alpha promises: opaque images stay opaque, alpha of only 0 and 255 stays exact.
+void CountAlphaPromises(const Source& in, const std::vector<std::uint8_t>& decoded, benchmark::State& state) {
+  const std::vector<std::uint8_t>& source = in.rgba;
+  bool binary = true;
+  for (std::size_t i = 3; i < source.size(); i += 4) binary &= source[i] == 0 || source[i] == 255;
+  double wrong = 0;
+  for (std::size_t i = 3; i < source.size(); i += 4) wrong += decoded[i] != source[i];
+  if (!in.image->hasAlpha) state.counters["AlphaNot255"] = wrong;
+  if (in.image->hasAlpha && binary) state.counters["AlphaWrong"] = wrong;
+  if (in.image->hasAlpha) state.counters["PSNR_AW"] = AlphaWeightedPsnr(source, decoded);
 }
 
 double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t channels) {
@@ -185,8 +213,8 @@ void Run(benchmark::State& state, const Source* in, Kind kind, Encoder encode) {
   std::vector<std::uint8_t> decoded(in->Pixels() * 4);
   if (row.squishFlags != 0) {
     squish::DecompressImage(decoded.data(), int(in->image->width), int(in->image->height), out.data(), row.squishFlags);
-  } else if (!DecodeWithPillow(*in, row.pillowFourCC, out, decoded)) {
-    state.SkipWithError("python3 with PIL (Debian python3-pil) is needed to decode BC4/BC5");
+  } else if (!DecodeWithPillow(*in, row, out, decoded)) {
+    state.SkipWithError("python3 with PIL (Debian python3-pil) is needed to decode BC4, BC5 and BC7");
     return;
   }
   const std::vector<std::uint8_t>& source = in->For(kind);
@@ -194,16 +222,17 @@ void Run(benchmark::State& state, const Source* in, Kind kind, Encoder encode) {
   constexpr const char* kChannelCounter[4] = {"PSNR_R", "PSNR_G", "PSNR_B", "PSNR_A"};
   for (int c = 0; c < 4; ++c)
     if (row.channels >> c & 1) state.counters[kChannelCounter[c]] = Psnr(source, decoded, 1u << c);
+  if (kind == Kind::kBC7) CountAlphaPromises(*in, decoded, state);
 }
 
 // Whole-image encoding with one and with two workers, in wall time.
-void RunThreads(benchmark::State& state, const Source* in) {
+void RunThreads(benchmark::State& state, const Source* in, bcn::Format format) {
   bcn::Options options;
   options.threads = unsigned(state.range(0));
   const bcn::ImageView view{in->opaque.data(), in->image->width, in->image->height, std::size_t(in->image->width) * 4};
-  std::vector<std::uint8_t> out(bcn::EncodedBytes(bcn::Format::kBC1, in->image->width, in->image->height));
+  std::vector<std::uint8_t> out(bcn::EncodedBytes(format, in->image->width, in->image->height));
   for (auto _ : state) {
-    bcn::EncodeImage(view, bcn::Format::kBC1, options, out.data(), out.size());
+    bcn::EncodeImage(view, format, options, out.data(), out.size());
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["MPix/s"] =
@@ -235,7 +264,7 @@ std::vector<Source>& Sources() {
 int main(int argc, char** argv) {
   if (Sources().size() != 10)
     std::fprintf(stderr, "bcn_bench: %zu bench images found, 10 expected\n", Sources().size());
-  for (int k = 0; k < 4; ++k)
+  for (int k = 0; k < 5; ++k)
     for (const Source& s : Sources())
       for (const Entry& e : kEncoders) {
         if (!(e.kinds >> k & 1)) continue;
@@ -246,14 +275,17 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2);
       }
+  const std::pair<const char*, bcn::Format> kThreadRows[] = {{"ours_normal", bcn::Format::kBC1},
+                                                             {"bc7_normal", bcn::Format::kBC7}};
   for (const Source& s : Sources())
-    if (s.image->width == 2048 && s.image->height == 2048 && !s.image->hasAlpha)
-      benchmark::RegisterBenchmark(("Threads/" + s.image->name + "/ours_normal").c_str(), RunThreads, &s)
-          ->Arg(1)
-          ->Arg(2)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(0.5);
+    for (const auto& [name, format] : kThreadRows)
+      if (s.image->width == 2048 && s.image->height == 2048 && !s.image->hasAlpha)
+        benchmark::RegisterBenchmark(("Threads/" + s.image->name + "/" + name).c_str(), RunThreads, &s, format)
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(0.5);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -47,17 +47,10 @@ void OursBlockCodec(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& ou
 
 void OursConvertBox(const Prepared& in, bool dxt5, std::vector<std::uint8_t>& out) {
   const BenchImage& im = *in.image;
-  pixel::PixelBox src;
-  src.bits = const_cast<std::uint32_t*>(im.argb.data());
-  src.format = D3DFMT_A8R8G8B8;
-  src.rowPitch = im.width * 4;
-  src.right = im.width, src.bottom = im.height, src.back = 1;
-  pixel::PixelBox dst;
-  dst.bits = out.data();
-  dst.format = dxt5 ? D3DFMT_DXT5 : D3DFMT_DXT1;
-  dst.rowPitch = im.width / 4 * BlockBytes(dxt5);
-  dst.extentRight = im.width, dst.extentBottom = im.height, dst.extentBack = 1;
-  dst.right = im.width, dst.bottom = im.height, dst.back = 1;
+  const pixel::PixelBox src = pixel::SurfaceBox(const_cast<std::uint32_t*>(im.argb.data()), D3DFMT_A8R8G8B8,
+                                                im.width * 4, im.width, im.height);
+  pixel::PixelBox dst = pixel::SurfaceBox(out.data(), dxt5 ? D3DFMT_DXT5 : D3DFMT_DXT1,
+                                          im.width / 4 * BlockBytes(dxt5), im.width, im.height);
   pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone);
 }
 

@@ -17,35 +17,19 @@
 #include "pixel/format_table.h"
 #include "pixel/linear_bgra.h"
 #include "pixel/linear_taps.h"
+#include "tests/support/test_surface.h"
 
 namespace {
 
 constexpr std::uint32_t kSide = 2048;
 constexpr std::uint32_t kResampled = 1000;
 
-struct Image {
-  std::uint32_t format, width, height, pitch;
-  std::vector<std::uint8_t> bytes;
-  Image(std::uint32_t f, std::uint32_t w, std::uint32_t h)
-      : format(f),
-        width(w),
-        height(h),
-        pitch(w * (pixel::LookupFormat(f).bitsPerPixel / 8)),
-        bytes(std::size_t(pitch) * h) {
-    std::mt19937 rng(f);
-    for (auto& b : bytes) b = std::uint8_t(rng());
-  }
-  pixel::PixelBox Box() {
-    pixel::PixelBox b;
-    b.bits = bytes.data();
-    b.format = format;
-    b.rowPitch = pitch;
-    b.right = width;
-    b.bottom = height;
-    b.back = 1;
-    return b;
-  }
-};
+// A surface of random bytes in the format, seeded with the format's code.
+TestSurface Image(std::uint32_t format, std::uint32_t width, std::uint32_t height) {
+  TestSurface surface(format, width, height);
+  surface.Randomize(format);
+  return surface;
+}
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -73,19 +57,19 @@ double MemcpyMPixPerSecond(std::size_t bytes, std::size_t bytesPerPixel) {
 }
 
 // Rates for `pixels` pixels per iteration, against memcpy over the source image's bytes.
-void Report(benchmark::State& state, double pixels, const Image& src) {
+void Report(benchmark::State& state, double pixels, const TestSurface& src) {
   state.counters["MPix"] = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-  const double peer = MemcpyMPixPerSecond(src.bytes.size(), src.bytes.size() / (std::size_t(src.width) * src.height));
+  const double peer = MemcpyMPixPerSecond(src.slicePitch, src.slicePitch / (std::size_t(src.width) * src.height));
   state.counters["memcpy_MPix/s"] = peer;
 }
 
 void RunConvertBox(benchmark::State& state, std::uint32_t dstFormat, std::uint32_t srcFormat, std::uint32_t dstSide,
                    pixel::FilterMode filter) {
-  Image src(srcFormat, kSide, kSide), dst(dstFormat, dstSide, dstSide);
+  TestSurface src = Image(srcFormat, kSide, kSide), dst = Image(dstFormat, dstSide, dstSide);
   for (auto _ : state) {
     pixel::BoxConverter converter;
-    pixel::PixelBox d = dst.Box();
-    if (converter.ConvertBox(d, src.Box(), filter) != S_OK) state.SkipWithError("conversion failed");
+    pixel::PixelBox d = dst.Whole();
+    if (converter.ConvertBox(d, src.Whole(), filter) != S_OK) state.SkipWithError("conversion failed");
     benchmark::DoNotOptimize(dst.bytes.data());
   }
   Report(state, double(dstSide) * dstSide, src);
@@ -93,7 +77,7 @@ void RunConvertBox(benchmark::State& state, std::uint32_t dstFormat, std::uint32
 
 // The peer itself, timed like the others.
 void BM_Memcpy(benchmark::State& state) {
-  Image src(21, kSide, kSide), dst(21, kSide, kSide);
+  TestSurface src = Image(21, kSide, kSide), dst = Image(21, kSide, kSide);
   for (auto _ : state) {
     std::memcpy(dst.bytes.data(), src.bytes.data(), src.bytes.size());
     benchmark::DoNotOptimize(dst.bytes.data());
@@ -114,11 +98,11 @@ void BM_HalveRaw(benchmark::State& s) {
       benchmark::Counter(double(kSide) * kSide * double(s.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 void BM_HalveFloat(benchmark::State& state) {
-  Image src(21, kSide, kSide), dst(21, kSide / 2, kSide / 2);
+  TestSurface src = Image(21, kSide, kSide), dst = Image(21, kSide / 2, kSide / 2);
   for (auto _ : state) {
     pixel::BoxConverter c;
-    c.srcCodec = pixel::CreatePixelCodec(src.Box());
-    c.dstCodec = pixel::CreatePixelCodec(dst.Box());
+    c.srcCodec = pixel::CreatePixelCodec(src.Whole());
+    c.dstCodec = pixel::CreatePixelCodec(dst.Whole());
     c.filter = pixel::FilterSelBox;
     if (c.HalveFloat2D() != S_OK) state.SkipWithError("float box failed");
     benchmark::DoNotOptimize(dst.bytes.data());
@@ -147,11 +131,11 @@ void BM_Linear_2048_to_1000_A8R8G8B8_2threads(benchmark::State& s) {
 void BM_LinearKernel_2048_to_1000(benchmark::State& state) {
   const auto kernel = pixel::LinearBgraKernel(state.range(0));
   if (!pixel::LinearBgraKernelRuns(kernel)) return state.SkipWithError("this CPU lacks the kernel");
-  Image src(D3DFMT_A8R8G8B8, kSide, kSide), dst(D3DFMT_A8R8G8B8, kResampled, kResampled);
+  TestSurface src = Image(D3DFMT_A8R8G8B8, kSide, kSide), dst = Image(D3DFMT_A8R8G8B8, kResampled, kResampled);
   const auto xTaps = pixel::BuildLinearTaps(kResampled, kSide, true);
   const auto yTaps = pixel::BuildLinearTaps(kResampled, kSide, true);
-  const auto srcCodec = pixel::CreatePixelCodec(src.Box());
-  const auto dstCodec = pixel::CreatePixelCodec(dst.Box());
+  const auto srcCodec = pixel::CreatePixelCodec(src.Whole());
+  const auto dstCodec = pixel::CreatePixelCodec(dst.Whole());
   for (auto _ : state) {
     const auto band = pixel::MakeLinearBgraBand(*srcCodec, *dstCodec, xTaps.get(), yTaps.get(), kernel);
     band->Rows(0, kResampled);
@@ -163,7 +147,7 @@ void BM_LinearKernel_2048_to_1000(benchmark::State& state) {
 // pixman scaling the same image to the same size: its bilinear filter works in integers with 7-bit
 // weights (not our bits, a yardstick of what integer arithmetic gives), its nearest filter copies.
 void RunPixmanScale(benchmark::State& state, pixman_filter_t filter) {
-  Image src(D3DFMT_A8R8G8B8, kSide, kSide), dst(D3DFMT_A8R8G8B8, kResampled, kResampled);
+  TestSurface src = Image(D3DFMT_A8R8G8B8, kSide, kSide), dst = Image(D3DFMT_A8R8G8B8, kResampled, kResampled);
   pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(kSide), int(kSide),
                                                   reinterpret_cast<std::uint32_t*>(src.bytes.data()), int(src.pitch));
   pixman_image_t* to = pixman_image_create_bits(PIXMAN_a8r8g8b8, int(kResampled), int(kResampled),

@@ -30,17 +30,9 @@ constexpr Resize kResizes[] = {
 using Resampler = void (*)(const BenchImage& im, std::uint32_t s, std::uint32_t d, std::vector<std::uint32_t>& out);
 
 void OursTent(const BenchImage& im, std::uint32_t s, std::uint32_t d, std::vector<std::uint32_t>& out) {
-  pixel::PixelBox src;
-  src.bits = const_cast<std::uint32_t*>(im.argb.data());
-  src.format = D3DFMT_A8R8G8B8;
-  src.rowPitch = im.width * 4;
-  src.right = s, src.bottom = s, src.back = 1;
-  pixel::PixelBox dst;
-  dst.bits = out.data();
-  dst.format = D3DFMT_A8R8G8B8;
-  dst.rowPitch = d * 4;
-  dst.extentRight = d, dst.extentBottom = d, dst.extentBack = 1;
-  dst.right = d, dst.bottom = d, dst.back = 1;
+  const pixel::PixelBox src =
+      pixel::SurfaceBox(const_cast<std::uint32_t*>(im.argb.data()), D3DFMT_A8R8G8B8, im.width * 4, s, s);
+  pixel::PixelBox dst = pixel::SurfaceBox(out.data(), D3DFMT_A8R8G8B8, d * 4, d, d);
   pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelTent | pixel::FilterClampU | pixel::FilterClampV);
 }
 

@@ -17,13 +17,8 @@ std::uint32_t UnitToByte(float v) {
 
 HRESULT Decode(const RasterTexture& texture, std::uint32_t width, std::uint32_t height, std::vector<Argb>* out) {
   const RasterSurface& level = texture.levels[0];
-  pixel::PixelBox box;
-  box.bits = level.bits;
-  box.format = level.format;
-  box.rowPitch = static_cast<std::uint32_t>(level.pitch);
-  box.right = width;
-  box.bottom = height;
-  box.back = 1;
+  pixel::PixelBox box =
+      pixel::SurfaceBox(level.bits, level.format, static_cast<std::uint32_t>(level.pitch), width, height);
   box.palette = texture.palette;
   const std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(box);
   if (!codec) return D3DERR_WRONGTEXTUREFORMAT;

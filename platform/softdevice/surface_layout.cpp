@@ -21,7 +21,7 @@ std::optional<SurfaceLayout> LayoutSurface(D3DFORMAT format, UINT width, UINT he
   layout.blockHeight = unit.height;
   layout.blockBytes = unit.bytes;
   std::uint64_t pitch = pixel::StorageRowBytes(format, width);
-  if (pixel::LookupFormat(format).storage == pixel::FormatStorage::Packed) pitch = (pitch + 3) & ~std::uint64_t{3};
+  if (pixel::LookupFormat(format).storage == pixel::FormatStorage::kPacked) pitch = (pitch + 3) & ~std::uint64_t{3};
   const std::uint64_t rows = pixel::StorageRows(format, height);
   if (pitch > static_cast<std::uint64_t>(std::numeric_limits<INT>::max())) return std::nullopt;
   layout.pitch = static_cast<INT>(pitch);

@@ -1,27 +1,18 @@
 #include "platform/window/screenshot_png.h"
 
-#include <png.h>
-
 #include <cstdio>
-#include <vector>
+
+#include "imageio/png_writer.h"
 
 namespace platformwindow {
 
 bool WriteScreenshotPng(const std::string& path, const ArgbFrame& frame) {
-  std::vector<png_byte> rgb(static_cast<std::size_t>(frame.width) * frame.height * 3);
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    rgb[i * 3 + 0] = static_cast<png_byte>(frame.pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<png_byte>(frame.pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<png_byte>(frame.pixels[i]);
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = frame.width;
-  image.height = frame.height;
-  image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "plenvora: cannot write screenshot %s: %s\n", path.c_str(), image.message);
-    png_image_free(&image);
+  // 0xAARRGGBB words are bytes blue, green, red, alpha in memory: the writer's A8R8G8B8 order.
+  const imageio::PngPixels pixels{frame.width, frame.height, reinterpret_cast<const std::uint8_t*>(frame.pixels.data()),
+                                  frame.width * 4};
+  const std::string error = imageio::WritePng(path, pixels, imageio::PngChannels::kRgb);
+  if (!error.empty()) {
+    std::fprintf(stderr, "plenvora: cannot write screenshot %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   return true;

@@ -1,4 +1,4 @@
-// Writes a frame as an 8-bit RGB PNG file through libpng.
+// Writes a frame as an 8-bit RGB PNG file through imageio's PNG writer.
 #pragma once
 
 #include <string>

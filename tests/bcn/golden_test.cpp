@@ -1,6 +1,7 @@
 // The encoder's bytes at every quality level, held by hashes: a change of search order, bounds or
 // arithmetic that moves a single bit of any block shows here (speed work must not). The stream
-// mixes random blocks with the shapes encoders get wrong; both weightings and both alpha rules run.
+// mixes random blocks with the shapes encoders get wrong (BC7's adds photograph-like blocks);
+// both weightings and both alpha rules run.
 // A deliberate change of the encoder's output updates the hashes, with the PSNR it gains measured
 // in bench/bcn.
 #include <cstdint>
@@ -27,7 +28,8 @@ std::uint64_t HashOfStream(bcn::Format format, bcn::Quality quality) {
   bcn_test::Lcg rng{2024};
   Hash hash;
   for (std::uint32_t i = 0; i < kBlocks; ++i) {
-    const bcn_test::Block block = bcn_test::MixedBlock(i, rng);
+    const bcn_test::Block block =
+        format == bcn::Format::kBC7 ? bcn_test::Bc7StreamBlock(i, rng) : bcn_test::MixedBlock(i, rng);
     bcn::Options options;
     options.quality = quality;
     options.weights = static_cast<bcn::Weights>(i / 20 % 2);
@@ -72,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Streams, EncoderBytes,
                                          GoldenCase{bcn::Format::kBC3, kNormal, 0x50ec6603f0e37151ull},
                                          GoldenCase{bcn::Format::kBC3, kHigh, 0x2b455183241a026dull},
                                          GoldenCase{bcn::Format::kBC4, kNormal, 0xd91f6a9418140ac7ull},
-                                         GoldenCase{bcn::Format::kBC5, kNormal, 0xff1caf351efb30f2ull}),
+                                         GoldenCase{bcn::Format::kBC5, kNormal, 0xff1caf351efb30f2ull},
+                                         GoldenCase{bcn::Format::kBC7, kFast, 0x5c0fe8dfb88a2bb4ull},
+                                         GoldenCase{bcn::Format::kBC7, kNormal, 0x616d0e643a5a60adull},
+                                         GoldenCase{bcn::Format::kBC7, kHigh, 0x552be48395177dc5ull}),
                          CaseName);
 
 }  // namespace

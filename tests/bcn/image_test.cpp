@@ -161,7 +161,9 @@ const RefusalCase kRefusals[] = {
      [](bcn::ImageView& v, bcn::Format&, bcn::Options&, std::size_t&, bool&) { v.width = v.height = 0xFFFFFFFFu; },
      "fewer than width x 4"},
     {"unknown_format",
-     [](bcn::ImageView&, bcn::Format& f, bcn::Options&, std::size_t&, bool&) { f = static_cast<bcn::Format>(6); },
+     [](bcn::ImageView&, bcn::Format& f, bcn::Options&, std::size_t&, bool&) {
+       f = static_cast<bcn::Format>(bcn::kFormatCount);
+     },
      "unknown format"},
     {"unknown_quality",
      [](bcn::ImageView&, bcn::Format&, bcn::Options& o, std::size_t&, bool&) {

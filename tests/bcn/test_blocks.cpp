@@ -111,4 +111,37 @@ Block MakeBlock(Shape shape, Lcg& rng) {
 
 Block MixedBlock(std::uint32_t i, Lcg& rng) { return MakeBlock(static_cast<Shape>(i % kShapeCount), rng); }
 
+namespace {
+
+// A smooth wave of period 512 between 0 and 255 in whole numbers (the same on every machine).
+int Wave(int t) {
+  const int s = ((t % 512) + 512) % 512, tri = s < 256 ? s : 511 - s;
+  return tri * tri / 255 + (255 - tri) * tri / 255 / 2;
+}
+
+}  // namespace
+
+Block PhotoBlock(std::uint32_t i, bool withAlpha) {
+  // The picture is 1024 x 1024; block i sits at a scattered place in it.
+  const int x0 = static_cast<int>(i * 37u % 256u) * 4, y0 = static_cast<int>(i * 101u % 256u) * 4;
+  Block b{};
+  for (int k = 0; k < 16; ++k) {
+    const int x = x0 + k % 4, y = y0 + k / 4;
+    const bool bright = (x * 3 + y * 2) % 97 < 40;  // edges in a diagonal band pattern
+    const int texture = static_cast<int>((static_cast<std::uint32_t>(x * 7919 + y * 104729) >> 3) % 13) - 6;
+    for (int c = 0; c < 3; ++c) {
+      const int shade = 40 + Wave(x + y / 2 + 170 * c) / 2 + Wave(2 * y - x / 3 + 90 * c) / 4;
+      b[4 * k + c] = Clamp(shade + (bright ? 45 : 0) + texture);
+    }
+    const int dx = x - 512, dy = y - 512;  // alpha falls from the centre outwards
+    b[4 * k + 3] = withAlpha ? Clamp(357 - (dx * dx + dy * dy) * 332 / (512 * 512)) : 255;
+  }
+  return b;
+}
+
+Block Bc7StreamBlock(std::uint32_t i, Lcg& rng) {
+  if (i % 4 < 2) return PhotoBlock(i, i % 4 == 1);
+  return MixedBlock(i, rng);
+}
+
 }  // namespace bcn_test

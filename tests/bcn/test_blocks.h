@@ -38,4 +38,11 @@ Block MakeBlock(Shape shape, Lcg& rng);
 // Block number i of the mixed stream: shape i mod kShapeCount, pixels from rng.
 Block MixedBlock(std::uint32_t i, Lcg& rng);
 
+// Block number i of a photograph-like picture: smooth shading, edges and fine texture, opaque;
+// withAlpha gives it a soft vignette of alpha from 255 down to 0.
+Block PhotoBlock(std::uint32_t i, bool withAlpha);
+// The stream of the BC7 tests: photograph-like blocks (opaque and translucent) between the blocks
+// of the mixed stream.
+Block Bc7StreamBlock(std::uint32_t i, Lcg& rng);
+
 }  // namespace bcn_test

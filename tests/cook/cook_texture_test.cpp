@@ -177,4 +177,73 @@ TEST(CookTexture, PremultipliesEveryLevel) {
               (std::vector<std::uint8_t>{100, 50, 25, 128}));
 }
 
+// ---- translucency, found while the levels are written ----
+
+// Whether some pixel of some level has alpha below 255: the plain scan the cooked flag must equal.
+bool ScanTranslucent(const cook::CookedTexture& cooked) {
+  for (const std::vector<Rgba8Surface>& face : cooked.faces)
+    for (const Rgba8Surface& level : face)
+      for (const Rgba8Image& slice : level)
+        for (std::size_t i = 3; i < slice.bytes.size(); i += 4)
+          if (slice.bytes[i] != 255) return true;
+  return false;
+}
+
+struct TranslucencyCase {
+  const char* name;
+  std::uint8_t lowestAlpha;  // of one pixel of each source image; the others are opaque
+  std::uint8_t lowestRed;    // likewise for red
+  TextureShape shape;
+  const char* swizzle;
+  bool premultiply, normalMap;
+  std::uint32_t resizeTo;  // 0: the source's size
+  bool translucent;
+};
+
+class CookedTranslucency : public testing::TestWithParam<TranslucencyCase> {};
+
+TEST_P(CookedTranslucency, IsThatOfTheCookedLevels) {
+  const TranslucencyCase& c = GetParam();
+  const std::uint32_t depth = c.shape == TextureShape::kVolume ? 3 : 1;
+  const std::size_t faces = c.shape == TextureShape::kCube ? 6 : 1;
+  cook::Rgba8Texture texture{c.shape, {}};
+  for (std::size_t f = 0; f < faces; ++f) {
+    Rgba8Surface face;
+    for (std::uint32_t z = 0; z < depth; ++z) {
+      Rgba8Image image = Random(16, 16, unsigned(f * 5 + z));
+      for (std::size_t i = 0; i < image.bytes.size(); i += 4) image.bytes[i] = 255, image.bytes[i + 3] = 255;
+      image.bytes[4 * 37] = c.lowestRed;
+      image.bytes[4 * 90 + 3] = c.lowestAlpha;
+      face.push_back(std::move(image));
+    }
+    texture.faces.push_back(std::move(face));
+  }
+  cook::CookOptions options;
+  options.swizzle = *cook::ParseSwizzle(c.swizzle);
+  options.premultiply = c.premultiply;
+  options.normalMap = c.normalMap;
+  if (c.normalMap) options.space = cook::ColorSpace::kLinear;
+  if (c.resizeTo != 0) options.size.resize = {c.resizeTo, c.resizeTo};
+  const cook::CookedTexture cooked = cook::CookTexture(texture, options);
+  EXPECT_EQ(cooked.translucent, ScanTranslucent(cooked));
+  EXPECT_EQ(cooked.translucent, c.translucent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookedTranslucency,
+    testing::Values(
+        TranslucencyCase{"Opaque", 255, 255, TextureShape::kPlain, "rgba", false, false, 0, false},
+        TranslucencyCase{"OneClearPixel", 0, 255, TextureShape::kPlain, "rgba", false, false, 0, true},
+        TranslucencyCase{"OneAlmostOpaquePixel", 254, 255, TextureShape::kPlain, "rgba", false, false, 0, true},
+        TranslucencyCase{"AlmostOpaqueResizedAway", 254, 255, TextureShape::kPlain, "rgba", false, false, 4, false},
+        TranslucencyCase{"OpaqueAlphaSwizzledIn", 0, 255, TextureShape::kPlain, "rgb1", false, false, 0, false},
+        TranslucencyCase{"ClearAlphaSwizzledIn", 255, 255, TextureShape::kPlain, "rgb0", false, false, 0, true},
+        TranslucencyCase{"RedSwizzledIntoAlpha", 255, 3, TextureShape::kPlain, "1g0r", false, false, 0, true},
+        TranslucencyCase{"OpaqueRedSwizzledIntoAlpha", 0, 255, TextureShape::kPlain, "1g0r", false, false, 0, false},
+        TranslucencyCase{"Premultiplied", 0, 255, TextureShape::kPlain, "rgba", true, false, 0, true},
+        TranslucencyCase{"NormalMap", 255, 255, TextureShape::kPlain, "rgba", false, true, 0, false},
+        TranslucencyCase{"Volume", 0, 255, TextureShape::kVolume, "rgba", false, false, 0, true},
+        TranslucencyCase{"OpaqueCube", 255, 255, TextureShape::kCube, "rgba", false, false, 0, false}),
+    [](const testing::TestParamInfo<TranslucencyCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

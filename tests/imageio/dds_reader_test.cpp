@@ -2,6 +2,7 @@
 
 #include "api/d3d8.h"
 #include "imageio/readers.h"
+#include "tests/support/dds_header.h"
 #include "tests/support/image_bytes.h"
 
 namespace {
@@ -18,27 +19,12 @@ struct DdsLayout {
 
 // The header, followed by `dataBytes` bytes that count up (so every level's first byte differs).
 Bytes MakeDds(const DdsLayout& s, std::size_t dataBytes) {
-  Bytes b;
-  Put32(b, 0x20534444);
-  Put32(b, 124);
-  Put32(b, 0x1007);
-  Put32(b, s.height);
-  Put32(b, s.width);
-  Put32(b, 0);
-  Put32(b, 0);
-  Put32(b, s.mipCount);
-  b.resize(76, 0);
-  Put32(b, 32);  // pixel format size
-  Put32(b, s.flags);
-  Put32(b, s.fourCc);
-  Put32(b, s.bitCount);
-  Put32(b, 0);
-  Put32(b, s.greenMask);
-  Put32(b, 0);
-  Put32(b, s.alphaMask);
-  Put32(b, 0x1000);
-  Put32(b, s.caps2);
-  b.resize(128, 0);
+  DdsTestHeader header;
+  header.height = s.height, header.width = s.width, header.mipMapCount = s.mipCount;
+  header.pixelFormatFlags = s.flags, header.fourCc = s.fourCc, header.bitCount = s.bitCount;
+  header.masks[1] = s.greenMask, header.masks[3] = s.alphaMask;
+  header.caps2 = s.caps2;
+  Bytes b = DdsHeaderBytes(header);
   for (std::size_t i = 0; i < dataBytes; ++i) Put8(b, static_cast<std::uint32_t>(i * 7));
   return b;
 }

@@ -1,6 +1,9 @@
 // Atomic output files: short temporary names, the modes a written file gets, refusals that leave
 // nothing behind, files written in pieces, and the removal of temporaries when the process is told to stop.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -126,7 +129,7 @@ TEST_F(OutputFile, PiecesAppearOnlyWhenCommitted) {
     ASSERT_EQ(file.Append(Text("head")), "");
     ASSERT_EQ(file.Append({}), "");
     ASSERT_EQ(file.Append(kContent), "");
-    EXPECT_EQ(Names().size(), 1u);  // the temporary alone
+    EXPECT_LE(Names().size(), 1u);  // nothing, or the temporary alone where files cannot be made unnamed
     EXPECT_FALSE(fs::exists(path));
     ASSERT_EQ(file.Commit(), "");
   }
@@ -218,6 +221,25 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     fs::file_type::symlink, "new.dds"}),
     [](const testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.name); });
+
+// A process killed while it writes leaves nothing behind where the file system can make a file
+// without a name: no temporary exists before the file is complete.
+TEST_F(OutputFile, AKillDuringTheWriteLeavesNothing) {
+  const int probe = open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system makes no unnamed files; the temporary is named at once";
+  close(probe);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    imageio::AtomicFile file;
+    if (file.Open((dir_ / "out.dds").string()).empty() && file.Append(kContent).empty()) raise(SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child could not write";
+  EXPECT_EQ(Names(), std::vector<std::string>{});
+}
 
 // Once a stopping process has removed the temporaries, no write can leave a new one behind.
 TEST_F(OutputFile, NoWriteAfterTheTemporariesAreRemoved) {

@@ -23,36 +23,41 @@ struct ChannelsCase {
 
 class PngWriter : public testing::TestWithParam<ChannelsCase> {};
 
+// Pixels in either byte order come back through the reader (which gives A8R8G8B8: blue first).
 TEST_P(PngWriter, RowsComeBackThroughTheReader) {
   const ChannelsCase& c = GetParam();
-  // 3 x 2 pixels, bytes blue, green, red, alpha, rows 16 bytes apart (4 bytes of padding).
-  const Bytes bgra = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
-                      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
-  const std::string path = TempPath(std::string("png-writer-") + c.name + ".png");
-  ASSERT_EQ(imageio::WritePng(path, {3, 2, bgra.data(), 16}, c.channels), "");
-  const Bytes file = ReadFileBytes(path);
-  std::filesystem::remove(path);
-  ASSERT_GT(file.size(), 26u);
-  EXPECT_EQ(file[24], 8);  // bit depth
-  EXPECT_EQ(file[25], c.colorType);
-  imageio::LoadedImage image;
-  ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
-  ASSERT_EQ(image.format, c.readFormat);
-  for (std::uint32_t y = 0; y < 2; ++y) {
-    const Bytes row = RowOf(image, y, 12);
-    for (std::uint32_t x = 0; x < 3; ++x) {
-      const std::uint8_t* ours = bgra.data() + y * 16 + x * 4;
-      EXPECT_EQ(Bytes(row.begin() + x * 4, row.begin() + x * 4 + 3), Bytes(ours, ours + 3)) << x << "," << y;
-      if (c.channels == imageio::PngChannels::Rgba) {
-        EXPECT_EQ(row[x * 4 + 3], ours[3]);
+  // 3 x 2 pixels, four bytes each, rows 16 bytes apart (4 bytes of padding).
+  const Bytes pixels = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 0xEE, 0xEE, 0xEE, 0xEE,
+                        13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE};
+  for (const imageio::PixelOrder order : {imageio::PixelOrder::kBgra, imageio::PixelOrder::kRgba}) {
+    const bool bgra = order == imageio::PixelOrder::kBgra;
+    const std::string path = TempPath(std::string("png-writer-") + c.name + (bgra ? "-bgra" : "-rgba") + ".png");
+    ASSERT_EQ(imageio::WritePng(path, {3, 2, pixels.data(), 16, order}, c.channels), "");
+    const Bytes file = ReadFileBytes(path);
+    std::filesystem::remove(path);
+    ASSERT_GT(file.size(), 26u);
+    EXPECT_EQ(file[24], 8);  // bit depth
+    EXPECT_EQ(file[25], c.colorType);
+    imageio::LoadedImage image;
+    ASSERT_EQ(image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr), S_OK);
+    ASSERT_EQ(image.format, c.readFormat);
+    for (std::uint32_t y = 0; y < 2; ++y) {
+      const Bytes row = RowOf(image, y, 12);
+      for (std::uint32_t x = 0; x < 3; ++x) {
+        const std::uint8_t* ours = pixels.data() + y * 16 + x * 4;
+        const Bytes blueGreenRed = bgra ? Bytes{ours[0], ours[1], ours[2]} : Bytes{ours[2], ours[1], ours[0]};
+        EXPECT_EQ(Bytes(row.begin() + x * 4, row.begin() + x * 4 + 3), blueGreenRed) << x << "," << y;
+        if (c.channels == imageio::PngChannels::kRgba) {
+          EXPECT_EQ(row[x * 4 + 3], ours[3]);
+        }
       }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Channels, PngWriter,
-                         testing::Values(ChannelsCase{"Rgba", imageio::PngChannels::Rgba, D3DFMT_A8R8G8B8, 6},
-                                         ChannelsCase{"Rgb", imageio::PngChannels::Rgb, D3DFMT_X8R8G8B8, 2}),
+                         testing::Values(ChannelsCase{"Rgba", imageio::PngChannels::kRgba, D3DFMT_A8R8G8B8, 6},
+                                         ChannelsCase{"Rgb", imageio::PngChannels::kRgb, D3DFMT_X8R8G8B8, 2}),
                          [](const testing::TestParamInfo<ChannelsCase>& info) { return std::string(info.param.name); });
 
 // The zlib stream of the file's IDAT chunks, inflated: one filter byte and the row's bytes per row.
@@ -95,7 +100,7 @@ TEST_P(PngCompressionSettings, SamePixelsWithTheFiltersAndDeflateAskedFor) {
   const CompressionCase& c = GetParam();
   const Bytes bgra = GradientPicture();
   const std::string path = TempPath(std::string("png-compression-") + c.name + ".png");
-  ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::Rgba, {c.zlibLevel}), "");
+  ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::kRgba, {c.zlibLevel}), "");
   const Bytes file = ReadFileBytes(path);
   std::filesystem::remove(path);
 
@@ -128,7 +133,7 @@ TEST(PngCompressionLevels, LevelZeroStoresAndLevelNineShrinks) {
   std::size_t sizes[2] = {};
   for (const int level : {0, 9}) {
     const std::string path = TempPath("png-level-" + std::to_string(level) + ".png");
-    ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::Rgba, {level}), "");
+    ASSERT_EQ(imageio::WritePng(path, {96, 40, bgra.data(), 96 * 4}, imageio::PngChannels::kRgba, {level}), "");
     sizes[level / 9] = ReadFileBytes(path).size();
     std::filesystem::remove(path);
   }
@@ -146,7 +151,7 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
   const imageio::PngPixels pixels{width, height, bgra.data(), width * 4};
 
   imageio::PngBlocks blocks;
-  ASSERT_EQ(imageio::EncodePngPieces(pixels, imageio::PngChannels::Rgba, &blocks), "");
+  ASSERT_EQ(imageio::EncodePngPieces(pixels, imageio::PngChannels::kRgba, &blocks), "");
   ASSERT_GE(blocks.pieces.size(), 3u);
   ASSERT_EQ(blocks.pieces.size(), blocks.blocks.size());
   Bytes joined;
@@ -158,7 +163,7 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
     joined.insert(joined.end(), blocks.pieces[i].begin(), blocks.pieces[i].end());
   }
   const std::string path = TempPath("png-writer-pieces.png");
-  ASSERT_EQ(imageio::WritePng(path, pixels, imageio::PngChannels::Rgba), "");
+  ASSERT_EQ(imageio::WritePng(path, pixels, imageio::PngChannels::kRgba), "");
   EXPECT_EQ(ReadFileBytes(path), joined);
   std::filesystem::remove(path);
 
@@ -172,7 +177,7 @@ TEST(PngWriterPieces, BlocksJoinedAreTheFile) {
 TEST(PngWriterFailure, MissingFolderLeavesNothing) {
   const Bytes bgra(16, 0);
   const std::filesystem::path folder = TempPath("no-such-png-folder");
-  EXPECT_EQ(imageio::WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, imageio::PngChannels::Rgba),
+  EXPECT_EQ(imageio::WritePng((folder / "out.png").string(), {2, 2, bgra.data(), 8}, imageio::PngChannels::kRgba),
             "No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

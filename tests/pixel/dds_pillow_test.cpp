@@ -35,18 +35,10 @@ TEST_P(DecodesInPillow, SamePixelsAsOurDecoder) {
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x)
       argb[y * w + x] = ((x * 8 + y * 3) & 255) << 24 | (x * 8) << 16 | ((y * 10) & 255) << 8 | ((x ^ y) * 8 & 255);
-  pixel::PixelBox src;
-  src.bits = argb.data();
-  src.format = D3DFMT_A8R8G8B8;
-  src.rowPitch = w * 4;
-  src.right = w, src.bottom = h, src.back = 1;
+  const pixel::PixelBox src = pixel::SurfaceBox(argb.data(), D3DFMT_A8R8G8B8, w * 4, w, h);
   std::vector<std::uint8_t> blocks(*pixel::StorageSliceBytes(format, w, h));
-  pixel::PixelBox dst;
-  dst.bits = blocks.data();
-  dst.format = format;
-  dst.rowPitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(format, w));
-  dst.extentRight = w, dst.extentBottom = h, dst.extentBack = 1;
-  dst.right = w, dst.bottom = h, dst.back = 1;
+  pixel::PixelBox dst = pixel::SurfaceBox(blocks.data(), format,
+                                          static_cast<std::uint32_t>(pixel::StorageRowBytes(format, w)), w, h);
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
 
   const std::optional<Bytes> decoded = foreign::DecodeBytesWithPillow(

@@ -10,7 +10,6 @@
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
-#include "pixel/block_encodings.h"
 #include "pixel/plain_layouts.h"
 
 // Parameters print as the format's name.
@@ -45,7 +44,7 @@ TEST(FormatTable, UnlistedCodesReadAsTheEndRow) {
     EXPECT_FALSE(d.searchable);
     EXPECT_FALSE(d.substitutable);
     // One 32-bit pixel per unit, locked by rectangle, like any plain format.
-    EXPECT_EQ(d.storage, pixel::FormatStorage::Packed);
+    EXPECT_EQ(d.storage, pixel::FormatStorage::kPacked);
     EXPECT_EQ(pixel::BlockShapeOf(code).width, 1u);
     EXPECT_EQ(pixel::BlockShapeOf(code).height, 1u);
     EXPECT_EQ(pixel::BlockShapeOf(code).bytes, 4u);
@@ -93,17 +92,17 @@ TEST_P(EveryRow, UnitAgreesWithTheStorageKindAndTheBitsPerPixel) {
   const pixel::FormatDesc& row = GetParam();
   const pixel::BlockShape& unit = row.block;
   switch (row.storage) {
-    case pixel::FormatStorage::Packed:  // one pixel of bpp / 8 whole bytes
+    case pixel::FormatStorage::kPacked:  // one pixel of bpp / 8 whole bytes
       EXPECT_EQ(unit.width * unit.height, 1u);
       EXPECT_EQ(row.bitsPerPixel % 8, 0u);
       EXPECT_EQ(unit.bytes * 8, row.bitsPerPixel);
       break;
-    case pixel::FormatStorage::Pair:  // two pixels of 16 bits sharing their colour differences
+    case pixel::FormatStorage::kPair:  // two pixels of 16 bits sharing their colour differences
       EXPECT_EQ(unit.width, 2u);
       EXPECT_EQ(unit.height, 1u);
       EXPECT_EQ(unit.bytes * 8, row.bitsPerPixel * unit.width * unit.height);
       break;
-    case pixel::FormatStorage::Block:  // the block codec's 16 pixels, at 4 or 8 bits a pixel
+    case pixel::FormatStorage::kBlock:  // the block codec's 16 pixels, at 4 or 8 bits a pixel
       EXPECT_EQ(unit.width * unit.height, sizeof(dxt::BlockPixels::argb) / sizeof(dxt::BlockPixels::argb[0]));
       EXPECT_EQ(unit.width, unit.height);
       // More than one bit of alpha needs an alpha block in front of the colour block.
@@ -117,17 +116,17 @@ TEST_P(EveryRow, UnitAgreesWithTheStorageKindAndTheBitsPerPixel) {
 TEST_P(EveryRow, LocksTheWholeSurfaceExactlyWhenAUnitHoldsSeveralPixels) {
   const pixel::FormatDesc& row = GetParam();
   EXPECT_EQ(row.locksWholeSurface,
-            row.storage == pixel::FormatStorage::Pair || row.storage == pixel::FormatStorage::Block);
+            row.storage == pixel::FormatStorage::kPair || row.storage == pixel::FormatStorage::kBlock);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
   EXPECT_EQ(pixel::LocksWholeSurface(row.code), row.locksWholeSurface);
-  EXPECT_EQ(pixel::IsBlockCompressed(row.code), row.storage == pixel::FormatStorage::Block);
+  EXPECT_EQ(pixel::IsBlockCompressed(row.code), row.storage == pixel::FormatStorage::kBlock);
 }
 
 // The pair and block formats are exactly the FourCC codes; their names are their FourCCs, and
 // they are never chosen in place of another format.
 TEST_P(EveryRow, PairsAndBlocksAreTheFourCcFormats) {
   const pixel::FormatDesc& row = GetParam();
-  EXPECT_EQ(IsFourCc(row.code), row.storage != pixel::FormatStorage::Packed);
+  EXPECT_EQ(IsFourCc(row.code), row.storage != pixel::FormatStorage::kPacked);
   if (IsFourCc(row.code)) {
     EXPECT_EQ(row.name, FourCcText(row.code));
     EXPECT_FALSE(row.substitutable);
@@ -141,7 +140,7 @@ TEST_P(EveryRow, PairsAndBlocksAreTheFourCcFormats) {
 TEST_P(EveryRow, PlainLayoutHasTheRowsChannelsWithinItsPixel) {
   const pixel::FormatDesc& row = GetParam();
   const std::size_t index = pixel::plain_layouts::IndexOf(row.code);
-  if (row.storage != pixel::FormatStorage::Packed || row.formatClass == pixel::kClassPalette) {
+  if (row.storage != pixel::FormatStorage::kPacked || row.formatClass == pixel::kClassPalette) {
     EXPECT_EQ(index, pixel::plain_layouts::kLayouts.size()) << "pairs, blocks and palettes have codecs of their own";
     return;
   }
@@ -227,15 +226,15 @@ TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
   const pixel::FormatDesc& row = GetParam();
   EXPECT_EQ(row.formatClass, pixel::kClassColor);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
-  if (row.storage == pixel::FormatStorage::Block) {
+  if (row.storage == pixel::FormatStorage::kBlock) {
     EXPECT_EQ(row.name, FourCcText(row.code));
-    const pixel::BlockEncoding* encoding = pixel::FindBlockEncoding(row.code);
-    ASSERT_NE(encoding, nullptr);
-    EXPECT_EQ(row.block.bytes, bcn::BlockBytes(encoding->opaque));
+    ASSERT_TRUE(row.bcn.has_value());
+    EXPECT_EQ(row.block.bytes, bcn::BlockBytes(row.bcn->opaque));
+    EXPECT_EQ(row.block.bytes, bcn::BlockBytes(row.bcn->translucent));
     // The encoder's decoders give channels the block does not hold as 0 (colour) and 255 (alpha).
     std::uint8_t block[16] = {}, rgba[64];
     for (std::uint8_t& b : block) b = 0xA5;
-    bcn::DecodeBlock(encoding->opaque, block, rgba);
+    bcn::DecodeBlock(row.bcn->opaque, block, rgba);
     const std::uint32_t bits[3] = {row.redBits, row.greenBits, row.blueBits};
     for (int c = 0; c < 3; ++c) {
       if (bits[c] == 0) {
@@ -247,11 +246,9 @@ TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
     }
     return;
   }
-  ASSERT_EQ(row.storage, pixel::FormatStorage::Packed);
+  ASSERT_EQ(row.storage, pixel::FormatStorage::kPacked);
   EXPECT_LT(row.code, 0x100u) << "a platform format number";
-  EXPECT_EQ(pixel::plain_layouts::IndexOf(row.code), pixel::plain_layouts::kLayouts.size())
-      << "no codec: the conversions do not know the pipeline formats";
-  const pixel::plain_layouts::Layout* layout = pixel::plain_layouts::FindAnyLayout(row.code);
+  const pixel::plain_layouts::Layout* layout = pixel::plain_layouts::FindLayout(row.code);
   ASSERT_NE(layout, nullptr);
   std::uint32_t used = 0, bits = 0;
   for (const pixel::plain_layouts::Field& f : {layout->r, layout->g, layout->b, layout->a}) {

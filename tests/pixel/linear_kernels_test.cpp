@@ -24,9 +24,9 @@ std::string KernelName(LinearBgraKernel kernel) {
 
 // The kernel's bytes for dst from src, its rows given to the band in two calls cut at `cut` (a band
 // starts with no row of sums held), against the row route's; dst's bytes outside the box stay.
-void ExpectKernelMatchesRows(LinearBgraKernel kernel, TestImage& src, TestImage dst, pixel::FilterMode filter,
+void ExpectKernelMatchesRows(LinearBgraKernel kernel, TestSurface& src, TestSurface dst, pixel::FilterMode filter,
                              std::uint32_t cut) {
-  TestImage rows = dst;
+  TestSurface rows = dst;
   pixel::BoxConverter fast = MakeConverter(dst, src, filter);
   pixel::BoxConverter plain = MakeConverter(rows, src, filter);
   const auto xTaps = pixel::BuildLinearTaps(dst.width, src.width, !(filter & pixel::FilterClampU));
@@ -68,7 +68,7 @@ TEST_P(LinearKernels, SameBytesAsTheRowRoute) {
   const auto& [kernel, c] = GetParam();
   if (!pixel::LinearBgraKernelRuns(kernel)) GTEST_SKIP() << "this CPU lacks " << KernelName(kernel);
   // Padding after the rows of both sides: the kernels must keep to the work boxes.
-  TestImage src(c.srcFormat, c.srcWidth, c.srcHeight, 1, 12), dst(c.dstFormat, c.dstWidth, c.dstHeight, 1, 8);
+  TestSurface src(c.srcFormat, c.srcWidth, c.srcHeight, 1, 12), dst(c.dstFormat, c.dstWidth, c.dstHeight, 1, 8);
   std::mt19937 random(c.dstWidth * 131 + c.dstHeight);
   for (auto& b : src.bytes) b = std::uint8_t(random());
   for (auto& b : dst.bytes) b = std::uint8_t(random());
@@ -90,12 +90,12 @@ TEST_P(LinearKernelValues, EveryByteValueAgreesWithTheRowRoute) {
   for (const std::uint32_t format : {std::uint32_t{D3DFMT_A8R8G8B8}, std::uint32_t{D3DFMT_X8R8G8B8}}) {
     for (const pixel::FilterMode filter : {kLinear, kLinear | kDither}) {
       SCOPED_TRACE(std::to_string(format) + " filter " + std::to_string(filter));
-      TestImage src(format, 256, 2);
+      TestSurface src(format, 256, 2);
       for (std::uint32_t x = 0; x < 256; ++x) {
         src.Set(x, 0, x * 0x01010101u);
         src.Set(x, 1, (255 - x) * 0x01000001u + ((x * 7) & 255) * 0x00010100u);
       }
-      ExpectKernelMatchesRows(kernel, src, TestImage(D3DFMT_A8R8G8B8, 1021, 7), filter, 2);
+      ExpectKernelMatchesRows(kernel, src, TestSurface(D3DFMT_A8R8G8B8, 1021, 7), filter, 2);
     }
   }
 }

@@ -20,7 +20,7 @@ struct PackedCase {
   bool packed;             // whether the packed route serves the pair
 };
 
-void FillRandom(TestImage& image, std::uint32_t seed) {
+void FillRandom(TestSurface& image, std::uint32_t seed) {
   std::mt19937 random(seed);
   for (auto& b : image.bytes) b = std::uint8_t(random());
 }
@@ -30,11 +30,11 @@ class PackedResample : public testing::TestWithParam<PackedCase> {};
 TEST_P(PackedResample, SameBytesAsTheRowsRoute) {
   const PackedCase& c = GetParam();
   // Padding at the end of the rows of both sides: the routes must keep to the work boxes.
-  TestImage src(c.srcFormat, c.srcWidth, c.srcHeight, c.srcDepth, 12);
+  TestSurface src(c.srcFormat, c.srcWidth, c.srcHeight, c.srcDepth, 12);
   FillRandom(src, 7);
   if (c.colorKey != 0) src.Set(1, 0, c.colorKey);  // a source pixel the key turns transparent
   const std::uint32_t key = c.colorKey;
-  TestImage packed(c.dstFormat, c.dstWidth, c.dstHeight, c.dstDepth, 8), rows = packed;
+  TestSurface packed(c.dstFormat, c.dstWidth, c.dstHeight, c.dstDepth, 8), rows = packed;
   FillRandom(packed, 9);
   FillRandom(rows, 9);
 
@@ -91,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PackedResample, PointCopiesKeepEveryByteValue) {
   for (const std::uint32_t format : {std::uint32_t{D3DFMT_A8R8G8B8}, std::uint32_t{D3DFMT_X8R8G8B8}}) {
     for (const pixel::FilterMode filter : {kPoint, kPoint | kDither}) {
-      TestImage src(format, 256, 3);
+      TestSurface src(format, 256, 3);
       for (std::uint32_t x = 0; x < 256; ++x) {
         src.Set(x, 0, x * 0x01010101u);
         src.Set(x, 1, (255 - x) * 0x01000001u + ((x * 7) & 255) * 0x00010100u);
         src.Set(x, 2, ((x * 13) & 255) * 0x01010101u ^ 0x5A00A5FFu);
       }
-      TestImage packed(format, 256, 5), rows(format, 256, 5);
+      TestSurface packed(format, 256, 5), rows(format, 256, 5);
       pixel::BoxConverter fast = MakeConverter(packed, src, filter);
       pixel::BoxConverter plain = MakeConverter(rows, src, filter);
       ASSERT_EQ(fast.ResamplePoint(), S_OK);
@@ -111,12 +111,12 @@ TEST(PackedResample, PointCopiesKeepEveryByteValue) {
 // values in every channel, stretched so that every weight of the taps meets every value pair.
 TEST(PackedResample, EveryByteValueAndWeightAgreeWithTheRowsRoute) {
   for (const pixel::FilterMode filter : {kLinear, kLinear | kDither}) {
-    TestImage src(D3DFMT_A8R8G8B8, 256, 2);
+    TestSurface src(D3DFMT_A8R8G8B8, 256, 2);
     for (std::uint32_t x = 0; x < 256; ++x) {
       src.Set(x, 0, x * 0x01010101u);
       src.Set(x, 1, (255 - x) * 0x01000001u + ((x * 7) & 255) * 0x00010100u);
     }
-    TestImage packed(D3DFMT_A8R8G8B8, 1021, 7), rows(D3DFMT_A8R8G8B8, 1021, 7);
+    TestSurface packed(D3DFMT_A8R8G8B8, 1021, 7), rows(D3DFMT_A8R8G8B8, 1021, 7);
     pixel::BoxConverter fast = MakeConverter(packed, src, filter);
     pixel::BoxConverter plain = MakeConverter(rows, src, filter);
     ASSERT_EQ(fast.ResampleLinear2D(), S_OK);

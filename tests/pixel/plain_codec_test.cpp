@@ -14,9 +14,9 @@ namespace {
 // Decodes a single pixel value of the format.
 pixel::ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint32_t key = 0,
                             const PALETTEENTRY* palette = nullptr) {
-  TestImage img(format, 1, 1);
+  TestSurface img(format, 1, 1);
   img.Set(0, 0, value);
-  auto codec = pixel::CreatePixelCodec(img.Box(key, palette));
+  auto codec = pixel::CreatePixelCodec(img.Whole(key, palette));
   pixel::ColorValue out{-9, -9, -9, -9};
   codec->DecodeRow(0, 0, &out);
   return out;
@@ -24,9 +24,9 @@ pixel::ColorValue DecodeOne(std::uint32_t format, std::uint32_t value, std::uint
 
 // Encodes a single pixel at (0, 0) with constant offsets.
 std::uint32_t EncodeOne(std::uint32_t format, pixel::ColorValue c, const PALETTEENTRY* palette = nullptr) {
-  TestImage img(format, 1, 1);
+  TestSurface img(format, 1, 1);
   img.Set(0, 0, 0x55555555u);
-  auto codec = pixel::CreatePixelCodec(img.Box(0, palette));
+  auto codec = pixel::CreatePixelCodec(img.Whole(0, palette));
   codec->EncodeRow(0, 0, &c);
   return img.Get(0, 0);
 }
@@ -35,52 +35,53 @@ std::uint32_t EncodeOne(std::uint32_t format, pixel::ColorValue c, const PALETTE
 
 // ---- the factory and the codec base ---------------------------------------------------------
 
-TEST(CreatePixelCodec, CoversTheTwentyTwoPlainFormatsAndRefusesUnlistedOnes) {
+// Every row of the table, legacy or pipeline, has its codec: plain rows a plain layout of their
+// pixel size, pairs and blocks theirs; the codec's value kind is the row's.
+TEST(CreatePixelCodec, ServesEveryRowOfTheTableAndNoOtherCode) {
   int plain = 0;
-  for (const pixel::FormatDesc* d = pixel::ListedFormatsBegin(); d != pixel::ListedFormatsEnd(); ++d) {
-    TestImage img(d->code, 4, 4);
-    auto codec = pixel::CreatePixelCodec(img.Box());
-    if (d->code < 100) {
-      ASSERT_NE(codec, nullptr) << pixel::FormatName(d->code);
-      ++plain;
-      EXPECT_TRUE(codec->plainLayout);
-      EXPECT_EQ(codec->bytesPerPixel, d->bitsPerPixel / 8);
-      EXPECT_EQ(codec->valueKind,
-                d->formatClass == pixel::kClassBump ? pixel::kValueKindSigned : pixel::kValueKindColor);
-      EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette);
-    }
+  for (const pixel::FormatDesc* d = pixel::AllFormatsBegin(); d != pixel::AllFormatsEnd(); ++d) {
+    std::vector<std::uint8_t> bytes(*pixel::StorageSliceBytes(*d, 8, 4));
+    const auto pitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(*d, 8));
+    auto codec = pixel::CreatePixelCodec(pixel::SurfaceBox(bytes.data(), d->code, pitch, 8, 4));
+    ASSERT_NE(codec, nullptr) << d->name;
+    const bool packed = d->storage == pixel::FormatStorage::kPacked;
+    plain += packed ? 1 : 0;
+    EXPECT_EQ(codec->plainLayout, packed) << d->name;
+    EXPECT_EQ(codec->bytesPerPixel, packed ? d->bitsPerPixel / 8 : 0u) << d->name;
+    EXPECT_EQ(codec->valueKind, d->valueKind) << d->name;
+    EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette) << d->name;
   }
-  EXPECT_EQ(plain, 22);
-  TestImage img(21, 2, 2);
-  pixel::PixelBox box = img.Box();
-  box.format = 0;
-  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box.format = 99;
-  EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
+  EXPECT_EQ(plain, 23) << "the 22 legacy plain formats and A8B8G8R8";
+  TestSurface img(21, 2, 2);
+  pixel::PixelBox box = img.Whole();
+  for (std::uint32_t unknown : {0u, 99u, 0x36545844u /* 'DXT6' */}) {
+    box.format = unknown;
+    EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr) << unknown;
+  }
 }
 
 TEST(CreatePixelCodec, RefusesInvertedAndUnaddressableBoxes) {
-  TestImage img(21, 4, 4);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(21, 4, 4);
+  pixel::PixelBox box = img.Whole();
   box.left = 3;
   box.right = 1;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box = img.Box();
+  box = img.Whole();
   box.top = 2;
   box.bottom = 1;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box = img.Box();
+  box = img.Whole();
   box.front = 1;
   box.back = 0;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
-  box = img.Box();
+  box = img.Whole();
   box.right = 0xF0000000u;
   EXPECT_EQ(pixel::CreatePixelCodec(box), nullptr);
 }
 
 TEST(PixelCodec, RebasesAPlainBoxToItsFirstPixel) {
-  TestImage img(23, 8, 6, 3);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(23, 8, 6, 3);
+  pixel::PixelBox box = img.Whole();
   box.left = 2, box.right = 7, box.top = 1, box.bottom = 5, box.front = 1, box.back = 3;
   auto codec = pixel::CreatePixelCodec(box);
   EXPECT_EQ(codec->bits, img.At(2, 1, 1));
@@ -148,15 +149,15 @@ class PlainRoundTrip : public ::testing::TestWithParam<std::uint32_t> {};
 // truncates toward zero after the 0.5 offset and ends one step above the nearest, so within one
 // and a half steps; the even-only W field of W11V11U10 is measured in its steps of 2/1024.
 TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
-  const pixel::FormatDesc& desc = pixel::LookupFormat(GetParam());
+  const pixel::FormatDesc& desc = *pixel::FindAnyFormat(GetParam());
   const auto steps = Steps(desc);
   const bool grey = desc.formatClass == pixel::kClassLuminance || desc.formatClass == pixel::kClassPalette;
   const std::vector<PALETTEENTRY> palette = GreyPalette();
   std::mt19937 rng(GetParam());
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   constexpr std::uint32_t kWidth = 512;
-  TestImage img(desc.code, kWidth, 1);
-  auto codec = pixel::CreatePixelCodec(img.Box(0, palette.data()));
+  TestSurface img(desc.code, kWidth, 1);
+  auto codec = pixel::CreatePixelCodec(img.Whole(0, palette.data()));
   ASSERT_NE(codec, nullptr);
 
   std::vector<pixel::ColorValue> in(kWidth), out(kWidth);
@@ -179,15 +180,15 @@ TEST_P(PlainRoundTrip, EncodeThenDecodeStaysWithinHalfAStep) {
       const bool wholeStep = (steps[k].isSigned && a[k] < 0) || steps[k].evenOnly;
       const float tolerance = (wholeStep ? 1.5f : 0.5f) * steps[k].step * 1.0001f + 1e-6f;
       EXPECT_LE(std::fabs(a[k] - b[k]), tolerance)
-          << pixel::FormatName(desc.code) << " pixel " << x << " slot " << k << ": " << a[k] << " -> " << b[k];
+          << desc.name << " pixel " << x << " slot " << k << ": " << a[k] << " -> " << b[k];
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPlainFormats, PlainRoundTrip,
                          ::testing::Values(20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 40, 41, 50, 51, 52, 60, 61, 62,
-                                           63, 64, 65),
-                         [](const auto& info) { return std::string(pixel::FormatName(info.param)); });
+                                           63, 64, 65, pixel::kFormatA8B8G8R8),
+                         [](const auto& info) { return std::string(pixel::FindAnyFormat(info.param)->name); });
 
 // ---- encode and decode edge cases -------------------------------------------------------------
 
@@ -202,8 +203,8 @@ class FullValue : public ::testing::TestWithParam<FullValueCase> {};
 TEST_P(FullValue, OneAndZeroGiveTheFieldLimitsWithEitherDitherTable) {
   const FullValueCase& c = GetParam();
   for (std::uint32_t dither : {0u, pixel::FilterDither}) {
-    TestImage img(c.format, 4, 4);
-    pixel::PixelBox box = img.Box();
+    TestSurface img(c.format, 4, 4);
+    pixel::PixelBox box = img.Whole();
     box.dither = dither;
     auto codec = pixel::CreatePixelCodec(box);
     const std::vector<pixel::ColorValue> ones(4, pixel::ColorValue{1, 1, 1, 1}),
@@ -376,8 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"bump data is never keyed", 60, 0x0000, 0xFF000000, false}));
 
 TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
-  TestImage img(21, 1, 1);
-  auto codec = pixel::CreatePixelCodec(img.Box(0x80FF4001u));
+  TestSurface img(21, 1, 1);
+  auto codec = pixel::CreatePixelCodec(img.Whole(0x80FF4001u));
   EXPECT_TRUE(codec->colorKeyed);
   EXPECT_EQ(codec->colorKey.r, 255 * base::kInv255);
   EXPECT_EQ(codec->colorKey.g, 64 * base::kInv255);
@@ -389,8 +390,8 @@ TEST(ColorKey, HeldOnceAsFloatsWithTheDecodersFactor) {
 
 TEST(OrderedDither, GreyIntoR5G6B5FollowsTheMatrixAndShiftsOneColumnPerSlice) {
   const int matrix[4][4] = {{31, 15, 27, 11}, {7, 23, 3, 19}, {25, 9, 29, 13}, {1, 17, 5, 21}};
-  TestImage img(23, 4, 4, 2);
-  pixel::PixelBox box = img.Box();
+  TestSurface img(23, 4, 4, 2);
+  pixel::PixelBox box = img.Whole();
   box.dither = pixel::FilterDither;
   auto codec = pixel::CreatePixelCodec(box);
   const std::vector<pixel::ColorValue> grey(4, pixel::ColorValue{0.5f, 0.5f, 0.5f, 1});

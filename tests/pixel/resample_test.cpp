@@ -14,22 +14,22 @@
 namespace {
 
 // One A8 row: alpha bytes as given (colour decodes as 1).
-TestImage AlphaRow(std::vector<std::uint8_t> values) {
-  TestImage img(D3DFMT_A8, std::uint32_t(values.size()), 1);
+TestSurface AlphaRow(std::vector<std::uint8_t> values) {
+  TestSurface img(D3DFMT_A8, std::uint32_t(values.size()), 1);
   for (std::uint32_t x = 0; x < values.size(); ++x) img.Set(x, 0, values[x]);
   return img;
 }
 
 // Bits of the pixel that belong to no channel (X bits), from a value with every field at 1.0.
 std::uint32_t FieldBits(std::uint32_t format) {
-  TestImage img(format, 1, 1);
-  auto codec = pixel::CreatePixelCodec(img.Box());
+  TestSurface img(format, 1, 1);
+  auto codec = pixel::CreatePixelCodec(img.Whole());
   const pixel::ColorValue ones{1, 1, 1, 1};
   codec->EncodeRow(0, 0, &ones);
   return img.Get(0, 0);
 }
 
-std::vector<std::uint32_t> RowOf(TestImage& img, std::uint32_t y = 0, std::uint32_t z = 0) {
+std::vector<std::uint32_t> RowOf(TestSurface& img, std::uint32_t y = 0, std::uint32_t z = 0) {
   std::vector<std::uint32_t> v;
   for (std::uint32_t x = 0; x < img.width; ++x) v.push_back(img.Get(x, y, z));
   return v;
@@ -40,7 +40,7 @@ std::vector<std::uint32_t> RowOf(TestImage& img, std::uint32_t y = 0, std::uint3
 // ---- none and point ------------------------------------------------------------------------------
 
 TEST(ResampleNone, CopiesTheOverlapAndBlacksOutTheRest) {
-  TestImage src(21, 4, 4), dst(21, 6, 2, 2);
+  TestSurface src(21, 4, 4), dst(21, 6, 2, 2);
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 0; x < 4; ++x) src.Set(x, y, 0xFF000000u | (y << 8) | x);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x77);
@@ -51,7 +51,7 @@ TEST(ResampleNone, CopiesTheOverlapAndBlacksOutTheRest) {
       for (std::uint32_t x = 0; x < 6; ++x)
         EXPECT_EQ(dst.Get(x, y, z), z == 0 && x < 4 ? src.Get(x, y) : 0u) << x << "," << y << "," << z;
 
-  TestImage one(21, 1, 1);
+  TestSurface one(21, 1, 1);
   pixel::BoxConverter small = MakeConverter(one, src, pixel::FilterSelNone);
   ASSERT_EQ(small.ResampleNone(), S_OK);
   EXPECT_EQ(one.Get(0, 0), src.Get(0, 0));
@@ -67,7 +67,7 @@ class ResamplePointColumns : public ::testing::TestWithParam<PointCase> {};
 
 TEST_P(ResamplePointColumns, TakeTheSourceColumnOfTheFixedPointPosition) {
   const PointCase& p = GetParam();
-  TestImage src(D3DFMT_L8, p.srcWidth, 2), dst(D3DFMT_L8, p.dstWidth, 3);
+  TestSurface src(D3DFMT_L8, p.srcWidth, 2), dst(D3DFMT_L8, p.dstWidth, 3);
   for (std::uint32_t x = 0; x < p.srcWidth; ++x) {
     src.Set(x, 0, x & 0xFF);
     src.Set(x, 1, 0xFF - (x & 0xFF));
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ResamplePointColumns,
                                            PointCase{70000, 3, {0, 23333, 46666}}));
 
 TEST(ResamplePoint, EmptyDestinationWritesNothingAndEmptySourceIsRefused) {
-  TestImage src(21, 4, 4), empty(21, 0, 3), dst(21, 2, 2);
+  TestSurface src(21, 4, 4), empty(21, 0, 3), dst(21, 2, 2);
   std::fill(dst.bytes.begin(), dst.bytes.end(), 0x5A);
   EXPECT_EQ(MakeConverter(empty, src, pixel::FilterSelPoint).ResamplePoint(), S_OK);
   EXPECT_EQ(MakeConverter(dst, empty, pixel::FilterSelPoint).ResamplePoint(), E_FAIL);
@@ -102,7 +102,7 @@ TEST(ResamplePoint, EmptyDestinationWritesNothingAndEmptySourceIsRefused) {
 // ---- box ---------------------------------------------------------------------------------------
 
 TEST(ResampleBox2D, IntegerRouteRoundsExactHalvesUp) {
-  TestImage src(21, 256, 256), dst(21, 128, 128);
+  TestSurface src(21, 256, 256), dst(21, 128, 128);
   // Blue of the first output gets 1, 2, 2, 2; green 0, 0, 1, 1; red 1, 1, 2, 2 (sum 6).
   src.Set(0, 0, 0xFF010001), src.Set(1, 0, 0xFF010002), src.Set(0, 1, 0xFF020102), src.Set(1, 1, 0xFF020102);
   // The red values average 1.5 everywhere else.
@@ -114,7 +114,7 @@ TEST(ResampleBox2D, IntegerRouteRoundsExactHalvesUp) {
   for (std::uint32_t x = 1; x < 128; ++x) EXPECT_EQ(dst.Get(x, 5) >> 16, 0xFF02u);
 
   // With dither the float route runs: 1.5 plus ordered offsets gives 1 or 2 by position.
-  TestImage dithered(21, 128, 128);
+  TestSurface dithered(21, 128, 128);
   pixel::BoxConverter d = MakeConverter(dithered, src, pixel::FilterSelBox | pixel::FilterDither);
   ASSERT_EQ(d.ResampleBox2D(), S_OK);
   std::set<std::uint32_t> reds;
@@ -123,7 +123,7 @@ TEST(ResampleBox2D, IntegerRouteRoundsExactHalvesUp) {
 }
 
 TEST(ResampleBox2D, KeyedOrConvertingRequestsTakeTheFloatRoute) {
-  TestImage src(21, 4, 2), keyedDst(21, 2, 1), xDst(22, 2, 1);
+  TestSurface src(21, 4, 2), keyedDst(21, 2, 1), xDst(22, 2, 1);
   src.Set(0, 0, 0xFFFFFFFF), src.Set(1, 0, 0xFFFFFFFF), src.Set(0, 1, 0xFFFFFFFF), src.Set(1, 1, 0xFF000000);
   for (std::uint32_t x = 2; x < 4; ++x) src.Set(x, 0, 0x80402010), src.Set(x, 1, 0x80402010);
   pixel::BoxConverter keyed = MakeConverter(keyedDst, src, pixel::FilterSelBox, 0xFF000000);
@@ -137,11 +137,11 @@ TEST(ResampleBox2D, KeyedOrConvertingRequestsTakeTheFloatRoute) {
 }
 
 TEST(ResampleBox2D, OddSizesIgnoreTheLastColumnAndRowByBothRoutes) {
-  TestImage src(21, 5, 5);
+  TestSurface src(21, 5, 5);
   for (std::uint32_t y = 0; y < 5; ++y)
     for (std::uint32_t x = 0; x < 5; ++x) src.Set(x, y, x == 4 || y == 4 ? 0xFFFFFFFFu : 0x10203040u);
   for (pixel::FilterMode filter : {pixel::FilterSelBox, pixel::FilterSelBox | pixel::FilterDither}) {
-    TestImage dst(21, 2, 2);
+    TestSurface dst(21, 2, 2);
     pixel::BoxConverter c = MakeConverter(dst, src, filter);
     ASSERT_EQ(c.ResampleBox2D(), S_OK);
     for (std::uint32_t y = 0; y < 2; ++y)
@@ -150,7 +150,7 @@ TEST(ResampleBox2D, OddSizesIgnoreTheLastColumnAndRowByBothRoutes) {
 }
 
 TEST(ResampleBox2D, OnePixelWideColumnsAverageVerticalPairs) {
-  TestImage src(D3DFMT_L8, 1, 8), dst(D3DFMT_L8, 1, 4);
+  TestSurface src(D3DFMT_L8, 1, 8), dst(D3DFMT_L8, 1, 4);
   for (std::uint32_t y = 0; y < 8; ++y) src.Set(0, y, y * 10);
   pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
   ASSERT_EQ(c.ResampleBox2D(), S_OK);
@@ -158,12 +158,12 @@ TEST(ResampleBox2D, OnePixelWideColumnsAverageVerticalPairs) {
 }
 
 TEST(ResampleBox2D, AppliesOnlyToExactHalvesOfColourBoxes) {
-  TestImage big(21, 256, 256), hundred(21, 100, 100), bumpSrc(60, 4, 4), bumpDst(60, 2, 2);
+  TestSurface big(21, 256, 256), hundred(21, 100, 100), bumpSrc(60, 4, 4), bumpDst(60, 2, 2);
   EXPECT_EQ(MakeConverter(hundred, big, pixel::FilterSelBox).ResampleBox2D(), E_FAIL);
   EXPECT_EQ(MakeConverter(bumpDst, bumpSrc, pixel::FilterSelBox).ResampleBox2D(), E_FAIL);
-  TestImage half(21, 128, 128);
+  TestSurface half(21, 128, 128);
   EXPECT_EQ(MakeConverter(half, big, pixel::FilterSelLinear).ResampleBox2D(), E_FAIL);
-  TestImage one(21, 1, 1), single(21, 1, 1);
+  TestSurface one(21, 1, 1), single(21, 1, 1);
   EXPECT_EQ(MakeConverter(one, single, pixel::FilterSelBox).ResampleBox2D(), S_OK);  // 1 stays 1
 }
 
@@ -175,7 +175,7 @@ struct AlphaBitCase {
 class A1Halving : public ::testing::TestWithParam<AlphaBitCase> {};
 
 TEST_P(A1Halving, AlphaBitNeedsTwoOfFour) {
-  TestImage src(25, 2, 2), dst(25, 1, 1);
+  TestSurface src(25, 2, 2), dst(25, 1, 1);
   for (std::uint32_t i = 0; i < 4; ++i) src.Set(i & 1, i >> 1, i < GetParam().onesAmongFour ? 0x8000u : 0u);
   pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
   ASSERT_EQ(c.HalveRaw(), S_OK);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, A1Halving,
 
 TEST(HalveRaw, FormatsWithoutARoutineFallBackToTheFloatRoute) {
   for (std::uint32_t format : {20u, 40u, 41u}) {
-    TestImage src(format, 4, 4), dst(format, 2, 2);
+    TestSurface src(format, 4, 4), dst(format, 2, 2);
     EXPECT_EQ(MakeConverter(dst, src, pixel::FilterSelBox).HalveRaw(), E_NOTIMPL);
     EXPECT_EQ(MakeConverter(dst, src, pixel::FilterSelBox).ResampleBox2D(), S_OK);
   }
@@ -201,7 +201,7 @@ class HalveRawAgainstFloat : public ::testing::TestWithParam<std::uint32_t> {};
 TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
   const std::uint32_t format = GetParam();
   const pixel::FormatDesc& desc = pixel::LookupFormat(format);
-  TestImage src(format, 33, 31), raw(format, 16, 15), viaFloat(format, 16, 15);
+  TestSurface src(format, 33, 31), raw(format, 16, 15), viaFloat(format, 16, 15);
   std::mt19937 rng(format);
   for (auto& b : src.bytes) b = std::uint8_t(rng());
   std::fill(raw.bytes.begin(), raw.bytes.end(), 0xFF);
@@ -210,7 +210,7 @@ TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
   pixel::BoxConverter floating = MakeConverter(viaFloat, src, pixel::FilterSelBox);
   ASSERT_EQ(floating.HalveFloat2D(), S_OK);
 
-  auto a = pixel::CreatePixelCodec(raw.Box()), b = pixel::CreatePixelCodec(viaFloat.Box());
+  auto a = pixel::CreatePixelCodec(raw.Whole()), b = pixel::CreatePixelCodec(viaFloat.Whole());
   std::vector<pixel::ColorValue> ra(16), rb(16);
   const float steps[4] = {desc.redBits ? 1.0f / float((1u << desc.redBits) - 1) : 0.0f,
                           desc.greenBits ? 1.0f / float((1u << desc.greenBits) - 1) : 0.0f,
@@ -228,7 +228,7 @@ TEST_P(HalveRawAgainstFloat, AgreesWithinOneStep) {
     }
   }
   // The odd column 32 and row 30 are never read: changing them changes nothing.
-  TestImage again(format, 16, 15);
+  TestSurface again(format, 16, 15);
   for (std::uint32_t y = 0; y < 31; ++y) std::memset(src.At(32, y), 0x3C, src.BytesPerPixel());
   std::memset(src.At(0, 30), 0x3C, std::size_t(src.pitch));
   pixel::BoxConverter second = MakeConverter(again, src, pixel::FilterSelBox);
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRoutine, HalveRawAgainstFloat,
                          [](const auto& info) { return std::string(pixel::FormatName(info.param)); });
 
 TEST(ResampleBox3D, AveragesEightPixelsAndCollapsesSingleRowsAndColumns) {
-  TestImage src(D3DFMT_L8, 2, 2, 2), dst(D3DFMT_L8, 1, 1, 1);
+  TestSurface src(D3DFMT_L8, 2, 2, 2), dst(D3DFMT_L8, 1, 1, 1);
   const std::uint32_t values[8] = {0, 8, 16, 24, 32, 40, 48, 60};
   for (std::uint32_t i = 0; i < 8; ++i) src.Set(i & 1, (i >> 1) & 1, values[i], i >> 2);
   pixel::BoxConverter c = MakeConverter(dst, src, pixel::FilterSelBox);
@@ -250,7 +250,7 @@ TEST(ResampleBox3D, AveragesEightPixelsAndCollapsesSingleRowsAndColumns) {
   ASSERT_EQ(c.ResampleBox3D(), S_OK);
   EXPECT_EQ(dst.Get(0, 0), 29u);  // 228 / 8 = 28.5, rounded up
 
-  TestImage thin(D3DFMT_L8, 1, 1, 2), point(D3DFMT_L8, 1, 1, 1);
+  TestSurface thin(D3DFMT_L8, 1, 1, 2), point(D3DFMT_L8, 1, 1, 1);
   thin.Set(0, 0, 10, 0);
   thin.Set(0, 0, 20, 1);
   pixel::BoxConverter t = MakeConverter(point, thin, pixel::FilterSelBox);
@@ -299,16 +299,16 @@ INSTANTIATE_TEST_SUITE_P(
                                {2, 0.928571701f, 2, 0.071428299f}}}));
 
 TEST(ResampleLinear, FourToTwoWrapsOrClampsAndTwoToFourEndsOnTheLastPixel) {
-  TestImage src = AlphaRow({0, 40, 80, 120});
-  TestImage wrapped(D3DFMT_A8, 2, 1), clamped(D3DFMT_A8, 2, 1);
+  TestSurface src = AlphaRow({0, 40, 80, 120});
+  TestSurface wrapped(D3DFMT_A8, 2, 1), clamped(D3DFMT_A8, 2, 1);
   ASSERT_EQ(MakeConverter(wrapped, src, pixel::FilterSelLinear).ResampleLinear2D(), S_OK);
   ASSERT_EQ(MakeConverter(clamped, src, pixel::FilterSelLinear | pixel::FilterClampU).ResampleLinear2D(), S_OK);
   EXPECT_EQ(RowOf(wrapped), (std::vector<std::uint32_t>{60, 60}));
   EXPECT_EQ(RowOf(clamped), (std::vector<std::uint32_t>{0, 60}));
 
-  TestImage two = AlphaRow({10, 200});
+  TestSurface two = AlphaRow({10, 200});
   for (pixel::FilterMode clamp : {0u, pixel::FilterClampU}) {
-    TestImage four(D3DFMT_A8, 4, 1);
+    TestSurface four(D3DFMT_A8, 4, 1);
     ASSERT_EQ(MakeConverter(four, two, pixel::FilterSelLinear | clamp).ResampleLinear2D(), S_OK);
     EXPECT_EQ(four.Get(3, 0), 200u);
     EXPECT_EQ(four.Get(1, 0), 10u);
@@ -316,7 +316,7 @@ TEST(ResampleLinear, FourToTwoWrapsOrClampsAndTwoToFourEndsOnTheLastPixel) {
 }
 
 TEST(ResampleLinear, VolumesFilterAcrossSlicesOnlyIn3D) {
-  TestImage src(D3DFMT_A8, 1, 1, 4), wrapped(D3DFMT_A8, 1, 1, 2), clamped(D3DFMT_A8, 1, 1, 2);
+  TestSurface src(D3DFMT_A8, 1, 1, 4), wrapped(D3DFMT_A8, 1, 1, 2), clamped(D3DFMT_A8, 1, 1, 2);
   const std::uint32_t values[4] = {0, 40, 80, 120};
   for (std::uint32_t z = 0; z < 4; ++z) src.Set(0, 0, values[z], z);
   EXPECT_EQ(MakeConverter(wrapped, src, pixel::FilterSelLinear).ResampleLinear2D(), E_FAIL);
@@ -331,7 +331,7 @@ TEST(ResampleLinear, VolumesFilterAcrossSlicesOnlyIn3D) {
 // A source codec that counts the rows asked of it and notes any outside its box.
 class CountingCodec final : public pixel::PixelCodec {
  public:
-  explicit CountingCodec(const pixel::PixelBox& box) : PixelCodec(box, 32, pixel::CodecMode::Color) {}
+  explicit CountingCodec(const pixel::PixelBox& box) : PixelCodec(box, 32, pixel::CodecMode::kColor) {}
   void DecodeRow(std::uint32_t y, std::uint32_t z, pixel::ColorValue* out) override {
     ++decoded;
     if (y >= height || z >= depth) ++outside;
@@ -356,8 +356,8 @@ class LinearEmptyBoxes : public testing::TestWithParam<EmptyBoxCase> {};
 TEST_P(LinearEmptyBoxes, DecideBeforeAnyRowIsDecoded) {
   const EmptyBoxCase& c = GetParam();
   // The source box is the empty rectangle at the foot of a 4 x 4 x 2 image, or the whole image.
-  TestImage image(D3DFMT_A8R8G8B8, 4, 4, 2), dst(D3DFMT_A8R8G8B8, c.dstWidth, c.dstHeight, c.dstDepth);
-  pixel::PixelBox box = image.Box();
+  TestSurface image(D3DFMT_A8R8G8B8, 4, 4, 2), dst(D3DFMT_A8R8G8B8, c.dstWidth, c.dstHeight, c.dstDepth);
+  pixel::PixelBox box = image.Whole();
   box.left = 4 - c.srcWidth;
   box.top = 4 - c.srcHeight;
   box.front = 2 - c.srcDepth;
@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResampleLinear, RowsReusedFromTheUpperSlotGiveTheSameImageAsFreshDecodes) {
   // 2 -> 7 rows revisits source rows in every pattern of the two slots; each output row must be
   // the blend its taps give, whatever slot the rows came from.
-  TestImage src(D3DFMT_L8, 3, 2), dst(D3DFMT_L8, 3, 7);
+  TestSurface src(D3DFMT_L8, 3, 2), dst(D3DFMT_L8, 3, 7);
   for (std::uint32_t x = 0; x < 3; ++x) src.Set(x, 0, 0), src.Set(x, 1, 200);
   ASSERT_EQ(
       MakeConverter(dst, src, pixel::FilterSelLinear | pixel::FilterClampU | pixel::FilterClampV).ResampleLinear2D(),

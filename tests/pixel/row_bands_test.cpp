@@ -10,38 +10,9 @@
 #include "base/worker_pool.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
+#include "tests/support/test_surface.h"
 
 namespace {
-
-// A surface of any format of the table, its storage rows packed.
-struct Surface {
-  std::uint32_t format, width, height, pitch;
-  std::vector<std::uint8_t> bytes;
-  Surface(std::uint32_t f, std::uint32_t w, std::uint32_t h, std::uint32_t seed)
-      : format(f),
-        width(w),
-        height(h),
-        pitch(std::uint32_t(pixel::StorageRowBytes(f, w))),
-        bytes(std::size_t(pitch) * pixel::StorageRows(f, h)) {
-    std::mt19937 random(seed);
-    for (auto& b : bytes) b = std::uint8_t(random());
-  }
-  // The work box `top` rows down from the top (surface coordinates for DXT, as a lock gives them).
-  pixel::PixelBox Box(std::uint32_t top = 0) {
-    pixel::PixelBox b;
-    b.bits = bytes.data();
-    b.format = format;
-    b.rowPitch = pitch;
-    b.extentRight = width;
-    b.extentBottom = height;
-    b.extentBack = 1;
-    b.top = top;
-    b.right = width;
-    b.bottom = height;
-    b.back = 1;
-    return b;
-  }
-};
 
 struct BandCase {
   const char* name;
@@ -53,13 +24,15 @@ struct BandCase {
 
 std::vector<std::uint8_t> Convert(const BandCase& c, unsigned threads) {
   base::SetWorkerLimit(threads);
-  Surface src(c.srcFormat, c.srcWidth, c.srcHeight, 1);
-  Surface dst(c.dstFormat, c.dstWidth, c.dstHeight + c.dstTop, 2);
+  TestSurface src(c.srcFormat, c.srcWidth, c.srcHeight);
+  src.Randomize(1);
+  TestSurface dst(c.dstFormat, c.dstWidth, c.dstHeight + c.dstTop);
+  dst.Randomize(2);
   PALETTEENTRY palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = {BYTE(i * 37), BYTE(i * 11), BYTE(255 - i), BYTE(i)};
-  pixel::PixelBox d = dst.Box(c.dstTop);
+  pixel::PixelBox d = dst.Work(0, c.dstTop, dst.width, dst.height);
   d.palette = palette;
-  pixel::PixelBox s = src.Box();
+  pixel::PixelBox s = src.Whole();
   s.palette = palette;
   EXPECT_EQ(pixel::BoxConverter().ConvertBox(d, s, c.filter), S_OK);
   base::SetWorkerLimit(0);
@@ -123,11 +96,13 @@ class BandCuts : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(BandCuts, CoverEveryRowOnceAndDxtBandsStartOnBlockRows) {
   const CutCase& c = GetParam();
-  Surface src(D3DFMT_A8R8G8B8, c.width, c.height - c.top, 3);
-  Surface dst(c.format, c.width, c.height, 4);
+  TestSurface src(D3DFMT_A8R8G8B8, c.width, c.height - c.top);
+  src.Randomize(3);
+  TestSurface dst(c.format, c.width, c.height);
+  dst.Randomize(4);
   pixel::BoxConverter converter;
-  converter.srcBox = src.Box();
-  converter.dstBox = dst.Box(c.top);
+  converter.srcBox = src.Whole();
+  converter.dstBox = dst.Work(0, c.top, dst.width, dst.height);
   converter.srcCodec = pixel::CreatePixelCodec(*converter.srcBox);
   converter.dstCodec = pixel::CreatePixelCodec(*converter.dstBox);
   std::mutex mutex;

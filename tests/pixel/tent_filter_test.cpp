@@ -96,7 +96,7 @@ TEST(TentTable, ZeroSizeHasNoTable) {
 // A codec over exact float rows that counts the writes of every row.
 class FloatCodec : public pixel::PixelCodec {
  public:
-  FloatCodec(std::uint32_t w, std::uint32_t h, std::uint32_t d, pixel::CodecMode mode = pixel::CodecMode::Color)
+  FloatCodec(std::uint32_t w, std::uint32_t h, std::uint32_t d, pixel::CodecMode mode = pixel::CodecMode::kColor)
       : pixel::PixelCodec(Box(w, h, d), 0, mode), pixels(std::size_t(w) * h * d), writes(std::size_t(h) * d, 0) {}
   void DecodeRow(std::uint32_t y, std::uint32_t z, pixel::ColorValue* out) override {
     for (std::uint32_t x = 0; x < width; ++x) out[x] = At(x, y, z);
@@ -113,10 +113,7 @@ class FloatCodec : public pixel::PixelCodec {
 
  private:
   static pixel::PixelBox Box(std::uint32_t w, std::uint32_t h, std::uint32_t d) {
-    pixel::PixelBox b;
-    b.format = D3DFMT_A8R8G8B8;
-    b.right = w, b.bottom = h, b.back = d;
-    return b;
+    return pixel::SurfaceBox(nullptr, D3DFMT_A8R8G8B8, 0, w, h, d);
   }
 };
 
@@ -242,8 +239,8 @@ TEST(TentResample, VolumePathOnOneSliceMatchesThe2DPath) {
 
 TEST(TentResample, RefusesSignedDataAndEmptyBoxes) {
   pixel::BoxConverter c;
-  c.srcCodec = std::make_unique<FloatCodec>(4, 4, 1, pixel::CodecMode::Signed);
-  c.dstCodec = std::make_unique<FloatCodec>(2, 2, 1, pixel::CodecMode::Signed);
+  c.srcCodec = std::make_unique<FloatCodec>(4, 4, 1, pixel::CodecMode::kSigned);
+  c.dstCodec = std::make_unique<FloatCodec>(2, 2, 1, pixel::CodecMode::kSigned);
   EXPECT_EQ(c.ResampleTent2D(), E_FAIL);
   EXPECT_EQ(c.ResampleTent3D(), E_FAIL);
   for (const auto& [src, dst] : {std::pair{0u, 4u}, std::pair{4u, 0u}}) {
@@ -258,15 +255,7 @@ struct ArgbBuffer {
   std::uint32_t width, height;
   std::vector<std::uint32_t> pixels;
   ArgbBuffer(std::uint32_t w, std::uint32_t h) : width(w), height(h), pixels(std::size_t(w) * h, 0) {}
-  pixel::PixelBox Box(bool destination) {
-    pixel::PixelBox b;
-    b.bits = pixels.data();
-    b.format = D3DFMT_A8R8G8B8;
-    b.rowPitch = width * 4;
-    if (destination) b.extentRight = width, b.extentBottom = height, b.extentBack = 1;
-    b.right = width, b.bottom = height, b.back = 1;
-    return b;
-  }
+  pixel::PixelBox Box() { return pixel::SurfaceBox(pixels.data(), D3DFMT_A8R8G8B8, width * 4, width, height); }
 };
 
 std::uint64_t Fnv1a(const std::vector<std::uint32_t>& words) {
@@ -282,10 +271,10 @@ TEST(TentResample, ServesBoxRequestsThatAreNotHalvings) {
   ArgbBuffer source(256, 256);
   for (std::uint32_t i = 0; i < source.pixels.size(); ++i) source.pixels[i] = 0xFF000000u | (i * 2654435761u >> 8);
   ArgbBuffer viaBox(100, 100), viaTent(100, 100);
-  pixel::PixelBox dst = viaBox.Box(true);
-  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(false), pixel::FilterSelBox), S_OK);
-  dst = viaTent.Box(true);
-  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(false), pixel::FilterSelTent), S_OK);
+  pixel::PixelBox dst = viaBox.Box();
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(), pixel::FilterSelBox), S_OK);
+  dst = viaTent.Box();
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(), pixel::FilterSelTent), S_OK);
   EXPECT_EQ(viaBox.pixels, viaTent.pixels);
 }
 
@@ -295,8 +284,8 @@ TEST(TentResample, GoldenHashOfADitheredResize) {
   for (std::uint32_t y = 0; y < 21; ++y)
     for (std::uint32_t x = 0; x < 37; ++x)
       source.pixels[y * 37 + x] = (200 + x) << 24 | (x * 7) << 16 | (y * 12) << 8 | ((x * y) & 255);
-  pixel::PixelBox dst = out.Box(true);
-  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(false), pixel::FilterSelTent | pixel::FilterDither), S_OK);
+  pixel::PixelBox dst = out.Box();
+  ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, source.Box(), pixel::FilterSelTent | pixel::FilterDither), S_OK);
   EXPECT_EQ(Fnv1a(out.pixels), 1611680978322996731ull);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/support/dds_header.h"
 #include "tests/support/image_bytes.h"
 
 namespace hostile {
@@ -31,22 +32,12 @@ inline Bytes RunLengthBmp(std::int32_t width, std::int32_t height) {
 // A DDS header followed by `dataBytes` bytes. caps2 0xFE00 makes it a complete cube map.
 inline Bytes Dds(std::uint32_t width, std::uint32_t height, std::uint32_t mipCount, std::uint32_t fourCc,
                  std::uint32_t caps2, std::size_t dataBytes) {
-  Bytes b;
-  Put32(b, 0x20534444);
-  Put32(b, 124);
-  Put32(b, 0x21007);
-  Put32(b, height);
-  Put32(b, width);
-  b.resize(28, 0);
-  Put32(b, mipCount);
-  b.resize(76, 0);
-  Put32(b, 32);
-  Put32(b, 0x4);  // FourCC
-  Put32(b, fourCc);
-  b.resize(108, 0);
-  Put32(b, 0x401008);
-  Put32(b, caps2);
-  b.resize(128, 0);
+  DdsTestHeader header;
+  header.flags = 0x21007;  // and the mip count
+  header.height = height, header.width = width, header.mipMapCount = mipCount;
+  header.pixelFormatFlags = kDdsFourCcFlag, header.fourCc = fourCc;
+  header.caps = 0x401008, header.caps2 = caps2;
+  Bytes b = DdsHeaderBytes(header);
   b.resize(128 + dataBytes, 0x55);
   return b;
 }

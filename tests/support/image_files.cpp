@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/support/dds_header.h"
+
 namespace {
 
 void PutBmpHeaders(Bytes& out, int width, int height, int bitCount, std::uint32_t paletteEntries,
@@ -50,31 +52,15 @@ Bytes MakeBmp8(int width, int height, const std::vector<std::uint32_t>& palette,
   return out;
 }
 
-namespace {
-
-void Set32(Bytes& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
-
 Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::uint32_t(int, int, int)>& fn) {
-  Bytes out(128, 0);
-  auto set32 = [&](std::size_t at, std::uint32_t v) { Set32(out, at, v); };
-  set32(0, 0x20534444);  // "DDS "
-  set32(4, 124);
-  set32(8, 0x2100F);
-  set32(12, static_cast<std::uint32_t>(height));
-  set32(16, static_cast<std::uint32_t>(width));
-  set32(28, static_cast<std::uint32_t>(levels));
-  set32(76, 32);
-  set32(80, 0x41);
-  set32(88, 32);
-  set32(92, 0xFF0000);
-  set32(96, 0xFF00);
-  set32(100, 0xFF);
-  set32(104, 0xFF000000);
-  set32(108, 0x401008);
+  DdsTestHeader header;
+  header.flags = 0x2100F;  // and the pitch and the mip count
+  header.height = static_cast<std::uint32_t>(height), header.width = static_cast<std::uint32_t>(width);
+  header.mipMapCount = static_cast<std::uint32_t>(levels);
+  header.pixelFormatFlags = 0x41, header.bitCount = 32;  // RGB with alpha
+  header.masks[0] = 0xFF0000, header.masks[1] = 0xFF00, header.masks[2] = 0xFF, header.masks[3] = 0xFF000000;
+  header.caps = 0x401008;
+  Bytes out = DdsHeaderBytes(header);
   for (int level = 0, w = width, h = height; level < levels; ++level, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) Put32(out, fn(level, x, y));
@@ -84,20 +70,13 @@ Bytes MakeDdsArgb(int width, int height, int levels, const std::function<std::ui
 }
 
 Bytes MakeDdsFourCc(std::uint32_t fourCC, std::uint32_t width, std::uint32_t height, const Bytes& blocks) {
+  DdsTestHeader header;
+  header.flags = kDdsBlockFlags;
+  header.height = height, header.width = width, header.pitchOrLinearSize = static_cast<std::uint32_t>(blocks.size());
+  header.pixelFormatFlags = kDdsFourCcFlag, header.fourCc = fourCC;
+  Bytes out = DdsHeaderBytes(header);
   // Room for the blocks first: GCC 12 takes the insert's reallocation below for an overflow.
-  Bytes out;
-  out.reserve(128 + blocks.size());
-  out.resize(128, 0);
-  Set32(out, 0, 0x20534444);  // "DDS "
-  Set32(out, 4, 124);
-  Set32(out, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
-  Set32(out, 12, height);
-  Set32(out, 16, width);
-  Set32(out, 20, static_cast<std::uint32_t>(blocks.size()));
-  Set32(out, 76, 32);   // pixel format size
-  Set32(out, 80, 0x4);  // FourCC
-  Set32(out, 84, fourCC);
-  Set32(out, 108, 0x1000);  // texture
+  out.reserve(out.size() + blocks.size());
   Append(out, blocks);
   return out;
 }

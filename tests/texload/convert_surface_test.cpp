@@ -17,12 +17,12 @@ namespace {
 RECT Rect(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
 
 // Fills an image with a byte pattern that uses every bit, unused ones included.
-void Scribble(TestImage& img, std::uint8_t seed) {
+void Scribble(TestSurface& img, std::uint8_t seed) {
   for (std::size_t i = 0; i < img.bytes.size(); ++i) img.bytes[i] = std::uint8_t(seed + i * 37);
 }
 
 struct Conversion {
-  TestImage dst, src;
+  TestSurface dst, src;
   MemorySurface surface{D3DFORMAT(dst.format), dst.width, dst.height, dst.pitch, dst.bytes.data()};
   Conversion(std::uint32_t dstFormat, std::uint32_t dw, std::uint32_t dh, std::uint32_t srcFormat, std::uint32_t sw,
              std::uint32_t sh)
@@ -221,7 +221,7 @@ TEST_P(SameSizeFusedLoops, GiveTheBitsOfTheCodecRows) {
   for (const pixel::FormatDesc* d = pixel::ListedFormatsBegin(); d != pixel::ListedFormatsEnd(); ++d) {
     if (d->code > 100 || d->formatClass == pixel::kClassBump) continue;
     for (pixel::FilterMode filter : {pixel::FilterSelPoint, pixel::FilterSelPoint | pixel::FilterDither}) {
-      TestImage src(srcFormat, 150, 3, 2), fast(d->code, 150, 3, 2), reference(d->code, 150, 3, 2);
+      TestSurface src(srcFormat, 150, 3, 2), fast(d->code, 150, 3, 2), reference(d->code, 150, 3, 2);
       std::mt19937 rng(d->code * 7 + filter);
       for (auto& b : src.bytes) b = std::uint8_t(rng());
       pixel::BoxConverter a = MakeConverter(fast, src, filter), b = MakeConverter(reference, src, filter);
@@ -243,14 +243,10 @@ namespace {
 // A block-format side over raw bytes: the base codec is enough, CopyBlocks reads only its box.
 std::unique_ptr<pixel::PixelCodec> BlockSide(std::vector<std::uint8_t>& bytes, std::uint32_t format,
                                              std::uint32_t pitch, RECT r) {
-  pixel::PixelBox box;
-  box.bits = bytes.data();
-  box.format = format;
-  box.rowPitch = pitch;
+  pixel::PixelBox box =
+      pixel::SurfaceBox(bytes.data(), format, pitch, std::uint32_t(r.right), std::uint32_t(r.bottom));
   box.left = std::uint32_t(r.left), box.top = std::uint32_t(r.top);
-  box.right = std::uint32_t(r.right), box.bottom = std::uint32_t(r.bottom);
-  box.back = 1;
-  return std::make_unique<pixel::PixelCodec>(box, 0, pixel::CodecMode::Color);
+  return std::make_unique<pixel::PixelCodec>(box, 0, pixel::CodecMode::kColor);
 }
 
 }  // namespace

@@ -246,6 +246,50 @@ assert sorted(seen) == ["failed", "ok"], seen
   EXPECT_EQ(Shell("/usr/bin/python3 check.py reports/m.jsonl"), 0) << ReadText(Path("reports/m.jsonl"));
 }
 
+// File names of any bytes (quotes, backslashes, control characters, newlines, Latin-1, 0xFF 0xFE):
+// every manifest, info and compare line is valid UTF-8 JSON whose "...Hex" field gives the exact
+// bytes where the string had to replace some, and every failure is one line on standard error.
+TEST_F(Batch, OddNamesGiveValidJsonAndOneLinePerFailure) {
+  const std::vector<std::string> names = {"quote\"back\\slash", "tab\tbell\a", "new\nline", "latin\xe9",
+                                          "bom\xff\xfe", "ok\xc3\xa9", "overlong\xc0\xaf", "surrogate\xed\xa0\x80"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Put("art/in/" + names[i] + ".ppm", SeededPpm(static_cast<std::uint32_t>(i + 1)));
+    Put("art/bad/" + names[i] + ".ppm", Text("P6\n4 2\n255\nshort"));
+  }
+  Put("check.py", Text(R"(import json, os, sys
+folder = os.fsencode(sys.argv[2])
+expected = set(os.listdir(folder))
+seen = set()
+for raw in open(sys.argv[1], "rb"):
+    line = raw.decode("utf-8")  # strict: not UTF-8 fails here
+    entry = json.loads(line)
+    for key in [k for k in entry if k in ("input", "output", "file", "a", "b")]:
+        text = entry[key]
+        exact = bytes.fromhex(entry[key + "Hex"]) if key + "Hex" in entry else text.encode("utf-8")
+        assert "\ufffd" not in text or key + "Hex" in entry, entry
+        assert os.path.exists(exact) or entry.get("status") == "failed", exact
+        if key in ("input", "file") and os.path.dirname(exact).endswith(folder):
+            seen.add(os.path.basename(exact))
+assert seen == expected, (seen, expected)
+)"));
+  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  EXPECT_EQ(Shell(tool + " convert -r art -o out/ -q --manifest m.jsonl 2>err.txt"), 1);
+  EXPECT_EQ(Shell("/usr/bin/python3 check.py m.jsonl art/in && /usr/bin/python3 check.py m.jsonl art/bad"), 0)
+      << ReadText(Path("m.jsonl"));
+  const std::string err = ReadText(Path("err.txt"));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), static_cast<long>(names.size())) << err;
+  EXPECT_NE(err.find("\"art/bad/new\\nline.ppm\": PPM: "), std::string::npos) << err;
+
+  EXPECT_EQ(Shell(tool + " info art/in/* >info.jsonl && /usr/bin/python3 check.py info.jsonl art/in"), 0)
+      << ReadText(Path("info.jsonl"));
+  const std::string odd = Path("art/in/" + names[4] + ".ppm");
+  EXPECT_EQ(Shell(tool + " compare '" + odd + "' '" + odd + "' >cmp.jsonl"), 0);
+  EXPECT_EQ(Shell("/usr/bin/python3 -c \"import json; e = json.loads(open('cmp.jsonl', 'rb').read().decode()); "
+                  "assert bytes.fromhex(e['aHex']).endswith(b'bom\\xff\\xfe.ppm')\""),
+            0)
+      << ReadText(Path("cmp.jsonl"));
+}
+
 struct ProblemCase {
   const char* name;
   std::vector<std::string> args;  // names relative to the test folder, which holds art/ and a.dds

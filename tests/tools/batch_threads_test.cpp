@@ -43,7 +43,7 @@ TEST(BatchThreads, JobsRunningAtOnceShareTheWorkerLimit) {
   for (int i = 0; i < 2; ++i) {
     const std::string input = (folder / ("in" + std::to_string(i))).string();
     WriteFileBytes(input, Bytes{1, 2, 3});
-    plan.jobs.push_back({input, (folder / ("out" + std::to_string(i))).string(), tools::OutputKind::Dds});
+    plan.jobs.push_back({input, (folder / ("out" + std::to_string(i))).string(), tools::OutputKind::kDds});
   }
   plan.allJobs = plan.jobs.size();
   for (const BatchRun& run : {BatchRun{1, 2}, BatchRun{2, 1}}) {

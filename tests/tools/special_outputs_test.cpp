@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Destination { DeviceNode, LinkToDevNull, Fifo, DevStdout };
+enum class Destination { kDeviceNode, kLinkToDevNull, kFifo, kDevStdout };
 
 struct OutputCase {
   const char* name;
@@ -34,10 +34,10 @@ class SpecialOutputs : public TexTool, public testing::WithParamInterface<Output
   // Makes {out}; false when this destination cannot be made here.
   bool Make(Destination destination, const fs::path& out) const {
     switch (destination) {
-      case Destination::DeviceNode: return mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-      case Destination::LinkToDevNull: fs::create_symlink("/dev/null", out); return true;
-      case Destination::Fifo: return mkfifo(out.c_str(), 0600) == 0;
-      case Destination::DevStdout: return true;
+      case Destination::kDeviceNode: return mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+      case Destination::kLinkToDevNull: fs::create_symlink("/dev/null", out); return true;
+      case Destination::kFifo: return mkfifo(out.c_str(), 0600) == 0;
+      case Destination::kDevStdout: return true;
     }
     return false;
   }
@@ -53,13 +53,13 @@ TEST_P(SpecialOutputs, WrittenThroughAndLeftAsTheyWere) {
   const std::string dds = (dir_ / "in.dds").string();
   ASSERT_EQ(Run({"convert", in, "-o", dds, "-q"}).status, 0);
 
-  const std::string target = c.destination == Destination::DevStdout ? "/dev/stdout" : out.string();
+  const std::string target = c.destination == Destination::kDevStdout ? "/dev/stdout" : out.string();
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(arg == "{in}" ? in : arg == "{dds}" ? dds : arg == "{out}" ? target : arg);
   FifoReader reader(out);
   const ToolRun run = Run(args);
   EXPECT_EQ(run.status, 0) << run.err;
-  if (c.destination == Destination::DevStdout) {
+  if (c.destination == Destination::kDevStdout) {
     EXPECT_FALSE(run.out.empty());
   } else {
     EXPECT_EQ(fs::symlink_status(out).type(), type);
@@ -79,10 +79,10 @@ std::vector<OutputCase> Cases() {
       {"Manifest", {"convert", "{in}", "-o", "{dds}", "--manifest", "{out}", "-q"}},
   };
   const std::vector<std::pair<const char*, Destination>> destinations = {
-      {"DeviceNode", Destination::DeviceNode},
-      {"LinkToDevNull", Destination::LinkToDevNull},
-      {"Fifo", Destination::Fifo},
-      {"DevStdout", Destination::DevStdout},
+      {"DeviceNode", Destination::kDeviceNode},
+      {"LinkToDevNull", Destination::kLinkToDevNull},
+      {"Fifo", Destination::kFifo},
+      {"DevStdout", Destination::kDevStdout},
   };
   std::vector<OutputCase> cases;
   static std::vector<std::string> names;  // the case names outlive the table

@@ -6,6 +6,7 @@
 
 #include "api/d3d8.h"
 #include "imageio/loaded_image.h"
+#include "tests/support/dds_header.h"
 #include "tests/support/image_bytes.h"
 #include "tests/support/tool_run.h"
 
@@ -32,13 +33,11 @@ TEST_F(TexTool, InfoPrintsOneJsonLinePerFile) {
 }
 
 TEST_F(TexTool, InfoCountsCubeFacesAndEscapesTheName) {
-  Bytes cube;
-  for (std::uint32_t v : {0x20534444u, 124u, 0x1007u, 4u, 4u, 0u, 0u, 1u}) Put32(cube, v);
-  cube.resize(80, 0);
-  Put32(cube, 4);
-  Put32(cube, D3DFMT_DXT1);
-  cube.resize(112, 0);
-  Put32(cube, 0xFE00);
+  DdsTestHeader header;
+  header.height = 4, header.width = 4, header.mipMapCount = 1;
+  header.pixelFormatFlags = kDdsFourCcFlag, header.fourCc = D3DFMT_DXT1;
+  header.caps = 0, header.caps2 = 0xFE00;
+  Bytes cube = DdsHeaderBytes(header);
   cube.resize(128 + 6 * 8, 0);
   const fs::path path = dir_ / "cube \"map\".dds";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(cube.data()), cube.size());

@@ -118,6 +118,39 @@ INSTANTIATE_TEST_SUITE_P(Commands, StandardOutputFull,
                                          std::vector<std::string>{"convert", "IN", "-o", "-", "--to", "dds"},
                                          std::vector<std::string>{"--help"}));
 
+// Standard error read by a program that has gone (`2>&1 | head -1`): the batch is not killed by
+// SIGPIPE; every good input is written and the status says that some failed.
+TEST_F(ToolFaults, StandardErrorClosedByItsReader) {
+  fs::create_directory(dir_ / "in");
+  for (int i = 0; i < 10; ++i) {
+    const std::string name = "in/f" + std::to_string(i) + ".ppm";
+    if (i % 3 == 0) {
+      WriteFileBytes(dir_ / name, Text("P6\n4 4\n255\n"));  // cut short: one error line each
+    } else {
+      Input(name, 16, i);
+    }
+  }
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  close(pipeEnds[0]);  // the reader has gone
+  const std::string tool = PLENVORA_TEX, in = (dir_ / "in").string(), out = (dir_ / "out").string() + "/";
+  std::vector<const char*> argv = {tool.c_str(), "convert", in.c_str(), "-r", "-o", out.c_str(), "-j", "2", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, tool.c_str(), &actions, nullptr, const_cast<char**>(argv.data()), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  int raw = 0;
+  ASSERT_EQ(waitpid(pid, &raw, 0), pid);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  std::size_t written = 0;
+  for (const auto& entry : fs::directory_iterator(out)) written += entry.path().extension() == ".dds";
+  EXPECT_EQ(written, 6u);
+}
+
 // A batch told to stop: finished outputs stay whole, unfinished ones and every temporary go, and
 // the exit status is 128 + the signal.
 class StopDuringBatch : public ToolFaults, public testing::WithParamInterface<int> {};

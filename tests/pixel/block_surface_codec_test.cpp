@@ -1,5 +1,6 @@
-// The DXT surface codec through CreatePixelCodec and ConvertBox: block-row cache, write-back
-// points, premultiplication, replication of tiny surfaces and partial boxes.
+// The block surface codec through CreatePixelCodec and ConvertBox: block-row cache, write-back
+// points, premultiplication, replication of tiny surfaces and partial boxes for the DXT formats'
+// legacy block codec, and the BCn codec of the pipeline's block rows (ATI1, ATI2).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,51 +11,22 @@
 #include <vector>
 
 #include "api/d3d8.h"
+#include "bcn/bcn.h"
 #include "dxt/block_codec.h"
 #include "pixel/box_converter.h"
 #include "pixel/format_table.h"
 #include "pixel/pixel_codec.h"
 #include "tests/support/device_doubles.h"
+#include "tests/support/test_surface.h"
 #include "texload/convert_surface.h"
 
 namespace {
-
-// A DXT surface in memory with its block rows packed.
-struct DxtSurface {
-  std::uint32_t format, width, height, pitch;
-  std::vector<std::uint8_t> bytes;
-  DxtSurface(std::uint32_t f, std::uint32_t w, std::uint32_t h, std::uint8_t fill = 0)
-      : format(f),
-        width(w),
-        height(h),
-        pitch(static_cast<std::uint32_t>(pixel::StorageRowBytes(f, w))),
-        bytes(*pixel::StorageSliceBytes(f, w, h), fill) {}
-
-  // Destination box over the whole surface with the given work box.
-  pixel::PixelBox Box(std::uint32_t left, std::uint32_t top, std::uint32_t right, std::uint32_t bottom) {
-    pixel::PixelBox b;
-    b.bits = bytes.data();
-    b.format = format;
-    b.rowPitch = pitch;
-    b.extentRight = width;
-    b.extentBottom = height;
-    b.extentBack = 1;
-    b.left = left, b.top = top, b.right = right, b.bottom = bottom, b.back = 1;
-    return b;
-  }
-  pixel::PixelBox Whole() { return Box(0, 0, width, height); }
-
-  std::uint32_t BlockBytes() const { return pixel::BlockShapeOf(format).bytes; }
-  const std::uint8_t* Block(std::uint32_t bx, std::uint32_t by) const {
-    return bytes.data() + std::size_t(by) * pitch + std::size_t(bx) * BlockBytes();
-  }
-};
 
 void EncodeAll(pixel::PixelCodec& codec, const std::vector<pixel::ColorValue>& pixels) {
   for (std::uint32_t y = 0; y < codec.height; ++y) codec.EncodeRow(y, 0, pixels.data() + std::size_t(y) * codec.width);
 }
 
-std::vector<pixel::ColorValue> DecodeAll(DxtSurface& s) {
+std::vector<pixel::ColorValue> DecodeAll(TestSurface& s) {
   std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(s.Whole());
   std::vector<pixel::ColorValue> out(std::size_t(s.width) * s.height);
   for (std::uint32_t y = 0; y < s.height; ++y) codec->DecodeRow(y, 0, out.data() + std::size_t(y) * s.width);
@@ -86,7 +58,7 @@ class Replication : public testing::TestWithParam<ReplicationCase> {};
 
 TEST_P(Replication, PadsTheBlockFromItsValidPart) {
   const ReplicationCase k = GetParam();
-  DxtSurface surface(k.format, k.width, k.height, 0xCD);
+  TestSurface surface(k.format, k.width, k.height, 1, 0, 0xCD);
   std::vector<pixel::ColorValue> pixels;
   for (std::uint32_t y = 0; y < k.height; ++y)
     for (std::uint32_t x = 0; x < k.width; ++x) pixels.push_back(Pattern(x * 50, y * 70));
@@ -115,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(TinySurfaces, Replication,
                                          ReplicationCase{D3DFMT_DXT5, 8, 2}, ReplicationCase{D3DFMT_DXT5, 1, 4}));
 
 TEST(DxtCodec, Dxt1AlphaBelowHalfDecodesTransparentBlack) {
-  DxtSurface surface(D3DFMT_DXT1, 4, 4);
+  TestSurface surface(D3DFMT_DXT1, 4, 4);
   std::vector<pixel::ColorValue> pixels(16, pixel::ColorValue{0.2f, 0.6f, 0.4f, 1.0f});
   pixels[5].a = 127.4f / 255.0f;  // 127.9 truncates to 127: transparent
   pixels[6].a = 127.6f / 255.0f;  // 128.1: opaque
@@ -131,7 +103,7 @@ TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
   // (index 0), black (index 1) and a 565 grey below the alpha (color1 = 0x4208, 66).
   const std::uint8_t block[16] = {0x08, 0x88, 0x88, 0x88, 0x88,       0x88, 0x88, 0x88,
                                   0xFF, 0xFF, 0x08, 0x42, 0b00010100, 0,    0,    0};
-  DxtSurface surface(D3DFMT_DXT2, 4, 4);
+  TestSurface surface(D3DFMT_DXT2, 4, 4);
   std::memcpy(surface.bytes.data(), block, sizeof(block));
   const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
   EXPECT_EQ(decoded[0].r, 1.0f) << "255 >= 136 decodes as full colour";
@@ -144,7 +116,7 @@ TEST(DxtCodec, PremultipliedFormatsDivideAlphaOutOnDecode) {
 
 TEST(DxtCodec, PremultipliedFormatsMultiplyColourOnEncode) {
   for (std::uint32_t format : {D3DFMT_DXT2, D3DFMT_DXT4}) {
-    DxtSurface surface(format, 4, 4);
+    TestSurface surface(format, 4, 4);
     EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
               std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.5f, 0.0f, 0.5f}));
     dxt::BlockPixels out;
@@ -160,13 +132,21 @@ TEST(DxtCodec, PremultipliedFormatsMultiplyColourOnEncode) {
 
 TEST(DxtCodec, UnpremultipliedFormatsKeepColourOfTransparentPixels) {
   for (std::uint32_t format : {D3DFMT_DXT3, D3DFMT_DXT5}) {
-    DxtSurface surface(format, 4, 4);
+    TestSurface surface(format, 4, 4);
     EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
               std::vector<pixel::ColorValue>(16, pixel::ColorValue{1.0f, 0.0f, 0.0f, 0.0f}));
     const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
     EXPECT_EQ(decoded[7].r, 1.0f);
     EXPECT_EQ(decoded[7].a, 0.0f);
   }
+}
+
+// The colour a format holds of an A8R8G8B8 colour: a BCn row keeps red (and green), its other
+// channels decode 0 and its alpha opaque.
+std::uint32_t Held(std::uint32_t format, std::uint32_t argb) {
+  if (format == pixel::kFormatAti1) return 0xFF000000u | (argb & 0xFF0000u);
+  if (format == pixel::kFormatAti2) return 0xFF000000u | (argb & 0xFFFF00u);
+  return argb;
 }
 
 // Black surface, white written into a box that cuts blocks in both directions: pixels outside
@@ -178,13 +158,15 @@ class PartialBox : public testing::TestWithParam<PartialCase> {};
 
 TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
   const PartialCase k = GetParam();
-  for (std::uint32_t format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
-    DxtSurface surface(format, 12, 10);
+  for (std::uint32_t format : {std::uint32_t{D3DFMT_DXT1}, std::uint32_t{D3DFMT_DXT3}, std::uint32_t{D3DFMT_DXT5},
+                               pixel::kFormatAti1, pixel::kFormatAti2}) {
+    TestSurface surface(format, 12, 10);
     EncodeAll(*pixel::CreatePixelCodec(surface.Whole()),
               std::vector<pixel::ColorValue>(120, pixel::ColorValue{0, 0, 0, 1}));
     const std::vector<std::uint8_t> before = surface.bytes;
     {
-      std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Box(k.left, k.top, k.right, k.bottom));
+      std::unique_ptr<pixel::PixelCodec> codec =
+          pixel::CreatePixelCodec(surface.Work(k.left, k.top, k.right, k.bottom));
       EncodeAll(*codec, std::vector<pixel::ColorValue>(std::size_t(codec->width) * codec->height,
                                                        pixel::ColorValue{1, 1, 1, 1}));
     }
@@ -192,7 +174,7 @@ TEST_P(PartialBox, PixelsOutsideTheBoxKeepTheirValues) {
     for (std::uint32_t y = 0; y < 10; ++y) {
       for (std::uint32_t x = 0; x < 12; ++x) {
         const bool inside = x >= k.left && x < k.right && y >= k.top && y < k.bottom;
-        EXPECT_EQ(ToArgb(decoded[y * 12 + x]), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        EXPECT_EQ(ToArgb(decoded[y * 12 + x]), Held(format, inside ? 0xFFFFFFFFu : 0xFF000000u)) << x << "," << y;
       }
     }
     for (std::uint32_t by = 0; by < 3; ++by) {
@@ -213,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, PartialBox,
                                          PartialCase{5, 5, 6, 6}, PartialCase{0, 8, 12, 10}));
 
 TEST(DxtCodec, EightRowsAreWrittenAsTwoBlockRowsTheSecondAtDestruction) {
-  DxtSurface surface(D3DFMT_DXT1, 8, 8, 0xAB);
+  TestSurface surface(D3DFMT_DXT1, 8, 8, 1, 0, 0xAB);
   const std::vector<std::uint8_t> untouched = surface.bytes;
   std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Whole());
   const std::vector<pixel::ColorValue> row(8, pixel::ColorValue{0.5f, 0.25f, 1.0f, 1.0f});
@@ -230,7 +212,7 @@ TEST(DxtCodec, EightRowsAreWrittenAsTwoBlockRowsTheSecondAtDestruction) {
 }
 
 TEST(DxtCodec, DecodeOfAnUnwrittenBlockRowReturnsTheCachedValues) {
-  DxtSurface surface(D3DFMT_DXT5, 8, 4);
+  TestSurface surface(D3DFMT_DXT5, 8, 4);
   std::unique_ptr<pixel::PixelCodec> codec = pixel::CreatePixelCodec(surface.Whole());
   std::vector<pixel::ColorValue> row(8);
   for (std::uint32_t x = 0; x < 8; ++x) row[x] = pixel::ColorValue{x / 7.0f, 0.123f, 0.987f, 0.3f};
@@ -241,7 +223,7 @@ TEST(DxtCodec, DecodeOfAnUnwrittenBlockRowReturnsTheCachedValues) {
 }
 
 TEST(DxtCodec, KeyedSourceTurnsMatchingPixelsTransparent) {
-  DxtSurface surface(D3DFMT_DXT1, 4, 4);
+  TestSurface surface(D3DFMT_DXT1, 4, 4);
   std::vector<pixel::ColorValue> pixels(16, pixel::ColorValue{1, 1, 1, 1});
   for (int i = 0; i < 8; ++i) pixels[i] = pixel::ColorValue{0, 0, 0, 1};
   EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), pixels);
@@ -263,14 +245,7 @@ struct ArgbImage {
     for (std::uint32_t y = 0; y < h; ++y)
       for (std::uint32_t x = 0; x < w; ++x) pixels[std::size_t(y) * w + x] = ToArgb(Smooth(x, y));
   }
-  pixel::PixelBox Box() {
-    pixel::PixelBox b;
-    b.bits = pixels.data();
-    b.format = D3DFMT_A8R8G8B8;
-    b.rowPitch = width * 4;
-    b.right = width, b.bottom = height, b.back = 1;
-    return b;
-  }
+  pixel::PixelBox Box() { return pixel::SurfaceBox(pixels.data(), D3DFMT_A8R8G8B8, width * 4, width, height); }
 };
 
 std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
@@ -289,11 +264,11 @@ class ConvertIntoDxt : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(ConvertIntoDxt, MatchesGoldenHashAndDecodesClose) {
   ArgbImage image(37, 21);
-  DxtSurface surface(GetParam().format, 37, 21);
+  TestSurface surface(GetParam().format, 37, 21);
   pixel::PixelBox dst = surface.Whole();
   pixel::BoxConverter converter;
   ASSERT_EQ(converter.ConvertBox(dst, image.Box(), pixel::FilterSelNone), S_OK);
-  EXPECT_EQ(Fnv1a(surface.bytes), GetParam().hash) << std::hex << GetParam().format;
+  EXPECT_EQ(Fnv1a(surface.Stored()), GetParam().hash) << std::hex << GetParam().format;
   const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
   double error = 0;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
@@ -315,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, ConvertIntoDxt,
 // their decoded values, rows past the surface included.
 TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
   ArgbImage image(8, 6);
-  DxtSurface surface(D3DFMT_DXT5, 8, 6);
+  TestSurface surface(D3DFMT_DXT5, 8, 6);
   MemorySurface target(D3DFORMAT(surface.format), surface.width, surface.height, surface.pitch, surface.bytes.data());
   target.refusesRectangles = true;  // block formats are locked whole
   const RECT whole{0, 0, 8, 6};
@@ -347,32 +322,81 @@ TEST(DxtCodec, ConvertSurfaceFillsAndPatchesASixRowLevel) {
 }
 
 TEST(DxtCodec, AlignedSameFormatCopyMovesBlocksAndUnalignedGoesThroughTheCodecs) {
-  DxtSurface source(D3DFMT_DXT1, 8, 8);
+  TestSurface source(D3DFMT_DXT1, 8, 8);
   {
     ArgbImage image(8, 8);
     pixel::PixelBox dst = source.Whole();
     ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, image.Box(), pixel::FilterSelNone), S_OK);
   }
-  DxtSurface copy(D3DFMT_DXT1, 8, 8, 0x5A);
+  TestSurface copy(D3DFMT_DXT1, 8, 8, 1, 0, 0x5A);
   pixel::PixelBox src = source.Whole();
   src.extentRight = src.extentBottom = src.extentBack = 0;
   pixel::PixelBox dst = copy.Whole();
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dst, src, pixel::FilterSelNone), S_OK);
-  EXPECT_EQ(copy.bytes, source.bytes);
+  EXPECT_EQ(copy.Stored(), source.Stored());
 
-  DxtSurface shifted(D3DFMT_DXT1, 8, 8);
-  src = source.Box(2, 0, 6, 4);
-  pixel::PixelBox dstShifted = shifted.Box(2, 0, 6, 4);
+  TestSurface shifted(D3DFMT_DXT1, 8, 8);
+  src = source.Work(2, 0, 6, 4);
+  pixel::PixelBox dstShifted = shifted.Work(2, 0, 6, 4);
   ASSERT_EQ(pixel::BoxConverter().ConvertBox(dstShifted, src, pixel::FilterSelNone), S_OK);
   const std::vector<pixel::ColorValue> a = DecodeAll(source), b = DecodeAll(shifted);
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 2; x < 6; ++x) EXPECT_LE(std::fabs(a[y * 8 + x].g - b[y * 8 + x].g), 0.1f) << x << "," << y;
 }
 
+// ---- the BCn rows ----
+
+class BcnRow : public testing::TestWithParam<std::uint32_t> {};
+
+// Any block bytes decode to the BCn decoder's pixels, each byte as the single-precision value of
+// the 8-bit decoders (a 10 x 6 surface: partial blocks on both edges).
+TEST_P(BcnRow, DecodesAsTheBcnDecoder) {
+  const std::uint32_t format = GetParam();
+  const bcn::Format encoder = pixel::FindAnyFormat(format)->bcn->opaque;
+  TestSurface surface(format, 10, 6);
+  std::uint32_t state = format;
+  for (std::uint8_t& b : surface.bytes) b = static_cast<std::uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+  std::vector<std::uint8_t> rgba(10 * 6 * 4);
+  ASSERT_EQ(bcn::DecodeImage(surface.bytes.data(), surface.bytes.size(), encoder, 10, 6, rgba.data(), 40), "");
+  const std::vector<pixel::ColorValue> decoded = DecodeAll(surface);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const float* c = &decoded[i].r;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(c[k], rgba[4 * i + k] * base::kInv255) << "pixel " << i << " channel " << k;
+  }
+}
+
+// Each block is the BCn encoder's block of its pixels at the encoder's default options.
+TEST_P(BcnRow, EncodesEveryBlockWithTheEncodersDefaults) {
+  const std::uint32_t format = GetParam();
+  const bcn::Format encoder = pixel::FindAnyFormat(format)->bcn->opaque;
+  TestSurface surface(format, 8, 8);
+  std::vector<pixel::ColorValue> pixels;
+  for (std::uint32_t y = 0; y < 8; ++y)
+    for (std::uint32_t x = 0; x < 8; ++x) pixels.push_back(Pattern(x * 13, y * 29));
+  EncodeAll(*pixel::CreatePixelCodec(surface.Whole()), pixels);
+  for (std::uint32_t by = 0; by < 2; ++by) {
+    for (std::uint32_t bx = 0; bx < 2; ++bx) {
+      std::uint8_t rgba[64], block[16];
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        const std::uint32_t argb = ToArgb(pixels[(by * 4 + i / 4) * 8 + bx * 4 + i % 4]);
+        rgba[4 * i] = std::uint8_t(argb >> 16), rgba[4 * i + 1] = std::uint8_t(argb >> 8);
+        rgba[4 * i + 2] = std::uint8_t(argb), rgba[4 * i + 3] = std::uint8_t(argb >> 24);
+      }
+      bcn::EncodeBlock(encoder, rgba, bcn::Options{}, block);
+      EXPECT_EQ(0, std::memcmp(block, surface.Block(bx, by), surface.BlockBytes())) << bx << "," << by;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, BcnRow, testing::Values(pixel::kFormatAti1, pixel::kFormatAti2),
+                         [](const testing::TestParamInfo<std::uint32_t>& info) {
+                           return std::string(pixel::FindAnyFormat(info.param)->name);
+                         });
+
 TEST(DxtCodec, EmptyBoxAndUnknownFormat) {
-  DxtSurface surface(D3DFMT_DXT5, 8, 8, 0x11);
+  TestSurface surface(D3DFMT_DXT5, 8, 8, 1, 0, 0x11);
   const std::vector<std::uint8_t> before = surface.bytes;
-  pixel::CreatePixelCodec(surface.Box(4, 4, 4, 4)).reset();
+  pixel::CreatePixelCodec(surface.Work(4, 4, 4, 4)).reset();
   EXPECT_EQ(surface.bytes, before);
   pixel::PixelBox bogus = surface.Whole();
   bogus.format = 0x36545844;  // 'DXT6'

@@ -1,0 +1,41 @@
+#include "cook/image_texture.h"
+
+#include <string>
+
+#include "cook/cook_error.h"
+#include "pixel/rgba_doors.h"
+
+namespace cook {
+
+Rgba8Surface DecodeSurface(const pixel::PixelBox& box) {
+  if (box.right < box.left || box.bottom < box.top || box.back < box.front)
+    throw CookError("image: its rectangle is inverted");
+  const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
+  Rgba8Surface slices(box.back - box.front);
+  for (std::uint32_t z = 0; z < slices.size(); ++z) {
+    pixel::PixelBox slice = box;
+    slice.front = box.front + z, slice.back = box.front + z + 1;
+    ResizeRgba8Image(slices[z], width, height);
+    if (const std::string error = pixel::DecodeToRgba8(slice, slices[z].bytes.data(), std::size_t{width} * 4);
+        !error.empty())
+      throw CookError("image: " + error);
+  }
+  return slices;
+}
+
+Rgba8Texture TextureFromImage(const imageio::AnyImage& image) {
+  Rgba8Texture texture;
+  if (image.info.depth > 1) {
+    if (image.faces != 1) throw CookError("image: a volume that is also a cube map");
+    texture.shape = TextureShape::kVolume;
+  } else if (image.faces == kCubeFaces) {
+    texture.shape = TextureShape::kCube;
+  } else if (image.faces != 1) {
+    throw CookError("image: " + std::to_string(image.faces) + " faces are neither a texture nor a cube map");
+  }
+  for (std::uint32_t face = 0; face < image.faces; ++face) texture.faces.push_back(DecodeSurface(image.Box(face, 0)));
+  CheckTexture(texture);
+  return texture;
+}
+
+}  // namespace cook

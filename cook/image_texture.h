@@ -1,0 +1,24 @@
+// Images read through the front door (imageio/any_image.h) as the texture the pipeline takes: every
+// face of a cube map and every slice of a volume, level 0 decoded to 8-bit RGBA through the
+// format's door (pixel/rgba_doors.h), as the rest of the system decodes it: a P8 image through its
+// palette, a DXT image through the legacy block decoder, the pipeline's block rows through the BCn
+// decoders.
+#pragma once
+
+#include "cook/rgba8.h"
+#include "cook/texture.h"
+#include "imageio/any_image.h"
+#include "pixel/pixel_box.h"
+
+namespace cook {
+
+// Every slice of the box's work box, one image each. The caller owns the result; the box's memory
+// is only read. Throws CookError for a format that does not decode to colour or an inverted box.
+Rgba8Surface DecodeSurface(const pixel::PixelBox& box);
+
+// The texture an image holds: one face (a plain texture, or a volume's slices) or a cube map's six;
+// further levels are not read, the pipeline makes its own. Throws CookError for a face count that is
+// neither and for a volume that is also a cube map (nothing is dropped silently).
+Rgba8Texture TextureFromImage(const imageio::AnyImage& image);
+
+}  // namespace cook
