@@ -105,6 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"Pow2Down", 24, 12, {"--pow2", "down", "--levels", "1"}, {{16, 8}}}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
+// More levels than the chain holds: the chain is made, and the shortfall said, as convert says it.
+TEST_F(Cook, LevelsBeyondTheChainAreWarnedAbout) {
+  const std::string input = Input("in.dds", 24, 16, [](int x, int y) { return 0xFF000000u | (x * 7 + y); });
+  for (const auto& [levels, warning] : {std::pair{"99", "in.dds: warning: asked for 99 levels, got 5: the chain of a "
+                                                        "24x16 texture ends at one texel a side\n"},
+                                        std::pair{"5", ""}}) {
+    const ToolRun run = Run({"cook", input, "-o", Out("out.dds"), "-f", "A8R8G8B8", "-q", "--levels", levels});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.empty(), *warning == '\0') << run.err;
+    if (*warning) EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
+    EXPECT_EQ(ReadDds(Out("out.dds"))[0].size(), 5u);
+  }
+}
+
 // ---- filtering in linear light, alpha weighting, coverage ----
 
 struct CheckerCase {
