@@ -76,6 +76,10 @@ std::optional<std::uint64_t> StandardInputFileBytes() {
 // of its size, one byte more so that its end is seen without growing the buffer (a file that grows
 // meanwhile still doubles it).
 ToolError InputBytes::ReadStandardInput() {
+  // Nobody types an image: waiting for one on a terminal would only look like a hang.
+  if (isatty(STDIN_FILENO) == 1)
+    return {"standard input is a terminal; pipe or redirect an image into it, or name a file",
+            base::FailureKind::Io};
   std::size_t capacity = 0;
   for (;;) {
     if (size_ == capacity) {

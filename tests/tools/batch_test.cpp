@@ -338,6 +338,35 @@ TEST_F(Batch, DecodeRefusesToOverwriteItsInput) {
   EXPECT_EQ(ReadFileBytes(dds), before);
 }
 
+// A list that is no list (a device without line ends, a line past any path's length) is refused
+// at once instead of being read into memory without end.
+TEST_F(Batch, ListsThatAreNoListsAreRefused) {
+  Put("long.txt", Text(std::string(5000, 'a') + "\n"));
+  for (const std::string& list : {std::string("/dev/zero"), Path("long.txt")}) {
+    const ToolRun run = Run({"convert", "@" + list, "-o", Path("out/")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("@" + list + ": a line is longer than any file name can be"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+// "-" with a terminal as standard input is refused instead of waiting for an image nobody types.
+TEST_F(Batch, StandardInputOnATerminalIsRefused) {
+  const std::string tool = std::string(PLENVORA_TEX);
+  for (const std::string& command : {std::string("info -"), "convert - -o " + Path("x.dds")}) {
+    const std::string python = "import os, pty, subprocess, sys\n"
+                               "primary, secondary = pty.openpty()\n"
+                               "r = subprocess.run(sys.argv[1:], stdin=secondary, capture_output=True, timeout=20)\n"
+                               "sys.stdout.write(str(r.returncode) + ' ' + r.stderr.decode())\n";
+    Put("on_terminal.py", Text(python));
+    EXPECT_EQ(Shell("/usr/bin/python3 on_terminal.py '" + tool + "' " + command + " >on_terminal.txt"), 0);
+    const std::string result = ReadText(Path("on_terminal.txt"));
+    EXPECT_TRUE(result.starts_with("1 ")) << result;
+    EXPECT_NE(result.find("standard input is a terminal"), std::string::npos) << result;
+  }
+  EXPECT_FALSE(fs::exists(Path("x.dds")));
+}
+
 struct ProblemCase {
   const char* name;
   std::vector<std::string> args;  // names relative to the test folder, which holds art/ and a.dds
