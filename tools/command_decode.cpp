@@ -89,6 +89,8 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly one FILE and one OUT");
   const std::string input(parsed.positionals[0]), output(parsed.positionals[1]);
   const std::optional<OutputKind> kind = ChooseKind(output, to);
+  if (kind == OutputKind::kKtx2)
+    return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2");
   if (!kind)
     return UsageError(self, "OUT must end in .png or .dds, or be - with --to png|dds; '" + output + "' is neither");
 
