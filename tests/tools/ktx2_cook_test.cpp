@@ -255,6 +255,28 @@ TEST_F(Ktx2Tool, CooksAKtx2InputAsItsDdsTwin) {
   EXPECT_EQ(ReadFileBytes(Out("t.ktx2.again.dds")), ReadFileBytes(Out("t.dds.again.dds")));
 }
 
+// --to ktx2 names the kind of folder and standard output files: the same bytes as -o x.ktx2.
+TEST_F(Ktx2Tool, WritesKtx2IntoFoldersAndToStandardOutput) {
+  WriteFileBytes(Out("a.dds"), InputFor(Layout::kMips));
+  WriteFileBytes(Out("b.dds"), InputFor(Layout::kCube));
+  const std::vector<std::string> format = {"-f", "BC1", "--zstd", "5", "-q"};
+  const auto cook = [&](std::vector<std::string> args, const RunWith& with = {}) {
+    args.insert(args.end(), format.begin(), format.end());
+    const ToolRun run = Run(args, with);
+    EXPECT_EQ(run.status, 0) << run.err;
+  };
+  cook({"cook", Out("a.dds"), "-o", Out("a.ktx2")});
+  cook({"cook", Out("a.dds"), Out("b.dds"), "-o", Out("textures/"), "--to", "ktx2"});
+  cook({"cook", Out("a.dds"), "-o", "-", "--to", "ktx2"}, {"", Out("stdout.ktx2")});
+  const Bytes single = ReadFileBytes(Out("a.ktx2"));
+  ASSERT_FALSE(single.empty());
+  EXPECT_EQ(ReadFileBytes(Out("textures/a.ktx2")), single);
+  EXPECT_EQ(ReadFileBytes(Out("stdout.ktx2")), single);
+  const ToolRun info = Run({"info", Out("textures/b.ktx2")});
+  EXPECT_NE(info.out.find("\"faces\":6,\"vkFormat\":134,\"supercompression\":\"zstd\""), std::string::npos)
+      << info.out << info.err;
+}
+
 struct RefusedRun {
   const char* name;
   std::vector<std::string> args;  // IN stands for the input, OUT/ for the folder
