@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "bcn/simd_choice.h"
+
 namespace bcn {
 namespace {
 
@@ -59,19 +61,9 @@ SimdLevel DetectedSimdLevel() {
 
 const char* SimdLevelName(SimdLevel level) { return kLevelNames[static_cast<int>(level)]; }
 
-const Kernels* KernelsOfLevel(SimdLevel level) {
-  if (static_cast<int>(level) > static_cast<int>(DetectedSimdLevel())) return nullptr;
-  return kLevelKernels[static_cast<int>(level)];
-}
+const Kernels* KernelsOfLevel(SimdLevel level) { return KernelsOfExactLevel(kLevelKernels, level); }
 
-const Kernels& KernelsFor(SimdLevel maxLevel) {
-  const int top = static_cast<int>(maxLevel) < static_cast<int>(DetectedSimdLevel())
-                      ? static_cast<int>(maxLevel)
-                      : static_cast<int>(DetectedSimdLevel());
-  for (int l = top; l > 0; --l)
-    if (kLevelKernels[l]) return *kLevelKernels[l];
-  return kScalarKernels;
-}
+const Kernels& KernelsFor(SimdLevel maxLevel) { return KernelsUpToLevel(kLevelKernels, maxLevel); }
 
 void PrepareColorPixels(const std::uint8_t* rgba, std::uint16_t countedMask, Weights weights, const Kernels& kernels,
                         ColorPixels& out) {

@@ -3,7 +3,8 @@
 
 Reads the Google Benchmark JSON files bench/run.sh keeps in BUILD/bench-results, prints the table
 and writes BUILD/bench/summary.json: a list of {name, ours, peer, peer_value, unit, ratio}, where
-ratio = ours / peer_value. For rates (MPix/s, dB) above 1 is better; for times (ms) below 1 is.
+ratio = ours / peer_value. For rates (MPix/s, dB) above 1 is better; for times (ms) and errors (RMSLE)
+below 1 is.
 """
 import glob
 import json
@@ -41,6 +42,17 @@ PEERS = [
     (r"(BC1)/.+/ours_fast", r"\1/{image}/stb_fast", "MPix/s", "stb_dxt", 1),
     (r"(BC[345])/.+/ours_normal", r"\1/{image}/stb_fast", "PSNR", "stb_dxt", None),
     (r"Threads/(.+)/ours_normal/2", r"Threads/\1/ours_normal/1", "MPix/s", "one worker", None),
+    # bc6h: each level's RMSLE per image against astcenc 4x4 -medium's (the goal is the ratio's upper
+    # bound) and its speed per image against its goal; SF16's RMSLE against the same yardstick.
+    (r"BC6H_UF16/.+/ours_fast", r"BC6H_UF16/{image}/astcenc_medium", "RMSLE", "astcenc -medium (goal <= 1.3)", None),
+    (r"BC6H_UF16/.+/ours_normal", r"BC6H_UF16/{image}/astcenc_medium", "RMSLE", "astcenc -medium (goal <= 1.15)",
+     None),
+    (r"BC6H_UF16/.+/ours_high", r"BC6H_UF16/{image}/astcenc_medium", "RMSLE", "astcenc -medium (goal <= 1.05)", None),
+    (r"BC6H_UF16/.+/ours_fast", 6.0, "MPix/s", "goal 6 MPix/s", None),
+    (r"BC6H_UF16/.+/ours_normal", 1.7, "MPix/s", "goal 1.7 MPix/s", None),
+    (r"BC6H_UF16/.+/ours_high", 0.5, "MPix/s", "goal 0.5 MPix/s", None),
+    (r"BC6H_SF16/.+/ours_(fast|normal|high)", r"BC6H_UF16/{image}/astcenc_medium", "RMSLE",
+     "astcenc -medium (UF16)", None),
     # BC7 beside bc7enc (bench/bc7_goals.py): each level against the setting its goal names.
     (r"(BC7)/.+/ours_fast", r"\1/{image}/bc7enc-u1", "PSNR", "bc7enc -u1", None),
     (r"(BC7)/.+/ours_fast", r"\1/{image}/bc7enc-u1", "MPix/s", "bc7enc -u1 (encode-only)", 1),
@@ -78,7 +90,7 @@ PEERS = [
 ]
 
 UNITS = {"MPix": "MPix/s", "MPix/s": "MPix/s", "PSNR": "dB", "ms": "ms", "cpu_ms": "ms CPU", "file_MiB": "MiB",
-         "peak_rss_MiB": "MiB"}
+         "peak_rss_MiB": "MiB", "RMSLE": "log2"}
 
 
 def load_results(folder):
@@ -94,7 +106,7 @@ def load_results(folder):
         for entry in data.get("benchmarks", []):
             if entry.get("run_type", "iteration") != "iteration" or entry.get("error_occurred"):
                 continue
-            name = re.sub(r"(/min_time:[0-9.]+|/real_time)+$", "", entry["name"])
+            name = re.sub(r"(/min_time:[0-9.]+|/iterations:[0-9]+|/real_time|/manual_time)+$", "", entry["name"])
             runs[name] = entry
     return runs
 

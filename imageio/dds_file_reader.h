@@ -6,7 +6,7 @@
 // format block (as DescribeDdsFormat gives it) or by FourCC; palettes of P8 and A8P8 (256 entries
 // after the header); complete cube maps; volumes; DX10 headers whose DXGI number names a row
 // (pixel::FindFormatByDxgi; premultiplied alpha turns DXT3 and DXT5 into DXT2 and DXT4), plain, cube or
-// volume, one array slice.
+// volume, one array slice. BC7 comes only with a DX10 header (the legacy header has no name for it).
 // Refuses: a short header, an unknown pixel format or DXGI format, texture arrays, partial cube
 // maps, sizes of 0 or above 2^31 - 1, mip counts beyond the full chain, and levels the data does
 // not hold. Each refusal leaves one sentence in LastFailure() ("DDS: ...").

@@ -48,7 +48,7 @@ DdsPixelFormat PlainPixelFormat(const pixel::FormatDesc& row, const pixel::plain
 
 std::optional<DdsPixelFormat> DescribeDdsFormat(std::uint32_t code) {
   const pixel::FormatDesc* found = pixel::FindAnyFormat(code);
-  if (found == nullptr) return std::nullopt;
+  if (found == nullptr || !found->legacyDds) return std::nullopt;
   const pixel::FormatDesc& row = *found;
   // Pairs and blocks are FourCC formats: the code is the FourCC.
   if (row.storage != pixel::FormatStorage::kPacked) return DdsPixelFormat{kDdpfFourCc, code, 0, {}};

@@ -11,7 +11,7 @@
 namespace imageio {
 
 // Pixel format block of a format-table code (legacy or pipeline row), or nullopt for a code the
-// table does not have.
+// table does not have or a format only the DX10 header can name (FormatDesc::legacyDds: BC7).
 std::optional<DdsPixelFormat> DescribeDdsFormat(std::uint32_t code);
 
 }  // namespace imageio

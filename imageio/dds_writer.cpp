@@ -45,16 +45,18 @@ struct FilePlan {
   }
 };
 
-// The header's format: the pixel format block, or the DXGI number of the DX10 header.
+// The header's format: the pixel format block, or the DXGI number of the DX10 header (also for a
+// legacy header asked of a format that only the DX10 header can name).
 std::string PlanFormat(const DdsTexture& texture, FilePlan* plan) {
   plan->row = pixel::FindAnyFormat(texture.format);
-  const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format);
-  if (plan->row == nullptr || !pixelFormat) return "The format is not one of the format table's.";
-  plan->pixelFormat = *pixelFormat;
+  if (plan->row == nullptr) return "The format is not one of the format table's.";
   plan->premultiplied = texture.premultiplied || plan->row->premultiplied;
   if (texture.header == DdsHeader::kLegacy) {
     if (texture.srgb) return "Only the DX10 header can say that colour is sRGB-encoded.";
-    return {};
+    if (const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format)) {
+      plan->pixelFormat = *pixelFormat;
+      return {};
+    }
   }
   const pixel::FormatNumbers& dxgi = plan->row->dxgi;
   plan->dxgi = texture.srgb ? dxgi.srgb : dxgi.plain;

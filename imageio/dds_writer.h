@@ -6,7 +6,8 @@
 // format descriptions: RGB masks, alpha-only, luminance, bump (du/dv, or du/dv with luminance),
 // FourCC YUV and block formats, and palette-indexed, whose 256-entry palette follows the header.
 // With the DX10 extended header the format is named by its DXGI number instead, which can also say
-// that colour is sRGB-encoded; formats without a DXGI number are refused there.
+// that colour is sRGB-encoded; formats without a DXGI number are refused there. A format the
+// legacy header cannot name (BC7) gets the DX10 header whichever header is asked for.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,8 @@ struct DdsLevel {
 };
 
 enum class DdsHeader : std::uint8_t {
-  kLegacy,  // the format in the pixel format block (what the loader's reader and convert use)
+  kLegacy,  // the format in the pixel format block (what the loader's reader and convert use); DX10
+            // for a format the block cannot name
   kDx10,    // the pixel format block points to the DX10 header, which names the DXGI format
 };
 

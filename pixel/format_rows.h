@@ -18,7 +18,7 @@ namespace pixel {
 namespace format_rows {
 
 inline constexpr std::size_t kListedCount = 29;   // the legacy rows, which the legacy lookups see
-inline constexpr std::size_t kPipelineCount = 3;  // the rows after them, seen by the pipeline's lookups
+inline constexpr std::size_t kPipelineCount = 4;  // the rows after them, seen by the pipeline's lookups
 inline constexpr std::size_t kEndRow = kListedCount + kPipelineCount;
 
 using enum FormatStorage;
@@ -36,6 +36,7 @@ inline constexpr BlockShape kDxtColorBlock = {4, 4, dxt::kColorBlockBytes};
 inline constexpr BlockShape kDxtAlphaBlock = {4, 4, dxt::kAlphaBlockBytes};
 inline constexpr BlockShape kBc4Block = {4, 4, bcn::BlockBytes(kBC4)};
 inline constexpr BlockShape kBc5Block = {4, 4, bcn::BlockBytes(kBC5)};
+inline constexpr BlockShape kBc7Block = {4, 4, bcn::BlockBytes(kBC7)};
 
 // Container numbers and descriptor facts, for the rows' second lines.
 inline constexpr FormatNumbers kNoNumbers = {};
@@ -56,79 +57,82 @@ inline constexpr std::uint8_t kChannel0 = 0, kChannel1 = 1, kChannelAlpha = 15;
 // A8R8G8B8 is B8G8R8A8, luminance reads as red (and its alpha as green), the bump channels U, V, W,
 // Q as R, G, B, A of the signed formats. Formats the containers name only as a video layout or with
 // a padding channel have none there. Then the data format descriptor facts, the BCn encoder of a
-// block row, and whether colour is premultiplied by alpha.
+// block row, whether colour is premultiplied by alpha, and whether the legacy DDS header can name
+// the format (BC7 has no FourCC there: only the DX10 header's DXGI number names it).
 // clang-format off
 inline constexpr std::array<FormatDesc, kEndRow + 1> kFormats = {{
     // name            class            bpp L  A  R   G   B   subst  search storage block           whole  values
-    //                 DXGI        VkFormat          descriptor                            BCn encoder              premultiplied
+    //                 DXGI        VkFormat          descriptor                            BCn encoder              premult legacy DDS
     {NAMED(R8G8B8),    kClassColor,     24, 0, 0, 8,  8,  8,  false, true,  kPacked, kPixel3,        false, kUnorm,
-                       kNoNumbers, {30, 36},         kRgbsdaDfd,                           kNoBcn,                  false},
+                       kNoNumbers, {30, 36},         kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(A8R8G8B8),  kClassColor,     32, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel4,        false, kUnorm,
-                       {87, 91},   {44, 50},         kRgbsdaDfd,                           kNoBcn,                  false},
+                       {87, 91},   {44, 50},         kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(X8R8G8B8),  kClassColor,     32, 0, 0, 8,  8,  8,  true,  true,  kPacked, kPixel4,        false, kUnorm,
-                       {88, 93},   kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       {88, 93},   kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(R5G6B5),    kClassColor,     16, 0, 0, 5,  6,  5,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       {85, 0},    {4, 0},           kRgbsdaDfd,                           kNoBcn,                  false},
+                       {85, 0},    {4, 0},           kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(X1R5G5B5),  kClassColor,     16, 0, 0, 5,  5,  5,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(A8P8),      kClassPalette,   16, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(P8),        kClassPalette,   8,  0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel1,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(A1R5G5B5),  kClassColor,     16, 0, 1, 5,  5,  5,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       {86, 0},    {8, 0},           kRgbsdaDfd,                           kNoBcn,                  false},
+                       {86, 0},    {8, 0},           kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(A4R4G4B4),  kClassColor,     16, 0, 4, 4,  4,  4,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       {115, 0},   {1000340000, 0},  kRgbsdaDfd,                           kNoBcn,                  false},
+                       {115, 0},   {1000340000, 0},  kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(R3G3B2),    kClassColor,     8,  0, 0, 3,  3,  2,  true,  true,  kPacked, kPixel1,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(A8),        kClassColor,     8,  0, 8, 0,  0,  0,  true,  true,  kPacked, kPixel1,        false, kUnorm,
-                       {65, 0},    {1000470001, 0},  kRgbsdaDfd,                           kNoBcn,                  false},
+                       {65, 0},    {1000470001, 0},  kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(A8R3G3B2),  kClassColor,     16, 0, 8, 3,  3,  2,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(X4R4G4B4),  kClassColor,     16, 0, 0, 4,  4,  4,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(L8),        kClassLuminance, 8,  0, 0, 8,  8,  8,  true,  true,  kPacked, kPixel1,        false, kUnorm,
-                       {61, 0},    {9, 0},           kRgbsdaDfd,                           kNoBcn,                  false},
+                       {61, 0},    {9, 0},           kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(A8L8),      kClassLuminance, 16, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel2,        false, kUnorm,
-                       {49, 0},    {16, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+                       {49, 0},    {16, 0},          kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(A4L4),      kClassLuminance, 8,  0, 4, 4,  4,  4,  true,  true,  kPacked, kPixel1,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(V8U8),      kClassBump,      16, 0, 0, 0,  8,  8,  true,  true,  kPacked, kPixel2,        false, kSnorm,
-                       {51, 0},    {17, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+                       {51, 0},    {17, 0},          kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(L6V5U5),    kClassBump,      16, 6, 0, 0,  5,  5,  true,  true,  kPacked, kPixel2,        false, kSnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(X8L8V8U8),  kClassBump,      32, 8, 0, 0,  8,  8,  true,  true,  kPacked, kPixel4,        false, kSnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(Q8W8V8U8),  kClassBump,      32, 0, 8, 8,  8,  8,  true,  true,  kPacked, kPixel4,        false, kSnorm,
-                       {31, 0},    {38, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+                       {31, 0},    {38, 0},          kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(V16U16),    kClassBump,      32, 0, 0, 0,  16, 16, true,  true,  kPacked, kPixel4,        false, kSnorm,
-                       {37, 0},    {78, 0},          kRgbsdaDfd,                           kNoBcn,                  false},
+                       {37, 0},    {78, 0},          kRgbsdaDfd,                           kNoBcn,                  false, true},
     {NAMED(W11V11U10), kClassBump,      32, 0, 0, 11, 11, 10, true,  true,  kPacked, kPixel4,        false, kSnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(UYVY),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  kPair,   kPairUnit,      true,  kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(YUY2),      kClassColor,     16, 0, 0, 8,  8,  8,  false, true,  kPair,   kPairUnit,      true,  kUnorm,
-                       {107, 0},   kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       {107, 0},   kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
     {NAMED(DXT1),      kClassColor,     16, 0, 1, 5,  6,  5,  false, true,  kBlock,  kDxtColorBlock, true,  kUnorm,
-                       {71, 72},   {133, 134},       {kBc1a, 1, {kChannel1}},              BcnFormats{kBC1, kBC1a}, false},
+                       {71, 72},   {133, 134},       {kBc1a, 1, {kChannel1}},              BcnFormats{kBC1, kBC1a}, false, true},
     {NAMED(DXT2),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
-                       {74, 75},   {135, 136},       {kBc2, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC2, kBC2},  true},
+                       {74, 75},   {135, 136},       {kBc2, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC2, kBC2},  true,  true},
     {NAMED(DXT3),      kClassColor,     16, 0, 4, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
-                       {74, 75},   {135, 136},       {kBc2, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC2, kBC2},  false},
+                       {74, 75},   {135, 136},       {kBc2, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC2, kBC2},  false, true},
     {NAMED(DXT4),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
-                       {77, 78},   {137, 138},       {kBc3, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC3, kBC3},  true},
+                       {77, 78},   {137, 138},       {kBc3, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC3, kBC3},  true,  true},
     {NAMED(DXT5),      kClassColor,     16, 0, 3, 5,  6,  5,  false, true,  kBlock,  kDxtAlphaBlock, true,  kUnorm,
-                       {77, 78},   {137, 138},       {kBc3, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC3, kBC3},  false},
+                       {77, 78},   {137, 138},       {kBc3, 2, {kChannelAlpha, kChannel0}}, BcnFormats{kBC3, kBC3},  false, true},
     // Pipeline rows.
     {"A8B8G8R8", kFormatA8B8G8R8, kClassColor, 32, 0, 8, 8, 8, 8, false, false, kPacked, kPixel4,  false, kUnorm,
-                       {28, 29},   {37, 43},         kRgbsdaDfd,                           kNoBcn,                  false},
+                       {28, 29},   {37, 43},         kRgbsdaDfd,                           kNoBcn,                  false, true},
     {"ATI1",     kFormatAti1,     kClassColor, 16, 0, 0, 8, 0, 0, false, false, kBlock,  kBc4Block, true,  kUnorm,
-                       {80, 0},    {139, 0},         {kBc4, 1, {kChannel0}},               BcnFormats{kBC4, kBC4},  false},
+                       {80, 0},    {139, 0},         {kBc4, 1, {kChannel0}},               BcnFormats{kBC4, kBC4},  false, true},
     {"ATI2",     kFormatAti2,     kClassColor, 16, 0, 0, 8, 8, 0, false, false, kBlock,  kBc5Block, true,  kUnorm,
-                       {83, 0},    {141, 0},         {kBc5, 2, {kChannel0, kChannel1}},    BcnFormats{kBC5, kBC5},  false},
+                       {83, 0},    {141, 0},         {kBc5, 2, {kChannel0, kChannel1}},    BcnFormats{kBC5, kBC5},  false, true},
+    {"BC7",      kFormatBc7,      kClassColor, 16, 0, 8, 8, 8, 8, false, false, kBlock,  kBc7Block, true,  kUnorm,
+                       {98, 99},   {145, 146},       {kBc7, 1, {kChannel0}},               BcnFormats{kBC7, kBC7},  false, false},
     // End row: what an unlisted format reads as; outside the searched range.
     {"", 0,            kClassColor,     32, 0, 8, 8,  8,  8,  false, false, kPacked, kPixel4,        false, kUnorm,
-                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false},
+                       kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
 }};
 // clang-format on
 

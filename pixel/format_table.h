@@ -101,6 +101,7 @@ struct FormatDesc {
   DfdFacts dfd;
   std::optional<BcnFormats> bcn;  // block rows the pipeline compresses with the BCn encoder
   bool premultiplied;             // the format holds colour multiplied by alpha (DXT2, DXT4)
+  bool legacyDds;                 // the legacy DDS header can name it; otherwise only a DX10 header can (BC7)
 };
 
 inline constexpr std::uint32_t FORMATDIST_REJECT = 0xFFFFFFFFu;
@@ -111,6 +112,9 @@ inline constexpr std::uint32_t FORMATDIST_REJECT = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kFormatA8B8G8R8 = 32;  // bytes R, G, B, A; the platform's later number for it
 inline constexpr std::uint32_t kFormatAti1 = MakeFourCC('A', 'T', 'I', '1');  // BC4: one channel in 4x4 blocks
 inline constexpr std::uint32_t kFormatAti2 = MakeFourCC('A', 'T', 'I', '2');  // BC5: two channels in 4x4 blocks
+// BC7: RGBA in 4x4 blocks. No DDS FourCC names it (only the DX10 header's DXGI number does): the
+// code only tells the row apart.
+inline constexpr std::uint32_t kFormatBc7 = MakeFourCC('B', 'C', '7', ' ');
 
 // Row for the code, or the end row (32-bit 8888, one pixel of 4 bytes per unit, not searchable)
 // for an unlisted code.

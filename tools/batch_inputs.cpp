@@ -67,6 +67,9 @@ void Walk(const std::string& root, const std::optional<FolderId>& skip, InputExp
   }
 }
 
+constexpr std::size_t kLongestListedName = 4096;             // PATH_MAX
+constexpr std::uint64_t kLargestListBytes = 256ull << 20;  // a million names of 256 bytes
+
 // Names from a list file, one a line; false with out.problem set when the list cannot be read.
 bool ReadList(std::string_view listName, std::vector<std::string>& names, InputExpansion& out) {
   std::ifstream file;
@@ -83,11 +86,32 @@ bool ReadList(std::string_view listName, std::vector<std::string>& names, InputE
     }
     in = &file;
   }
-  for (std::string line; std::getline(*in, line);) {
+  // A name is at most a path's length and the list at most kLargestListBytes, so a device such as
+  // /dev/zero or /dev/urandom given as the list is refused instead of filling memory.
+  const auto refuse = [&](std::string sentence) {
+    out.problem = ErrorLine("@" + std::string(listName), {std::move(sentence), base::FailureKind::OverLimit});
+    return false;
+  };
+  const auto take = [&names](std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == kStandardStream) line = "./-";  // a listed name is a file's, never standard input
     if (!line.empty()) names.push_back(std::move(line));
+    line.clear();
+  };
+  std::string line;
+  std::uint64_t listBytes = 0;
+  for (int c; (c = in->get()) != std::char_traits<char>::eof();) {
+    if (++listBytes > kLargestListBytes)
+      return refuse("the list is larger than " + std::to_string(kLargestListBytes >> 20) + " MiB");
+    if (c == '\n') {
+      take(line);
+    } else if (line.size() == kLongestListedName) {
+      return refuse("a line is longer than any file name can be; is this a list of names?");
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
   }
+  take(line);
   return true;
 }
 

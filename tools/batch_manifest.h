@@ -1,4 +1,5 @@
-// The manifest of a batch: one JSON object per input, one line each, in the plan's order.
+// The manifest of a batch: one JSON object per input, one line each, written and flushed as each
+// input ends (so a stopped or killed batch leaves the record of what it finished).
 //
 //   {"input":"art/a.png","output":"out/a.dds","status":"ok","seconds":0.0123,"inputBytes":5310,
 //    "outputBytes":43832,"sha256":"9f86d0..."}
@@ -30,5 +31,26 @@ struct ManifestEntry {
 
 // The entry's JSON line, without the newline.
 std::string ManifestLine(const ManifestEntry& entry);
+
+// The manifest being written. A regular file (or a new name) is truncated when opened and grows a
+// line at a time; anything else (standard output as "-", a device, a FIFO, /dev/fd/N) is written
+// through, appending. Not safe for concurrent calls: the batch adds lines under its own lock.
+class ManifestFile {
+ public:
+  ManifestFile() = default;
+  ~ManifestFile();
+  ManifestFile(const ManifestFile&) = delete;
+  ManifestFile& operator=(const ManifestFile&) = delete;
+
+  // Makes the folder of `path` as needed and opens it; the error when it cannot.
+  ToolError Open(const std::string& path);
+  // Writes the entry's line; after the first failure every later call gives it again.
+  ToolError Add(const ManifestEntry& entry);
+
+ private:
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  ToolError failure_;
+};
 
 }  // namespace tools

@@ -1,6 +1,5 @@
 // Planning a batch: the shared options, the inputs expanded, the outputs named and checked, and
 // this shard's share.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,13 +42,6 @@ std::optional<Shard> ParseShard(std::string_view text) {
 
 PlanProblem Usage(std::string message) { return {std::move(message), kExitUsage}; }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
-  struct stat first, second;
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // The output of each input under the folder: its walked path, or its file name, with the kind's
 // extension.
 std::string FolderOutput(const fs::path& folder, const BatchInput& input, OutputKind kind) {
@@ -70,6 +62,19 @@ std::optional<PlanProblem> CheckOutputs(const std::vector<BatchJob>& jobs, bool 
   return std::nullopt;
 }
 
+// The manifest must not be written over an input or an output (a device or a FIFO is written
+// through, so sharing one harms nothing).
+std::optional<PlanProblem> CheckManifest(const std::vector<BatchJob>& jobs, const std::string& manifest) {
+  if (manifest == kStandardStream || imageio::IsWrittenThrough(manifest)) return std::nullopt;
+  for (const BatchJob& job : jobs) {
+    if (job.input != kStandardStream && SameFile(job.input, manifest))
+      return Usage("the manifest " + manifest + " is the input " + job.input + "; choose another name");
+    if (job.output != kStandardStream && SameFile(job.output, manifest))
+      return Usage("the manifest " + manifest + " is the output of " + job.input + "; choose another name");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const std::string_view kBatchOptionsHelp =
@@ -84,8 +89,9 @@ const std::string_view kBatchOptionsHelp =
     "  -u                       skip inputs whose output exists and is not older (like cp -u)\n"
     "  --shard I/N              take the inputs I, I+N, I+2N, ... (from 0) of the sorted input list,\n"
     "                           so N runs share a tree without talking to each other\n"
-    "  --manifest FILE.jsonl    one JSON line per input: input, output, status, seconds, sizes,\n"
-    "                           SHA-256 of the output, and the error and its kind\n"
+    "  --manifest FILE.jsonl    one JSON line per input as it ends (- for standard output):\n"
+    "                           input, output, status, seconds, sizes, SHA-256 of the output,\n"
+    "                           and the error and its kind; opened before any work\n"
     "  -j N                     files at once (default: PLENVORA_THREADS, else all cores)\n"
     "  -q                       print nothing but errors and warnings\n"
     "Outputs appear only when complete (written under a hidden temporary name, then renamed);\n"
@@ -116,10 +122,11 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
   if (options.to && !(to = ParseOutputKind(*options.to)))
     return Usage("--to takes dds, png or ktx2, not '" + std::string(*options.to) + "'");
   const OutputKind folderKind = to.value_or(OutputKind::kDds);
-  if (options.manifest == kStandardStream) return Usage("--manifest needs a file name");
 
   const std::string out(*options.output);
   plan->toStandardOutput = out == kStandardStream;
+  if (plan->toStandardOutput && options.manifest == kStandardStream)
+    return Usage("-o - and --manifest - cannot share standard output; give the manifest a file name");
   std::error_code ignored;
   const bool existingFolder = fs::is_directory(out, ignored);
   InputExpansion expansion = ExpandInputs(inputs, options.recursive, plan->toStandardOutput ? "" : out);
@@ -151,6 +158,8 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
 
   std::stable_sort(jobs.begin(), jobs.end(), [](const BatchJob& a, const BatchJob& b) { return a.input < b.input; });
   if (std::optional<PlanProblem> problem = CheckOutputs(jobs, options.recursive)) return problem;
+  if (options.manifest)
+    if (std::optional<PlanProblem> problem = CheckManifest(jobs, std::string(*options.manifest))) return problem;
   plan->allJobs = jobs.size();
   std::vector<BatchJob> share;
   for (std::size_t i = shard->index; i < jobs.size(); i += shard->count) share.push_back(std::move(jobs[i]));

@@ -52,23 +52,21 @@ ToolError MakeFolderOf(const std::string& output) {
 // lands inside the progress line.
 class BatchRun {
  public:
-  BatchRun(const BatchPlan& plan, const BatchOptions& options, const JobFunction& job)
+  // `manifest` (the caller's, already open) gets each entry as its input ends; null for none.
+  BatchRun(const BatchPlan& plan, const BatchOptions& options, const JobFunction& job, ManifestFile* manifest)
       : plan_(plan),
         job_(job),
-        withManifest_(options.manifest.has_value()),
+        manifest_(manifest),
+        withManifest_(manifest != nullptr),
         update_(options.update),
         showProgress_(!options.quiet && isatty(STDERR_FILENO) == 1),
-        entries_(plan.jobs.size()),
         failed_(plan.failures.size()) {}
 
   void Work() {
     // Each thread of the batch counts against the worker limit while it runs jobs, so the cores a
     // job's own work may spread over are the ones the other jobs running at once leave free.
     const base::WorkerSlot slot;
-    for (std::size_t index; (index = next_.fetch_add(1)) < plan_.jobs.size();) {
-      entries_[index] = RunOne(plan_.jobs[index]);
-      Report(entries_[index]);
-    }
+    for (std::size_t index; (index = next_.fetch_add(1)) < plan_.jobs.size();) Report(RunOne(plan_.jobs[index]));
   }
 
   void PrintFailuresOfThePlan() const {
@@ -79,7 +77,8 @@ class BatchRun {
     if (showProgress_ && !plan_.jobs.empty()) std::fputc('\n', stderr);
   }
 
-  const std::vector<ManifestEntry>& Entries() const { return entries_; }
+  // The first failure to write the manifest, if any.
+  const ToolError& ManifestFailure() const { return manifestFailure_; }
   std::size_t Failed() const { return failed_; }
   std::size_t Skipped() const { return skipped_; }
 
@@ -146,6 +145,7 @@ class BatchRun {
         std::fprintf(stderr, "%s%s: warning: %s\n", clear, PrintableName(entry.input).c_str(), warning.c_str());
     }
     if (entry.status == "skipped") ++skipped_;
+    if (manifest_ != nullptr && !manifestFailure_) manifestFailure_ = manifest_->Add(entry);
     if (!showProgress_) return;
     std::fprintf(stderr, "\r%zu/%zu files, %zu failed", done_, plan_.jobs.size(), failed_);
     if (skipped_ > 0) std::fprintf(stderr, ", %zu up to date", skipped_);
@@ -153,29 +153,30 @@ class BatchRun {
 
   const BatchPlan& plan_;
   const JobFunction& job_;
+  ManifestFile* const manifest_;
   const bool withManifest_;
   const bool update_;
   const bool showProgress_;
-  std::vector<ManifestEntry> entries_;  // one per job; each written by the worker that ran it
   std::atomic<std::size_t> next_{0};
   std::mutex lock_;
   std::size_t done_ = 0;
   std::size_t failed_;
   std::size_t skipped_ = 0;
+  ToolError manifestFailure_;
 };
-
-ToolError WriteManifest(const std::string& path, const std::vector<ManifestEntry>& entries) {
-  std::string text;
-  for (const ManifestEntry& entry : entries) text += ManifestLine(entry) + "\n";
-  ToolError error = MakeFolderOf(path);
-  if (!error) error = WriteOutput(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  return error;
-}
 
 }  // namespace
 
 int RunBatch(const BatchPlan& plan, const BatchOptions& options, std::string_view verb, const JobFunction& job) {
-  BatchRun run(plan, options, job);
+  // The manifest is opened before any work, so a manifest that cannot be written costs nothing.
+  ManifestFile manifest;
+  if (options.manifest) {
+    if (const ToolError error = manifest.Open(std::string(*options.manifest))) {
+      std::fprintf(stderr, "%s\n", ErrorLine(*options.manifest, error).c_str());
+      return kExitUsage;
+    }
+  }
+  BatchRun run(plan, options, job, options.manifest ? &manifest : nullptr);
   run.PrintFailuresOfThePlan();
   const unsigned threads = options.jobs.value_or(base::WorkerLimit());
   const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(plan.jobs.size(), 1));
@@ -189,13 +190,11 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options, std::string_vie
   }
   run.EndProgress();
   int status = run.Failed() == 0 ? kExitOk : kExitFailed;
-  if (options.manifest) {
-    if (const ToolError error = WriteManifest(std::string(*options.manifest), run.Entries())) {
-      std::fprintf(stderr, "%s\n", ErrorLine(*options.manifest, error).c_str());
-      status = kExitFailed;
-    }
+  if (const ToolError& error = run.ManifestFailure()) {
+    std::fprintf(stderr, "%s\n", ErrorLine(*options.manifest, error).c_str());
+    status = kExitFailed;
   }
-  if (!options.quiet && !plan.toStandardOutput) {
+  if (!options.quiet && !plan.toStandardOutput && options.manifest != kStandardStream) {
     const std::size_t ok = plan.jobs.size() - (run.Failed() - plan.failures.size()) - run.Skipped();
     std::printf("%.*s %zu of %zu file(s)", static_cast<int>(verb.size()), verb.data(), ok, plan.jobs.size());
     if (run.Skipped() > 0) std::printf(", %zu up to date", run.Skipped());

@@ -88,6 +88,9 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly one FILE and one OUT");
   const std::string input(parsed.positionals[0]), output(parsed.positionals[1]);
+  if (input != kStandardStream && output != kStandardStream && !imageio::IsWrittenThrough(output) &&
+      SameFile(input, output))
+    return UsageError(self, "OUT " + output + " is FILE itself; choose another OUT");
   const std::optional<OutputKind> kind = ChooseKind(output, to);
   if (kind == OutputKind::kKtx2)
     return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2");

@@ -119,6 +119,18 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   return {};
 }
 
+// The warning for a chain shorter than --levels asked: the chain stops at one texel a side.
+std::string ShortChainWarning(const CookSettings& settings, const cook::CookedTexture& cooked) {
+  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
+  const std::uint32_t asked = settings.pipeline.levels;
+  if (asked == 0 || levels.size() >= asked) return {};
+  const cook::Rgba8Surface& top = levels[0];
+  std::string size = std::to_string(top[0].width) + "x" + std::to_string(top[0].height);
+  if (cooked.shape == cook::TextureShape::kVolume) size += "x" + std::to_string(top.size());
+  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels.size()) + ": the chain of a " +
+         size + " texture ends at one texel a side";
+}
+
 // The settings with the threads this job may use: the worker limit (PLENVORA_THREADS, else one per
 // core) less the jobs of the batch running beside it.
 CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
@@ -142,6 +154,8 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
                         : kind == OutputKind::kKtx2 ? &EncodeKtx2File
                                                     : &EncodeDdsFile;
     result.error = encode(settings, cooked, format, translucent, &result.output);
+    if (std::string warning = ShortChainWarning(settings, cooked); !warning.empty())
+      result.warnings.push_back(std::move(warning));
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {

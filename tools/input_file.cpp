@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 
@@ -75,6 +76,10 @@ std::optional<std::uint64_t> StandardInputFileBytes() {
 // of its size, one byte more so that its end is seen without growing the buffer (a file that grows
 // meanwhile still doubles it).
 ToolError InputBytes::ReadStandardInput() {
+  // Nobody types an image: waiting for one on a terminal would only look like a hang.
+  if (isatty(STDIN_FILENO) == 1)
+    return {"standard input is a terminal; pipe or redirect an image into it, or name a file",
+            base::FailureKind::Io};
   std::size_t capacity = 0;
   for (;;) {
     if (size_ == capacity) {
@@ -136,6 +141,13 @@ ToolError InputBytes::ReadFile(const std::string& name) {
   data_ = std::move(data);
   size_ = size;
   return {};
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal()) return true;
+  struct stat first, second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 }  // namespace tools

@@ -18,6 +18,9 @@ inline constexpr std::string_view kStandardStream = "-";
 // The readers take sizes of 32 bits.
 inline constexpr std::uint64_t kLargestInputBytes = 0xFFFFFFFFu;
 
+// Whether two names are one file: the same path once normalised, or the same device and inode.
+bool SameFile(const std::string& a, const std::string& b);
+
 class InputBytes {
  public:
   std::span<const std::uint8_t> Bytes() const { return {data_.get(), size_}; }

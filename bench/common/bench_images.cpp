@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -38,6 +39,8 @@ BenchImage LoadPng(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<std::string> BenchImageNames() { return {std::begin(kImageNames), std::end(kImageNames)}; }
 
 const std::vector<BenchImage>& BenchImages() {
   static const std::vector<BenchImage> images = [] {

@@ -12,6 +12,9 @@ struct BenchImage {
   bool hasAlpha = false;
 };
 
+// The benchmark images' names (file names without .png), in name order.
+std::vector<std::string> BenchImageNames();
+
 // Every benchmark image, in name order, decoded once; a missing or broken file ends the process
 // with a message naming it.
 const std::vector<BenchImage>& BenchImages();

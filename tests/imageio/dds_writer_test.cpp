@@ -404,7 +404,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Dx10Case{"DXT1SrgbCube", D3DFMT_DXT1, true, true, false, 1, 72, 3, 4, 0},
                     Dx10Case{"DXT4IsPremultipliedBC3", D3DFMT_DXT4, false, false, false, 1, 77, 3, 0, 2},
                     Dx10Case{"DXT5Premultiplied", D3DFMT_DXT5, false, false, true, 1, 77, 3, 0, 2},
-                    Dx10Case{"ATI2Cube", pixel::kFormatAti2, false, true, false, 1, 83, 3, 4, 0}),
+                    Dx10Case{"ATI2Cube", pixel::kFormatAti2, false, true, false, 1, 83, 3, 4, 0},
+                    Dx10Case{"BC7SrgbCube", pixel::kFormatBc7, true, true, false, 1, 99, 3, 4, 0},
+                    Dx10Case{"BC7Volume", pixel::kFormatBc7, false, false, false, 4, 98, 4, 0, 0}),
     [](const testing::TestParamInfo<Dx10Case>& info) { return std::string(info.param.name); });
 
 // Refusals of the shapes and headers a file cannot hold, each with its sentence.
@@ -442,6 +444,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeRefusal{"SrgbWithoutTwin", D3DFMT_R5G6B5, 4, 4, 1, 1, false, true, kDx10, 0,
                                  "The format has no sRGB DXGI number."},
                     ShapeRefusal{"SrgbInLegacyHeader", D3DFMT_A8R8G8B8, 4, 4, 1, 1, false, true, kLegacy, 0,
+                                 "Only the DX10 header can say that colour is sRGB-encoded."},
+                    // BC7 gets the DX10 header when legacy is asked, but sRGB only when DX10 is.
+                    ShapeRefusal{"Bc7SrgbInLegacyHeader", pixel::kFormatBc7, 4, 4, 1, 1, false, true, kLegacy, 0,
                                  "Only the DX10 header can say that colour is sRGB-encoded."},
                     ShapeRefusal{"CubeNotSquare", D3DFMT_A8R8G8B8, 4, 2, 1, 6, true, false, kLegacy, 0,
                                  "A cube map's faces are square."},

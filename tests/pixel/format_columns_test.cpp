@@ -31,16 +31,17 @@ struct Container {
   std::optional<pixel::NumberedFormat> (*find)(std::uint32_t);
   std::uint32_t firstBlockNumber;  // BC1's UNORM number; the families follow it in steps
   std::uint32_t blockStep;
+  std::uint32_t gapBeforeBc6;  // numbers of other formats between BC5's and BC6H's
 };
 
-const Container kDxgi = {"DXGI", &FormatDesc::dxgi, &pixel::FindFormatByDxgi, 71, 3};
-const Container kVk = {"VkFormat", &FormatDesc::vk, &pixel::FindFormatByVk, 133, 2};
+const Container kDxgi = {"DXGI", &FormatDesc::dxgi, &pixel::FindFormatByDxgi, 71, 3, 9};
+const Container kVk = {"VkFormat", &FormatDesc::vk, &pixel::FindFormatByVk, 133, 2, 0};
 
-// The BCn family of an encoder format: 1 for BC1 (and BC1a) to 5 for BC5.
+// The BCn family of an encoder format: 1 for BC1 (and BC1a) to 5 for BC5, 7 for BC7.
 std::uint32_t Family(bcn::Format format) {
-  const std::map<bcn::Format, std::uint32_t> family = {{bcn::Format::kBC1, 1}, {bcn::Format::kBC1a, 1},
-                                                       {bcn::Format::kBC2, 2}, {bcn::Format::kBC3, 3},
-                                                       {bcn::Format::kBC4, 4}, {bcn::Format::kBC5, 5}};
+  const std::map<bcn::Format, std::uint32_t> family = {
+      {bcn::Format::kBC1, 1}, {bcn::Format::kBC1a, 1}, {bcn::Format::kBC2, 2}, {bcn::Format::kBC3, 3},
+      {bcn::Format::kBC4, 4}, {bcn::Format::kBC5, 5},  {bcn::Format::kBC7, 7}};
   return family.at(format);
 }
 
@@ -86,7 +87,7 @@ TEST_P(EveryNumber, LeadsBackToItsRow) {
   }
 }
 
-// sRGB twins exist for 8-bit red, green and blue and for the colour blocks (BC1 to BC3), nothing else.
+// sRGB twins exist for 8-bit red, green and blue and for the colour blocks (BC1 to BC3, BC7), nothing else.
 TEST_P(EveryNumber, SrgbTwinsExactlyForEightBitColourAndColourBlocks) {
   const FormatDesc& row = GetParam().row;
   const FormatNumbers& numbers = row.*GetParam().container->numbers;
@@ -98,14 +99,16 @@ TEST_P(EveryNumber, SrgbTwinsExactlyForEightBitColourAndColourBlocks) {
 }
 
 // Both containers number the block formats family by family from BC1: DXGI in triples (typeless,
-// UNORM, UNORM_SRGB), Vulkan in pairs (UNORM, SRGB; BC1 has an RGB pair before its RGBA one). The
-// row's number must be the UNORM of its encoder's family.
+// UNORM, UNORM_SRGB; other formats come between BC5 and BC6H), Vulkan in pairs (UNORM, SRGB; BC1
+// has an RGB pair before its RGBA one). The row's number must be the UNORM of its encoder's family.
 TEST_P(EveryNumber, BlockNumbersAreTheirEncodersUnorm) {
   const FormatDesc& row = GetParam().row;
   const Container& container = *GetParam().container;
   if (!row.bcn) return;
   const FormatNumbers& numbers = row.*container.numbers;
-  EXPECT_EQ(numbers.plain, container.firstBlockNumber + container.blockStep * (Family(row.bcn->opaque) - 1));
+  const std::uint32_t family = Family(row.bcn->opaque);
+  EXPECT_EQ(numbers.plain, container.firstBlockNumber + container.blockStep * (family - 1) +
+                               (family >= 6 ? container.gapBeforeBc6 : 0));
   if (numbers.srgb != 0) {
     EXPECT_EQ(numbers.srgb, numbers.plain + 1);
   }
@@ -132,8 +135,8 @@ TEST(ContainerNumbers, NoNumberServesTwoUnrelatedFormats) {
     }
     EXPECT_EQ(container->find(0), std::nullopt) << container->name;
   }
-  EXPECT_EQ(pixel::FindFormatByDxgi(98), std::nullopt) << "BC7: no format of the table";
-  EXPECT_EQ(pixel::FindFormatByVk(145), std::nullopt) << "BC7: no format of the table";
+  EXPECT_EQ(pixel::FindFormatByDxgi(95), std::nullopt) << "BC6H: no format of the table";
+  EXPECT_EQ(pixel::FindFormatByVk(143), std::nullopt) << "BC6H: no format of the table";
   EXPECT_EQ(pixel::FindAnyFormat(D3DFMT_P8)->dxgi.plain, 0u) << "a DX10 header carries no palette";
   EXPECT_EQ(pixel::FindAnyFormat(D3DFMT_X8R8G8B8)->vk.plain, 0u) << "Vulkan has no padded 8-bit format";
 }
@@ -245,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedDescriptor{"BC1_RGBA_UNORM_BLOCK", 133, kBc1a, {{1, 0, 64}}},
         WorkedDescriptor{"BC3_UNORM_BLOCK", 137, kBc3, {{15, 0, 64}, {0, 64, 64}}},
         WorkedDescriptor{"BC4_UNORM_BLOCK", 139, kBc4, {{0, 0, 64}}},
-        WorkedDescriptor{"BC5_UNORM_BLOCK", 141, kBc5, {{0, 0, 64}, {1, 64, 64}}}),
+        WorkedDescriptor{"BC5_UNORM_BLOCK", 141, kBc5, {{0, 0, 64}, {1, 64, 64}}},
+        WorkedDescriptor{"BC7_UNORM_BLOCK", 145, kBc7, {{0, 0, 128}}}),
     [](const testing::TestParamInfo<WorkedDescriptor>& info) { return std::string(info.param.name); });
 
 // ---- rows still to come fit the table's shape and its storage helpers ----
@@ -271,6 +275,7 @@ constexpr FormatDesc kAstc12x12 = {"ASTC_12x12",
                                    {183, 184},
                                    {kAstc, 1, {0}},
                                    std::nullopt,
+                                   false,
                                    false};
 constexpr FormatDesc kRgba32Float = {"R32G32B32A32_FLOAT",
                                      116,
@@ -291,7 +296,8 @@ constexpr FormatDesc kRgba32Float = {"R32G32B32A32_FLOAT",
                                      {109, 0},
                                      {kRgbsda},
                                      std::nullopt,
-                                     false};
+                                     false,
+                                     true};
 
 static_assert(pixel::StorageRowBytes(kAstc12x12, 25) == 3 * 16);
 static_assert(pixel::StorageRows(kAstc12x12, 12) == 1 && pixel::StorageRows(kAstc12x12, 13) == 2);

@@ -45,6 +45,9 @@ TEST(FormatNameLookup, PipelineRowsAmongAllRows) {
   EXPECT_EQ(pixel::FindFormatByName("BC5", pixel::LegacyFormats()), std::nullopt);
   EXPECT_EQ(pixel::NearestFormatName("BC6", pixel::AllFormats()), "BC1");
   EXPECT_EQ(pixel::NearestFormatName("ATI3", pixel::AllFormats()), "ATI1");
+  EXPECT_EQ(pixel::FindFormatByName("bc7", pixel::AllFormats()), std::optional<std::uint32_t>(pixel::kFormatBc7));
+  EXPECT_EQ(pixel::FindFormatByName("BC7", pixel::LegacyFormats()), std::nullopt);
+  EXPECT_EQ(pixel::NearestFormatName("bc7u", pixel::AllFormats()), "BC7");
 }
 
 // Aliases apply only where their table name is among the rows given.

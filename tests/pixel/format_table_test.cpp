@@ -227,7 +227,11 @@ TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
   EXPECT_EQ(row.formatClass, pixel::kClassColor);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
   if (row.storage == pixel::FormatStorage::kBlock) {
-    EXPECT_EQ(row.name, FourCcText(row.code));
+    // A FourCC names the block row in a legacy DDS header; BC7 has none, only its DXGI numbers.
+    if (row.legacyDds) {
+      EXPECT_EQ(row.name, FourCcText(row.code));
+    }
+    EXPECT_EQ(row.legacyDds, row.bcn->opaque != bcn::Format::kBC7) << row.name;
     ASSERT_TRUE(row.bcn.has_value());
     EXPECT_EQ(row.block.bytes, bcn::BlockBytes(row.bcn->opaque));
     EXPECT_EQ(row.block.bytes, bcn::BlockBytes(row.bcn->translucent));

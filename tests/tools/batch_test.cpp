@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -290,6 +292,81 @@ assert seen == expected, (seen, expected)
       << ReadText(Path("cmp.jsonl"));
 }
 
+// The manifest is written as each input ends: with -j 1, the second input's output is a FIFO
+// nobody reads, so the batch waits there; stopped then, it leaves the first input's line.
+TEST_F(Batch, AStoppedBatchLeavesTheLinesOfWhatItFinished) {
+  Put("in/a.ppm", SeededPpm(1));
+  Put("in/b.ppm", SeededPpm(2));
+  fs::create_directories(Path("out"));
+  ASSERT_EQ(mkfifo(Path("out/b.dds").c_str(), 0600), 0);
+  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  ASSERT_EQ(Shell(tool + " convert in/a.ppm in/b.ppm -o out/ -j 1 -q --manifest m.jsonl 2>err.txt & echo $! >pid"), 0);
+  std::string manifest;
+  for (int i = 0; i < 600 && manifest.find('\n') == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    manifest = ReadText(Path("m.jsonl"));
+  }
+  EXPECT_EQ(Shell("kill -TERM $(cat pid); while kill -0 $(cat pid) 2>/dev/null; do sleep 0.05; done"), 0);
+  EXPECT_EQ(manifest, ReadText(Path("m.jsonl")));
+  EXPECT_EQ(std::count(manifest.begin(), manifest.end(), '\n'), 1) << manifest;
+  EXPECT_NE(manifest.find("{\"input\":\"in/a.ppm\",\"output\":\"out/a.dds\",\"status\":\"ok\""), std::string::npos)
+      << manifest;
+  EXPECT_EQ(ReadFileBytes(Path("out/a.dds")), Alone(Path("in/a.ppm")));
+}
+
+// "--manifest -" puts the JSON lines, and nothing else, on standard output.
+TEST_F(Batch, ManifestOnStandardOutput) {
+  Put("in/a.ppm", SeededPpm(1));
+  Put("in/b.ppm", SeededPpm(2));
+  const ToolRun run = Run({"convert", Path("in/a.ppm"), Path("in/b.ppm"), "-o", Path("out/"), "--manifest", "-"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+  for (const std::string& input : {Path("in/a.ppm"), Path("in/b.ppm")})
+    EXPECT_NE(run.out.find("{\"input\":\"" + input + "\""), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("converted"), std::string::npos) << run.out;
+}
+
+// decode refuses to write over the file it reads, by any name.
+TEST_F(Batch, DecodeRefusesToOverwriteItsInput) {
+  const std::string dds = Put("a.dds", Alone(Put("top.ppm", SeededPpm(3))));
+  const Bytes before = ReadFileBytes(dds);
+  for (const std::string& out : {dds, Path("./sub/../a.dds")}) {
+    const ToolRun run = Run({"decode", dds, out, "--to", "dds"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("is FILE itself"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(ReadFileBytes(dds), before);
+}
+
+// A list that is no list (a device without line ends, a line past any path's length) is refused
+// at once instead of being read into memory without end.
+TEST_F(Batch, ListsThatAreNoListsAreRefused) {
+  Put("long.txt", Text(std::string(5000, 'a') + "\n"));
+  for (const std::string& list : {std::string("/dev/zero"), Path("long.txt")}) {
+    const ToolRun run = Run({"convert", "@" + list, "-o", Path("out/")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("@" + list + ": a line is longer than any file name can be"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+// "-" with a terminal as standard input is refused instead of waiting for an image nobody types.
+TEST_F(Batch, StandardInputOnATerminalIsRefused) {
+  const std::string tool = std::string(PLENVORA_TEX);
+  for (const std::string& command : {std::string("info -"), "convert - -o " + Path("x.dds")}) {
+    const std::string python = "import os, pty, subprocess, sys\n"
+                               "primary, secondary = pty.openpty()\n"
+                               "r = subprocess.run(sys.argv[1:], stdin=secondary, capture_output=True, timeout=20)\n"
+                               "sys.stdout.write(str(r.returncode) + ' ' + r.stderr.decode())\n";
+    Put("on_terminal.py", Text(python));
+    EXPECT_EQ(Shell("/usr/bin/python3 on_terminal.py '" + tool + "' " + command + " >on_terminal.txt"), 0);
+    const std::string result = ReadText(Path("on_terminal.txt"));
+    EXPECT_TRUE(result.starts_with("1 ")) << result;
+    EXPECT_NE(result.find("standard input is a terminal"), std::string::npos) << result;
+  }
+  EXPECT_FALSE(fs::exists(Path("x.dds")));
+}
+
 struct ProblemCase {
   const char* name;
   std::vector<std::string> args;  // names relative to the test folder, which holds art/ and a.dds
@@ -327,7 +404,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"StandardInputWithOthers", {"-", "a.dds", "-o", "out"}, "must be the only input"},
         ProblemCase{"StandardInputTwice", {"-", "@-", "-o", "x.dds"}, "standard input can be read once"},
         ProblemCase{"StandardInputIntoAFolder", {"-", "-o", "out/"}, "needs -o FILE or -o -"},
-        ProblemCase{"NoOutput", {"a.dds"}, "no -o OUT given"}),
+        ProblemCase{"NoOutput", {"a.dds"}, "no -o OUT given"},
+        ProblemCase{"ManifestIsAnInput", {"art/top.ppm", "-o", "x.dds", "--manifest", "art/top.ppm"},
+                    "the manifest art/top.ppm is the input art/top.ppm"},
+        ProblemCase{"ManifestIsAnOutput", {"-r", "art", "-o", "out", "--manifest", "out/top.dds"},
+                    "the manifest out/top.dds is the output of art/top.ppm"},
+        ProblemCase{"ManifestAndOutputOnStandardOutput", {"art/top.ppm", "-o", "-", "--manifest", "-"},
+                    "cannot share standard output"},
+        ProblemCase{"ManifestThatCannotBeOpened", {"art/top.ppm", "-o", "x.dds", "--manifest", "a.dds/m.jsonl"},
+                    "a.dds/m.jsonl: Not a directory"}),
     [](const testing::TestParamInfo<ProblemCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

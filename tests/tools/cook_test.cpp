@@ -105,6 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"Pow2Down", 24, 12, {"--pow2", "down", "--levels", "1"}, {{16, 8}}}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
+// More levels than the chain holds: the chain is made, and the shortfall said, as convert says it.
+TEST_F(Cook, LevelsBeyondTheChainAreWarnedAbout) {
+  const std::string input = Input("in.dds", 24, 16, [](int x, int y) { return 0xFF000000u | (x * 7 + y); });
+  for (const auto& [levels, warning] : {std::pair{"99", "in.dds: warning: asked for 99 levels, got 5: the chain of a "
+                                                        "24x16 texture ends at one texel a side\n"},
+                                        std::pair{"5", ""}}) {
+    const ToolRun run = Run({"cook", input, "-o", Out("out.dds"), "-f", "A8R8G8B8", "-q", "--levels", levels});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.empty(), *warning == '\0') << run.err;
+    if (*warning) EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
+    EXPECT_EQ(ReadDds(Out("out.dds"))[0].size(), 5u);
+  }
+}
+
 // ---- filtering in linear light, alpha weighting, coverage ----
 
 struct CheckerCase {
@@ -369,7 +383,7 @@ struct ReadBackCase {
 
 class CookReadsItsOutput : public Cook, public testing::WithParamInterface<ReadBackCase> {};
 
-// A file cook writes (DX10 header, ATI1/ATI2, BC4/BC5 under DX10) is a cook input in turn: cooked
+// A file cook writes (DX10 header, ATI1/ATI2, BC4/BC5 under DX10, BC7) is a cook input in turn: cooked
 // again to A8R8G8B8, its top level gives the source's pixels (exactly, or within the block
 // format's error on a smooth gradient).
 TEST_P(CookReadsItsOutput, AsTheSourcePixels) {
@@ -402,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, CookReadsItsOutput,
                                          ReadBackCase{"Ati1", {"-f", "bc4", "--linear"}, 1, 4},
                                          ReadBackCase{"Ati2", {"-f", "bc5", "--linear"}, 2, 4},
                                          ReadBackCase{"Dx10Bc4", {"-f", "bc4", "--linear", "--dds", "dx10"}, 1, 4},
-                                         ReadBackCase{"Dx10Bc5", {"-f", "bc5", "--linear", "--dds", "dx10"}, 2, 4}),
+                                         ReadBackCase{"Dx10Bc5", {"-f", "bc5", "--linear", "--dds", "dx10"}, 2, 4},
+                                         ReadBackCase{"Bc7", {"-f", "bc7"}, 4, 4},
+                                         ReadBackCase{"Dx10Bc7Srgb", {"-f", "bc7", "--dds", "dx10"}, 4, 4}),
                          [](const testing::TestParamInfo<ReadBackCase>& info) { return std::string(info.param.name); });
 
 // ---- refused combinations ----
@@ -411,8 +427,13 @@ struct RefusedCase {
   const char* name;
   std::vector<std::string> args;  // after "cook in.dds -o OUT"
   const char* output;
-  const char* problem;
+  std::string problem;
 };
+
+// What an unknown -f lists: every format cook writes, then the BCn names.
+constexpr char kCookFormats[] =
+    "R8G8B8 A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 R3G3B2 A8 A8R3G3B2 X4R4G4B4 L8 A8L8 A4L4 DXT1 "
+    "DXT2 DXT3 DXT4 DXT5 A8B8G8R8 ATI1 ATI2 BC7 (BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
 
 class CookRefuses : public Cook, public testing::WithParamInterface<RefusedCase> {};
 
@@ -423,7 +444,7 @@ TEST_P(CookRefuses, WithExitTwoAndOneLine) {
   args.insert(args.end(), c.args.begin(), c.args.end());
   const ToolRun run = Run(args);
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "plenvora-tex cook: " + std::string(c.problem) + "\n");
+  EXPECT_EQ(run.err, "plenvora-tex cook: " + c.problem + "\n");
   EXPECT_FALSE(std::filesystem::exists(Out(c.output)));
 }
 
@@ -447,6 +468,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "ATI2 has no sRGB DXGI format; give --linear for data in ATI2 or choose a colour format"},
         RefusedCase{
             "PaletteFormat", {"-f", "p8"}, "o.dds", "P8 is a palette format, and cook does not choose palettes"},
+        RefusedCase{"UnknownFormatNearBc7",
+                    {"-f", "bc7u"},
+                    "o.dds",
+                    "unknown format 'bc7u'; did you mean BC7? the formats are " + std::string(kCookFormats)},
+        RefusedCase{"UnknownFormat",
+                    {"-f", "bc6h"},
+                    "o.dds",
+                    "unknown format 'bc6h'; did you mean BC1? the formats are " + std::string(kCookFormats)},
         RefusedCase{"UnknownQuality", {"--quality", "best"}, "o.dds", "--quality takes fast|normal|high, not 'best'"},
         RefusedCase{"UnknownWeights", {"--weights", "luma"}, "o.dds", "--weights takes uniform|perceptual, not 'luma'"},
         RefusedCase{"PremultiplyWithoutAlpha",

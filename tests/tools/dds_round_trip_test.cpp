@@ -2,7 +2,7 @@
 // through the tool's own DDS reader: convert's DDS decoded by `decode` shows the pixels convert's
 // PNG of the same level shows. The bump formats, which convert does not make from colour images,
 // are written by the DDS writer itself; info reads them and decode says they hold no colours.
-// Cube maps, volumes, DX10 headers and the pipeline's rows (A8B8G8R8, BC4, BC5) come from the
+// Cube maps, volumes, DX10 headers and the pipeline's rows (A8B8G8R8, BC4, BC5, BC7) come from the
 // DDS writer too, with distinct bytes in every face and level.
 #include <filesystem>
 #include <string>
@@ -147,7 +147,7 @@ std::vector<std::uint32_t> ExpectedPixels(std::uint32_t format, const Bytes& lay
   } else if (format == pixel::kFormatA8B8G8R8) {
     std::copy(layer.begin(), layer.begin() + static_cast<std::ptrdiff_t>(rgba.size()), rgba.begin());
   } else {
-    const bcn::Format bc = format == pixel::kFormatAti1 ? bcn::Format::kBC4 : bcn::Format::kBC5;
+    const bcn::Format bc = pixel::FindAnyFormat(format)->bcn->opaque;
     EXPECT_EQ(bcn::DecodeImage(layer.data(), bcn::EncodedBytes(bc, side, side), bc, side, side, rgba.data(), side * 4),
               "");
   }
@@ -204,7 +204,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DdsLayouts,
                                          LayoutCase{"Bc4", pixel::kFormatAti1, 1, false, kLegacy, false, "ATI1"},
                                          LayoutCase{"Bc5", pixel::kFormatAti2, 1, false, kLegacy, false, "ATI2"},
                                          LayoutCase{"Bc4Dx10", pixel::kFormatAti1, 1, false, kDx10, false, "ATI1"},
-                                         LayoutCase{"Bc5CubeMap", pixel::kFormatAti2, 1, true, kDx10, false, "ATI2"}),
+                                         LayoutCase{"Bc5CubeMap", pixel::kFormatAti2, 1, true, kDx10, false, "ATI2"},
+                                         // The legacy header cannot name BC7: it is written with DX10 all the same.
+                                         LayoutCase{"Bc7", pixel::kFormatBc7, 1, false, kLegacy, false, "BC7"},
+                                         LayoutCase{"Bc7CubeMap", pixel::kFormatBc7, 1, true, kDx10, false, "BC7"},
+                                         LayoutCase{"Bc7Volume", pixel::kFormatBc7, 4, false, kLegacy, false, "BC7"}),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
