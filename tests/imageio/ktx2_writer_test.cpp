@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"BC5_UNORM_BLOCK", pixel::kFormatAti2, false, {0x3C, 0, 0x380002, 0x10184, 0x303, 16, 0,
                                                                       0x3F0000, 0, 0, 0xFFFFFFFF, 0x13F0040, 0, 0,
                                                                       0xFFFFFFFF}},
+        DescriptorCase{"BC7_SRGB_BLOCK", pixel::kFormatBc7, true, {0x2C, 0, 0x280002, 0x20186, 0x303, 16, 0,
+                                                                    0x7F0000, 0, 0, 0xFFFFFFFF}},
         // Signed rows: SIGNED samples from -(2^(n-1) - 1) to 2^(n-1) - 1 (R8G8_SNORM).
         DescriptorCase{"R8G8_SNORM", D3DFMT_V8U8, false, {0x3C, 0, 0x380002, 0x10101, 0, 2, 0, 0x40070000, 0,
                                                           0xFFFFFF81, 0x7F, 0x41070008, 0, 0xFFFFFF81, 0x7F}}),

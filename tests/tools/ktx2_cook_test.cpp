@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      FormatCase{"DXT3", D3DFMT_DXT3, 135, 136, 1, 129},
                                      FormatCase{"DXT5", D3DFMT_DXT5, 137, 138, 1, 130},
                                      FormatCase{"BC4", pixel::kFormatAti1, 139, 0, 1, 131},
-                                     FormatCase{"BC5", pixel::kFormatAti2, 141, 0, 1, 132}),
+                                     FormatCase{"BC5", pixel::kFormatAti2, 141, 0, 1, 132},
+                                     FormatCase{"BC7", pixel::kFormatBc7, 145, 146, 1, 134}),
                      testing::Values(Layout::kMips, Layout::kCube, Layout::kVolume), testing::Bool()),
     CaseName);
 
