@@ -12,7 +12,7 @@ seconds=${1:-300}
 build=${2:-$ROOT/build-fuzz}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file cook)
+((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file ktx2_file cook)
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$build" -G Ninja -DPLENVORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all" \
@@ -27,6 +27,7 @@ declare -A SEEDS=(
   [dds_round_trip]="$ROOT/fuzz/corpus/dds_round_trip"
   [dib_tga_rle]=""
   [dds_file]="$ROOT/fuzz/corpus/dds_file"
+  [ktx2_file]="$ROOT/fuzz/corpus/ktx2_file"
   [cook]="$ROOT/fuzz/corpus/cook"
 )
 declare -A OPTIONS=(
@@ -35,6 +36,7 @@ declare -A OPTIONS=(
   [dds_round_trip]=""
   [dib_tga_rle]=""
   [dds_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
+  [ktx2_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [cook]="-dict=$ROOT/fuzz/dictionaries/images.dict"
 )
 

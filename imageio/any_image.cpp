@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "imageio/dds_file_reader.h"
 #include "imageio/dds_layout.h"
+#include "imageio/ktx2_layout.h"
 #include "pixel/format_table.h"
 
 namespace imageio {
@@ -21,6 +22,15 @@ HRESULT ReadDdsImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
   return ReadDdsFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()), image->records, &image->info);
 }
 
+bool Ktx2Bytes(std::span<const std::uint8_t> bytes) { return HasKtx2Identifier(bytes.data(), bytes.size()); }
+
+HRESULT ReadKtx2Image(std::span<const std::uint8_t> bytes, AnyImage* image) {
+  Ktx2Summary summary;
+  if (const HRESULT hr = ReadKtx2File(bytes, image->records, &image->info, &summary); FAILED(hr)) return hr;
+  image->ktx2 = summary;
+  return S_OK;
+}
+
 HRESULT ReadThroughChain(std::span<const std::uint8_t> bytes, AnyImage* image) {
   return image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
 }
@@ -33,6 +43,7 @@ struct FileReader {
 // The reader chain takes whatever no container before it recognised, so it comes last.
 constexpr FileReader kFileReaders[] = {
     {DdsBytes, ReadDdsImage},
+    {Ktx2Bytes, ReadKtx2Image},
     {AnyBytes, ReadThroughChain},
 };
 

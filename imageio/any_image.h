@@ -1,7 +1,7 @@
 // The front door for image files: the tool and the texture pipeline read every file they take
 // here, whatever its container, with every face, every slice of a volume and every level the file
 // holds. DDS files go through the tool's DDS reader (every format of the table, DX10 headers, cube
-// maps, volumes); every other file through the reader chain (loaded_image.h), as the loader reads
+// maps, volumes), KTX2 files through the KTX2 reader (raw or Zstandard); every other file through the reader chain (loaded_image.h), as the loader reads
 // it. A further container is one more row of the door's list of readers (any_image.cpp).
 #pragma once
 
@@ -9,6 +9,9 @@
 #include <span>
 
 #include "api/win32.h"
+#include <optional>
+
+#include "imageio/ktx2_reader.h"
 #include "imageio/loaded_image.h"
 #include "pixel/pixel_box.h"
 
@@ -22,6 +25,7 @@ struct AnyImage {
   LoadedImage records;
   ImageInfo info;  // the size of level 0, its depth (1 unless a volume), the levels and the format
   std::uint32_t faces = 0;
+  std::optional<Ktx2Summary> ktx2;  // what a KTX2 file says beyond the records
 
   // The record of level `level` of face `face`, or null past the faces or levels the file holds.
   const LoadedImage* Record(std::uint32_t face, std::uint32_t level) const;

@@ -10,6 +10,7 @@
 #include "base/failure.h"
 #include "imageio/dds_pixel_format.h"
 #include "imageio/image_memory.h"
+#include "imageio/premultiplied_twin.h"
 #include "pixel/format_table.h"
 
 namespace imageio {
@@ -72,12 +73,7 @@ HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, const DdsHeaderFi
   if (!match) return base::Fail(E_FAIL, Unsupported, "DDS: DXGI format %u is not supported", dxgi);
   // DXT2 and DXT4 share the DXGI numbers of DXT3 and DXT5; the alpha mode tells them apart.
   const bool premultiplied = (dx10.miscFlags2 & kDx10AlphaModeMask) == kDx10AlphaModePremultiplied;
-  const std::uint32_t straight = match->row->code;
-  const std::uint32_t code = !premultiplied            ? straight
-                             : straight == D3DFMT_DXT3 ? std::uint32_t{D3DFMT_DXT2}
-                             : straight == D3DFMT_DXT5 ? std::uint32_t{D3DFMT_DXT4}
-                                                       : straight;
-  shape.row = pixel::FindAnyFormat(code);
+  shape.row = premultiplied ? &PremultipliedTwin(*match->row) : match->row;
   if (arraySize > 1)
     return base::Fail(E_FAIL, Unsupported, "DDS: texture arrays (%u slices) are not supported", arraySize);
   if ((misc & kDx10MiscCube) != 0) shape.faces = 6;
@@ -141,20 +137,12 @@ HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& i
   auto* palette =
       shape.palettized ? reinterpret_cast<PALETTEENTRY*>(const_cast<std::uint8_t*>(data + kDdsHeaderEnd)) : nullptr;
   std::uint64_t offset = shape.dataOffset;
-  LoadedImage* faceHead = nullptr;
+  RecordChain chain(image);
   for (std::uint32_t face = 0; face < shape.faces; ++face) {
     std::uint32_t w = shape.width, h = shape.height, d = shape.depth;
-    LoadedImage* previousLevel = nullptr;
     for (std::uint32_t level = 0; level < shape.levels; ++level) {
-      LoadedImage* record = &image;
-      if (face > 0 || level > 0) {
-        record = new (std::nothrow) LoadedImage;
-        if (record == nullptr)
-          return base::Fail(E_OUTOFMEMORY, OutOfMemory, "DDS: no memory for the record of level %u", level);
-        (level == 0 ? faceHead->nextFace : previousLevel->nextLevel) = record;  // owned by the chain at once
-      }
-      if (level == 0) faceHead = record;
-      previousLevel = record;
+      LoadedImage* record = chain.Next(face, level, "DDS");
+      if (record == nullptr) return E_OUTOFMEMORY;
       const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(*shape.row, w), 1);
       if (!pitch) return base::Fail(E_FAIL, OverLimit, "DDS: a row of level %u takes more than 4 GiB", level);
       const std::uint64_t sliceBytes = std::uint64_t{*pitch} * pixel::StorageRows(*shape.row, h);

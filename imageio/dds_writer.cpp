@@ -3,13 +3,13 @@
 #include "imageio/dds_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 
 #include "imageio/dds_pixel_format.h"
 #include "imageio/image_memory.h"
 #include "imageio/output_file.h"
+#include "imageio/texture_shape.h"
 #include "pixel/format_table.h"
 
 namespace imageio {
@@ -21,14 +21,6 @@ constexpr std::uint32_t kCubeFaces = 6;
 
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 32;
 constexpr char kOutOfMemory[] = "Not enough memory is available to complete this operation.";
-
-std::uint32_t LevelExtent(std::uint32_t top, std::size_t level) {
-  return level >= 32 ? 1u : std::max(top >> level, 1u);
-}
-
-std::uint32_t FullChainLength(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
-  return static_cast<std::uint32_t>(std::bit_width(std::max({width, height, depth})));
-}
 
 // Packed bytes of one storage row, the storage rows of a slice and the slices of a level.
 struct PackedLevel {
@@ -75,15 +67,9 @@ std::string PlanFormat(const DdsTexture& texture, FilePlan* plan) {
 }
 
 std::string PlanShape(const DdsTexture& texture, FilePlan* plan) {
-  if (texture.width == 0 || texture.height == 0 || texture.depth == 0) return "The texture has no pixels.";
-  if (texture.cube && texture.depth > 1) return "A texture is a cube map or a volume, not both.";
-  if (texture.cube && texture.width != texture.height) return "A cube map's faces are square.";
   plan->faces = texture.cube ? kCubeFaces : 1;
-  plan->levelsPerFace = texture.levels.size() / plan->faces;
-  if (texture.levels.size() % plan->faces != 0) return "A cube map has the same levels on each of its six faces.";
-  if (plan->levelsPerFace == 0 || plan->levelsPerFace > FullChainLength(texture.width, texture.height, texture.depth))
-    return "The level count does not fit the texture's size.";
-  return {};
+  return CheckTextureShape({texture.width, texture.height, texture.depth, texture.cube, texture.levels.size()},
+                           &plan->levelsPerFace);
 }
 
 std::string PlanSizes(const DdsTexture& texture, FilePlan* plan) {

@@ -59,4 +59,20 @@ void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t
   image.ownsPixels = 0;
 }
 
+LoadedImage* RecordChain::Next(std::uint32_t face, std::uint32_t level, const char* container) {
+  LoadedImage* record = &image_;
+  if (face > 0 || level > 0) {
+    record = new (std::nothrow) LoadedImage;
+    if (record == nullptr) {
+      base::Fail(E_OUTOFMEMORY, base::FailureKind::OutOfMemory, "%s: no memory for the record of level %u", container,
+                 level);
+      return nullptr;
+    }
+    (level == 0 ? faceHead_->nextFace : previous_->nextLevel) = record;
+  }
+  if (level == 0) faceHead_ = record;
+  previous_ = record;
+  return record;
+}
+
 }  // namespace imageio

@@ -39,6 +39,22 @@ HRESULT AllocatePixels(LoadedImage& image, std::uint32_t width, std::uint32_t he
 // Allocates the record's owned 256-entry palette with every entry opaque white (0xFF bytes).
 HRESULT AllocateWhitePalette(LoadedImage& image, const char* container);
 
+// The records of a file's faces and levels, made face by face, level 0 first: the first is the
+// image itself, each further one a new record linked into the chain at once, so the chain owns it
+// even when a later step fails.
+class RecordChain {
+ public:
+  explicit RecordChain(LoadedImage& image) : image_(image) {}
+  // The record of level `level` of face `face` (level 0 starts a face, the calls come in order);
+  // null when memory ran out, with the reason recorded under the container's name ("DDS").
+  LoadedImage* Next(std::uint32_t face, std::uint32_t level, const char* container);
+
+ private:
+  LoadedImage& image_;
+  LoadedImage* faceHead_ = nullptr;
+  LoadedImage* previous_ = nullptr;
+};
+
 // Sets the rectangle and pitch of a record whose pixels stay in the caller's bytes (not owned).
 void PointIntoData(LoadedImage& image, const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                    std::uint32_t pitch);

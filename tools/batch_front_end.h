@@ -33,7 +33,7 @@ namespace tools {
 
 struct BatchOptions {
   std::optional<std::string_view> output;    // -o OUT: a file, a folder or "-"
-  std::optional<std::string_view> to;        // --to dds|png: the kind of folder and "-" outputs
+  std::optional<std::string_view> to;        // --to dds|png|ktx2: the kind of folder and "-" outputs
   std::optional<std::string_view> shard;     // --shard I/N
   std::optional<std::string_view> manifest;  // --manifest FILE.jsonl
   std::optional<std::uint32_t> jobs;         // -j N: files at once

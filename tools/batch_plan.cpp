@@ -120,7 +120,7 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
   if (!shard) return Usage("--shard takes I/N with 0 <= I < N, not '" + std::string(*options.shard) + "'");
   std::optional<OutputKind> to;
   if (options.to && !(to = ParseOutputKind(*options.to)))
-    return Usage("--to takes dds or png, not '" + std::string(*options.to) + "'");
+    return Usage("--to takes dds, png or ktx2, not '" + std::string(*options.to) + "'");
   const OutputKind folderKind = to.value_or(OutputKind::kDds);
 
   const std::string out(*options.output);
@@ -151,7 +151,7 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
   } else {
     std::optional<OutputKind> kind = OutputKindOf(out);
     if (!kind && imageio::IsWrittenThrough(out)) kind = folderKind;  // /dev/null, a FIFO: --to, or DDS
-    if (!kind) return Usage("OUT must end in .dds or .png, be a folder (ending in /) or be -");
+    if (!kind) return Usage("OUT must end in .dds, .png or .ktx2, be a folder (ending in /) or be -");
     if (to && *to != *kind) return Usage("--to " + std::string(*options.to) + " does not match OUT " + out);
     jobs.push_back({expansion.inputs[0].path, out, *kind});
   }

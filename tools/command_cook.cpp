@@ -1,6 +1,7 @@
 // plenvora-tex cook IN... -o OUT [options]: image files into textures through the texture
 // pipeline (cook/): mip chains at any size, filtering in linear light, alpha-weighted and
-// coverage-keeping mips, normal maps, cube maps and volumes, the BCn encoder; written as DDS or PNG.
+// coverage-keeping mips, normal maps, cube maps and volumes, the BCn encoder; written as DDS, KTX2
+// (raw or Zstandard) or PNG.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -32,7 +33,8 @@ struct CookCommandRequest {
 OptionTable MakeTable(CookCommandRequest& request) {
   CookRequest& r = request.cook;
   OptionTable table{
-      {{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}, {"--png-level", &r.pngZlibLevel}},
+      {{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}, {"--png-level", &r.pngZlibLevel},
+       {"--zstd", &r.zstd}},
       {{"-f", &r.format},
        {"--format", &r.format},
        {"--quality", &r.quality},
@@ -75,11 +77,15 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
     return RefuseUsage("--cube takes six images, +X -X +Y -Y +Z -Z, not " + std::to_string(faces.size()));
   if (batch.recursive || batch.update || batch.shard || batch.manifest)
     return RefuseUsage("--cube makes one file from six images; -r, -u, --shard and --manifest are for batches");
-  if (!batch.output) return RefuseUsage("--cube needs -o OUT.dds");
+  if (!batch.output) return RefuseUsage("--cube needs -o OUT.dds or OUT.ktx2");
   const std::string output(*batch.output);
   const std::optional<OutputKind> kind =
       output == kStandardStream ? ParseOutputKind(batch.to.value_or("dds")) : OutputKindOf(output);
-  if (kind != OutputKind::kDds) return RefuseUsage("--cube writes a cube map, which only a .dds holds");
+  if (kind != OutputKind::kDds && kind != OutputKind::kKtx2)
+    return RefuseUsage("--cube writes a cube map, which only a .dds or .ktx2 holds");
+  const OutputKindsUsed used{kind == OutputKind::kDds, false, kind == OutputKind::kKtx2};
+  if (const std::string problem = CheckOutputKinds(request.cook, settings, used); !problem.empty())
+    return RefuseUsage(problem);
   std::vector<cook::Rgba8Image> images;
   for (const std::string_view name : faces) {
     InputBytes bytes;
@@ -97,7 +103,7 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
   } catch (const cook::CookError& error) {
     return PrintFailure(kCommandName, {error.what(), base::FailureKind::BadData});
   }
-  const JobResult result = CookTextureFile(settings, OutputKind::kDds, std::move(cube));
+  const JobResult result = CookTextureFile(settings, *kind, std::move(cube));
   if (result.error) return PrintFailure(output, result.error);
   if (const ToolError error = WriteOutput(output, result.output.pieces)) return PrintFailure(output, error);
   if (!batch.quiet && output != kStandardStream) std::printf("cooked 1 cube map from 6 file(s)\n");
@@ -116,11 +122,7 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   if (const std::string problem = ToCookSettings(request.cook, &settings); !problem.empty())
     return RefuseUsage(problem);
   KeepHeapForCookStages();
-  if (request.cook.cube) {
-    if (const std::string problem = CheckOutputKinds(request.cook, true, false); !problem.empty())
-      return RefuseUsage(problem);
-    return RunCubeAssembly(request, settings, parsed.positionals);
-  }
+  if (request.cook.cube) return RunCubeAssembly(request, settings, parsed.positionals);
   BatchPlan plan;
   if (const std::optional<PlanProblem> problem = PlanBatch(request.batch, parsed.positionals, &plan)) {
     if (problem->exitCode == kExitUsage) return RefuseUsage(problem->message);
@@ -131,7 +133,8 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
     return std::any_of(plan.jobs.begin(), plan.jobs.end(), [&](const BatchJob& job) { return job.kind == kind; });
   };
   if (!plan.jobs.empty())
-    if (const std::string problem = CheckOutputKinds(request.cook, anyOf(OutputKind::kDds), anyOf(OutputKind::kPng));
+    if (const std::string problem = CheckOutputKinds(
+            request.cook, settings, {anyOf(OutputKind::kDds), anyOf(OutputKind::kPng), anyOf(OutputKind::kKtx2)});
         !problem.empty())
       return RefuseUsage(problem);
   return RunBatch(plan, request.batch, "cooked", [&](const BatchJob& job, std::span<const std::uint8_t> input) {

@@ -20,6 +20,18 @@ std::string FormatLabel(std::int32_t format) {
   return hex;
 }
 
+constexpr const char* kSchemeNames[] = {"none", "basislz", "zstd", "zlib"};
+
+// What a KTX2 file says beyond the image: its VkFormat, supercompression, colour space and alpha.
+std::string Ktx2Fields(const imageio::AnyImage& image) {
+  if (!image.ktx2) return {};
+  const imageio::Ktx2Summary& ktx2 = *image.ktx2;
+  // The reader takes schemes 0 and 2 only, so the name is always there.
+  return ",\"vkFormat\":" + std::to_string(ktx2.vkFormat) + ",\"supercompression\":\"" +
+         kSchemeNames[static_cast<unsigned>(ktx2.scheme)] + "\",\"colorSpace\":\"" + (ktx2.srgb ? "srgb" : "linear") +
+         "\",\"premultiplied\":" + (ktx2.premultiplied ? "true" : "false");
+}
+
 }  // namespace
 
 int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
@@ -37,9 +49,9 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
       continue;
     }
     const imageio::ImageInfo& info = source.image.info;
-    std::printf("{%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u}\n",
+    std::printf("{%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u%s}\n",
                 JsonNameField("file", path).c_str(), info.width, info.height, info.depth, info.mipLevels,
-                JsonString(FormatLabel(info.format)).c_str(), source.image.faces);
+                JsonString(FormatLabel(info.format)).c_str(), source.image.faces, Ktx2Fields(source.image).c_str());
   }
   return status;
 }

@@ -10,9 +10,11 @@
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
 #include "imageio/dds_writer.h"
+#include "imageio/ktx2_writer.h"
 #include "imageio/png_writer.h"
 #include "pixel/format_table.h"
 #include "tools/cook_input.h"
+#include "tools/version.h"
 
 namespace tools {
 
@@ -20,21 +22,40 @@ namespace {
 
 constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
 
+// Every level of every face in the output format, face by face, and the writers' views of them.
+struct EncodedLevels {
+  std::vector<cook::EncodedLevel> encoded;
+  std::vector<imageio::DdsLevel> views;
+
+  EncodedLevels(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                bool translucent) {
+    const cook::LevelEncoding encoding{format, settings.blocks, translucent};
+    for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
+      for (const cook::Rgba8Surface& level : face) encoded.push_back(cook::EncodeLevel(level, encoding));
+    for (const cook::EncodedLevel& level : encoded) views.push_back({level.bytes.data(), level.pitch, level.slicePitch});
+  }
+};
+
+// What the pieces of a DDS or KTX2 file point into: the encoded levels and the writer's pieces.
+template <class Pieces>
+struct LevelsAndPieces {
+  EncodedLevels levels;
+  Pieces file;
+};
+
+template <class Pieces>
+std::shared_ptr<LevelsAndPieces<Pieces>> EncodeForFile(const CookSettings& settings, const cook::CookedTexture& cooked,
+                                                       std::uint32_t format, bool translucent) {
+  return std::make_shared<LevelsAndPieces<Pieces>>(
+      LevelsAndPieces<Pieces>{{settings, cooked, format, translucent}, {}});
+}
+
 // The DDS file as its header bytes and the encoded levels, which the pieces keep alive.
 ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
                         bool translucent, OutputPieces* output) {
-  struct Owner {
-    std::vector<cook::EncodedLevel> encoded;
-    imageio::DdsPieces file;
-  };
-  auto owner = std::make_shared<Owner>();
-  const cook::LevelEncoding encoding{format, settings.blocks, translucent};
-  std::vector<cook::EncodedLevel>& encoded = owner->encoded;
-  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-    for (const cook::Rgba8Surface& level : face) encoded.push_back(cook::EncodeLevel(level, encoding));
-  std::vector<imageio::DdsLevel> views;
-  for (const cook::EncodedLevel& level : encoded) views.push_back({level.bytes.data(), level.pitch, level.slicePitch});
-  imageio::DdsTexture texture{format, encoded[0].width, encoded[0].height, views, nullptr};
+  auto owner = EncodeForFile<imageio::DdsPieces>(settings, cooked, format, translucent);
+  const std::vector<cook::EncodedLevel>& encoded = owner->levels.encoded;
+  imageio::DdsTexture texture{format, encoded[0].width, encoded[0].height, owner->levels.views, nullptr};
   texture.depth = encoded[0].depth;
   texture.cube = cooked.shape == cook::TextureShape::kCube;
   texture.header = settings.header;
@@ -45,6 +66,31 @@ ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture&
   const std::string error = imageio::PlanDdsPieces(texture, &owner->file);
   if (!error.empty()) return {error, base::FailureKind::OverLimit};
   output->pieces = owner->file.InOrder();
+  output->owner = std::move(owner);
+  return {};
+}
+
+// The KTX2 file as its header bytes and the encoded (or compressed) levels, which the pieces keep
+// alive. The colour space is recorded where the format has an _SRGB VkFormat; others hold data.
+ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                         bool translucent, OutputPieces* output) {
+  auto owner = EncodeForFile<imageio::Ktx2Pieces>(settings, cooked, format, translucent);
+  const std::vector<cook::EncodedLevel>& encoded = owner->levels.encoded;
+  const std::string writer = VersionLine();
+  imageio::Ktx2Texture texture;
+  texture.format = format;
+  texture.width = encoded[0].width;
+  texture.height = encoded[0].height;
+  texture.depth = encoded[0].depth;
+  texture.cube = cooked.shape == cook::TextureShape::kCube;
+  texture.levels = owner->levels.views;
+  texture.srgb = settings.pipeline.space == cook::ColorSpace::kSrgb && pixel::FindAnyFormat(format)->vk.srgb != 0;
+  texture.premultiplied = settings.pipeline.premultiply;
+  texture.zstdLevel = settings.zstdLevel;
+  texture.writer = writer;
+  const std::string error = imageio::PlanKtx2Pieces(texture, &owner->file);
+  if (!error.empty()) return {error, base::FailureKind::Unsupported};
+  output->pieces = owner->file.inOrder;
   output->owner = std::move(owner);
   return {};
 }
@@ -103,9 +149,11 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
   try {
     const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
     const bool translucent = cooked.translucent;
-    const std::uint32_t format = OutputFormat(settings, translucent);
-    result.error = kind == OutputKind::kPng ? EncodePngFile(settings, cooked, format, translucent, &result.output)
-                                            : EncodeDdsFile(settings, cooked, format, translucent, &result.output);
+    const std::uint32_t format = OutputFormat(settings, kind, translucent);
+    const auto encode = kind == OutputKind::kPng    ? &EncodePngFile
+                        : kind == OutputKind::kKtx2 ? &EncodeKtx2File
+                                                    : &EncodeDdsFile;
+    result.error = encode(settings, cooked, format, translucent, &result.output);
     if (std::string warning = ShortChainWarning(settings, cooked); !warning.empty())
       result.warnings.push_back(std::move(warning));
   } catch (const cook::CookError& error) {

@@ -1,5 +1,5 @@
 // One cook: a texture through the pipeline (cook/), encoded in the output format and written as a
-// DDS file (every face, slice and level) or a PNG file (one level of a plain texture).
+// DDS or KTX2 file (every face, slice and level) or a PNG file (one level of a plain texture).
 #pragma once
 
 #include <span>

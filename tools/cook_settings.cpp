@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cook/level_encode.h"
+#include "imageio/ktx2_writer.h"
 #include "pixel/format_names.h"
 #include "pixel/format_table.h"
 #include "tools/png_level_option.h"
@@ -166,6 +167,11 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
       return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";
   }
   settings->pngLevel = request.level.value_or(0);
+  if (request.zstd) {
+    if (*request.zstd < imageio::kKtx2ZstdLevelMin || *request.zstd > imageio::kKtx2ZstdLevelMax)
+      return "--zstd takes a level from 1 to 22, not " + std::to_string(*request.zstd);
+    settings->zstdLevel = static_cast<int>(*request.zstd);
+  }
   return ApplyPngLevel(request.pngZlibLevel, &settings->pngCompression);
 }
 
@@ -181,15 +187,19 @@ std::string ToCookSettings(const CookRequest& request, CookSettings* settings) {
   return FormatOptions(request, settings);
 }
 
-std::string CheckOutputKinds(const CookRequest& request, bool anyDds, bool anyPng) {
-  if (request.dds && !anyDds) return "--dds sets the header of a .dds output, not of a .png";
-  if (request.level && !anyPng) return "--level chooses the level of a .png output; a .dds holds every level";
-  if (request.pngZlibLevel && !anyPng) return kPngLevelWithoutPng;
+std::string CheckOutputKinds(const CookRequest& request, const CookSettings& settings, OutputKindsUsed used) {
+  if (request.dds && !used.dds) return "--dds sets the header of a .dds output, not of a .png or .ktx2";
+  if (request.level && !used.png) return "--level chooses the level of a .png output; a .dds or .ktx2 holds every level";
+  if (request.pngZlibLevel && !used.png) return kPngLevelWithoutPng;
+  if (request.zstd && !used.ktx2) return "--zstd supercompresses a .ktx2 output; .dds and .png have no Zstandard";
+  if (used.ktx2 && settings.format)
+    if (const std::string why = imageio::WhyNotKtx2(*settings.format); !why.empty()) return why;
   return {};
 }
 
-std::uint32_t OutputFormat(const CookSettings& settings, bool translucent) {
-  return settings.format.value_or(translucent ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+std::uint32_t OutputFormat(const CookSettings& settings, OutputKind kind, bool translucent) {
+  const bool opaqueFormat = !translucent && kind != OutputKind::kKtx2;
+  return settings.format.value_or(opaqueFormat ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8);
 }
 
 }  // namespace tools

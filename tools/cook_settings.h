@@ -1,5 +1,5 @@
 // What `plenvora-tex cook` does with each texture, from its options: the pipeline's options, the
-// output format and encoder settings, the DDS header and the PNG level.
+// output format and encoder settings, the DDS header, the PNG level and the KTX2 supercompression.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace tools {
 
 // The option values as given on the command line.
 struct CookRequest {
-  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs;
+  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd;
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
       swizzle, dds, output;
   bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;
@@ -30,21 +30,28 @@ struct CookSettings {
   imageio::DdsHeader header = imageio::DdsHeader::kLegacy;
   std::uint32_t pngLevel = 0;              // the level a .png output shows
   imageio::PngCompression pngCompression;  // how hard a .png output is compressed
+  int zstdLevel = 0;                       // Zstandard level of a .ktx2 output; 0: not supercompressed
+};
+
+// The kinds of output a batch writes.
+struct OutputKindsUsed {
+  bool dds = false, png = false, ktx2 = false;
 };
 
 // The settings the options ask for, checked against each other; an empty string, or the one-line
 // usage problem.
 std::string ToCookSettings(const CookRequest& request, CookSettings* settings);
 
-// The options that only one kind of output takes, checked against the kinds the batch writes; an
-// empty string, or the one-line usage problem.
-std::string CheckOutputKinds(const CookRequest& request, bool anyDds, bool anyPng);
+// The options that only one kind of output takes, and the format, checked against the kinds the
+// batch writes; an empty string, or the one-line usage problem.
+std::string CheckOutputKinds(const CookRequest& request, const CookSettings& settings, OutputKindsUsed used);
 
 // The format table code of a name: any row's name in any case, or the aliases BC1 = DXT1,
 // BC2 = DXT3, BC3 = DXT5, BC4 = ATI1, BC5 = ATI2; nullopt otherwise.
 std::optional<std::uint32_t> CookFormatFromName(std::string_view name);
 
-// The format a texture is written in: the asked one, or A8R8G8B8 (X8R8G8B8 without translucency).
-std::uint32_t OutputFormat(const CookSettings& settings, bool translucent);
+// The format a texture is written in: the asked one, or A8R8G8B8 (X8R8G8B8 without translucency,
+// except in KTX2, which has no VkFormat for it).
+std::uint32_t OutputFormat(const CookSettings& settings, OutputKind kind, bool translucent);
 
 }  // namespace tools

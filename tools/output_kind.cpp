@@ -14,7 +14,8 @@ struct KindName {
   OutputKind kind;
 };
 
-constexpr KindName kKinds[] = {{"dds", ".dds", OutputKind::kDds}, {"png", ".png", OutputKind::kPng}};
+constexpr KindName kKinds[] = {{"dds", ".dds", OutputKind::kDds}, {"png", ".png", OutputKind::kPng},
+                             {"ktx2", ".ktx2", OutputKind::kKtx2}};
 
 }  // namespace
 

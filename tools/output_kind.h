@@ -1,4 +1,5 @@
-// The kinds of file a command writes, named by extension (".dds") or by --to (dds).
+// The kinds of file a command writes, named by extension (".dds") or by --to (dds). Every command
+// writes DDS and PNG; only cook writes KTX2.
 #pragma once
 
 #include <optional>
@@ -6,13 +7,13 @@
 
 namespace tools {
 
-enum class OutputKind { kDds, kPng };
+enum class OutputKind { kDds, kPng, kKtx2 };
 
-// ".dds" or ".png" at the end of a file name, in any case; nullopt for anything else.
+// ".dds", ".png" or ".ktx2" at the end of a file name, in any case; nullopt for anything else.
 std::optional<OutputKind> OutputKindOf(std::string_view path);
-// "dds" or "png", as --to takes them.
+// "dds", "png" or "ktx2", as --to takes them.
 std::optional<OutputKind> ParseOutputKind(std::string_view name);
-// ".dds" or ".png".
+// ".dds", ".png" or ".ktx2".
 std::string_view ExtensionOf(OutputKind kind);
 
 }  // namespace tools

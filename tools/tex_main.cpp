@@ -22,6 +22,8 @@ constexpr TexCommand kCommands[] = {
      "\nEach line reads "
      "{\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
+     "A KTX2 file adds \"vkFormat\":N,\"supercompression\":\"none\"|\"zstd\",\n"
+     "\"colorSpace\":\"srgb\"|\"linear\",\"premultiplied\":true|false.\n"
      "A file that cannot be read gives \"FILE: REASON [KIND]\" on stderr; REASON says what\n"
      "went wrong, KIND is bad data, unsupported, over a limit, out of memory or I/O.\n"
      "Exit status: 0 when every file was read, 1 when any failed, 2 for usage errors.\n",
@@ -60,7 +62,7 @@ constexpr TexCommand kCommands[] = {
      "says so on stderr; the exit status does not change.\n",
      RunConvert},
     {"cook", "IN... -o OUT [options]",
-     "Cook images into textures the way today's texture pipelines do, written as DDS or PNG.",
+     "Cook images into textures the way today's texture pipelines do, written as DDS, KTX2 or PNG.",
      "\nEvery size gets its full mip chain (level n is max(1, w >> n) x max(1, h >> n)), each level\n"
      "filtered from the one above it in linear light; alpha weights the colour filtering, so\n"
      "transparent pixels never bleed into their neighbours. convert keeps the loader's rules.\n"
@@ -84,10 +86,15 @@ constexpr TexCommand kCommands[] = {
      "  --dds legacy|dx10        DDS header (default legacy, as convert writes); dx10 records sRGB\n"
      "                           colour with the _SRGB formats. BC7 is always written with dx10\n"
      "                           (the legacy header cannot name it), sRGB recorded only with dx10\n"
-     "  --cube PX NX PY NY PZ NZ six images assembled into one cube map (-o OUT.dds)\n"
+     "  --zstd LEVEL             Zstandard supercompression 1-22 of a .ktx2 output, each level alone\n"
+     "                           (default none)\n"
+     "  --cube PX NX PY NY PZ NZ six images assembled into one cube map (-o OUT.dds or OUT.ktx2)\n"
      "  --level N                the level a .png output shows (default 0)\n"
      "  --png-level N            zlib level 0-9 of a .png output, as convert takes it\n"
-     "A DDS cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
+     "-o and --to also take .ktx2: every format with a VkFormat, sRGB unless --linear, premultiplied\n"
+     "with --premultiply; an opaque texture without -f is A8R8G8B8 there, and P8, YUY2, X8R8G8B8\n"
+     "and the like are refused, naming the nearest format that has one.\n"
+     "A DDS or KTX2 cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},
     {"compare", "A B [--normal-map]", "Print how far two images of the same size are apart, as one JSON line.",

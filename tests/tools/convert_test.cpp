@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownOutputKind",
                 {"IN", "-o", "out.tga"},
                 2,
-                "OUT must end in .dds or .png, be a folder (ending in /) or be -"},
+                "OUT must end in .dds, .png or .ktx2, be a folder (ending in /) or be -"},
         BadCase{
             "LevelForDds", {"IN", "-o", "OUT/x.dds", "--level", "1"}, 2, "--level chooses the level of a .png output"},
         BadCase{"PngLevelBeyondZlibs",
