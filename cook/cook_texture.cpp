@@ -3,6 +3,7 @@
 #include "cook/mip_chain_rgba8.h"
 #include "cook/resize_rgba8.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace cook {
@@ -18,10 +19,26 @@ SurfaceFilter Filter(const CookOptions& options, FilterKind kind) {
   return filter;
 }
 
+// The source's own changes, made before any filtering: rows reversed, alpha made opaque.
+void PrepareSource(Rgba8Texture& source, const CookOptions& options) {
+  if (!options.flipY && !options.dropAlpha) return;
+  for (Rgba8Surface& face : source.faces)
+    for (Rgba8Image& image : face) {
+      const std::size_t row = std::size_t{image.width} * 4;
+      if (options.flipY)
+        for (std::uint32_t top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom)
+          std::swap_ranges(image.bytes.begin() + top * row, image.bytes.begin() + (top + 1) * row,
+                           image.bytes.begin() + bottom * row);
+      if (options.dropAlpha)
+        for (std::size_t alpha = 3; alpha < image.bytes.size(); alpha += 4) image.bytes[alpha] = 255;
+    }
+}
+
 }  // namespace
 
 CookedTexture CookTexture(Rgba8Texture source, const CookOptions& options) {
   CheckTexture(source);
+  PrepareSource(source, options);
   const Size2 sourceSize{source.faces[0][0].width, source.faces[0][0].height};
   const Size2 size = ResolveSize(sourceSize, options.size);
   const auto depth = static_cast<std::uint32_t>(source.faces[0].size());

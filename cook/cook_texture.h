@@ -22,6 +22,8 @@ struct CookOptions {
   Addressing addressing = Addressing::kClamp;  // both axes (and depth); cube faces are filtered apart
   std::uint32_t levels = 0;                    // 0: the full chain
   bool premultiply = false;
+  bool flipY = false;      // every image turned upside down first (for bottom-up texture origins)
+  bool dropAlpha = false;  // alpha set to 255 first: the texture is opaque on purpose
   std::optional<float> coverageReference;  // keep level 0's alpha-test coverage at this reference
   bool normalMap = false;                  // renormalise x, y, z after every filtering step
   Swizzle swizzle;                         // applied to every level last

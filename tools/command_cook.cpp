@@ -51,6 +51,8 @@ OptionTable MakeTable(CookCommandRequest& request) {
        {"--linear", &r.linear},
        {"--premultiply", &r.premultiply},
        {"--normal-map", &r.normalMap},
+       {"--flip-y", &r.flipY},
+       {"--no-alpha", &r.noAlpha},
        {"--cube", &r.cube}}};
   request.batch.AddTo(table);
   return table;

@@ -131,6 +131,22 @@ std::string ShortChainWarning(const CookSettings& settings, const cook::CookedTe
          size + " texture ends at one texel a side";
 }
 
+// The warning for alpha the format cannot hold: none at all, or one bit (0 or 255). It counts the
+// texels of level 0 (every face and slice) whose alpha changes by more than 1/255.
+std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t format) {
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+  if (!cooked.translucent || row.alphaBits > 1) return {};
+  const auto changes = [&row](std::uint8_t alpha) { return row.alphaBits == 0 ? alpha < 254 : alpha > 1 && alpha < 254; };
+  std::uint64_t changed = 0;
+  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
+    for (const cook::Rgba8Image& slice : face[0])
+      for (std::size_t alpha = 3; alpha < slice.bytes.size(); alpha += 4) changed += changes(slice.bytes[alpha]);
+  if (changed == 0) return {};
+  return std::string(row.alphaBits == 0 ? "alpha dropped: " : "alpha reduced to one bit: ") + std::to_string(changed) +
+         " texel(s) of level 0 change by more than 1/255 in " + std::string(row.name) +
+         "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
+}
+
 // The settings with the threads this job may use: the worker limit (PLENVORA_THREADS, else one per
 // core) less the jobs of the batch running beside it.
 CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
@@ -154,8 +170,8 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
                         : kind == OutputKind::kKtx2 ? &EncodeKtx2File
                                                     : &EncodeDdsFile;
     result.error = encode(settings, cooked, format, translucent, &result.output);
-    if (std::string warning = ShortChainWarning(settings, cooked); !warning.empty())
-      result.warnings.push_back(std::move(warning));
+    for (std::string warning : {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format)})
+      if (!warning.empty()) result.warnings.push_back(std::move(warning));
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {

@@ -119,6 +119,11 @@ std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline)
   pipeline->normalMap = request.normalMap;
   pipeline->space = request.linear || request.normalMap ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb;
   pipeline->premultiply = request.premultiply;
+  pipeline->flipY = request.flipY;
+  pipeline->dropAlpha = request.noAlpha;
+  if (request.noAlpha && (request.premultiply || request.coverage))
+    return std::string("--no-alpha and ") + (request.premultiply ? "--premultiply" : "--coverage") +
+           " exclude each other";
   if (request.swizzle) {
     const std::optional<cook::Swizzle> swizzle = cook::ParseSwizzle(*request.swizzle);
     if (!swizzle)

@@ -21,6 +21,7 @@ struct CookRequest {
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
       swizzle, dds, output;
   bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;
+  bool flipY = false, noAlpha = false;
 };
 
 struct CookSettings {

@@ -79,6 +79,8 @@ constexpr TexCommand kCommands[] = {
      "  --address clamp|wrap     what filters read past the edges (default clamp)\n"
      "  --linear                 the colour channels are data, not sRGB-encoded colour\n"
      "  --premultiply            store colour multiplied by alpha\n"
+     "  --no-alpha               make the texture opaque on purpose (alpha 255, no warning)\n"
+     "  --flip-y                 turn every image upside down first (bottom-up texture origins)\n"
      "  --coverage REF           keep level 0's share of pixels with alpha >= REF (0 to 1) in\n"
      "                           every level (alpha-tested foliage, fences)\n"
      "  --normal-map             vectors renormalised in every level (implies --linear)\n"

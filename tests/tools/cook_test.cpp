@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,6 +118,82 @@ TEST_F(Cook, LevelsBeyondTheChainAreWarnedAbout) {
     if (*warning) EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
     EXPECT_EQ(ReadDds(Out("out.dds"))[0].size(), 5u);
   }
+}
+
+// ---- alpha the output cannot hold, and the source's own changes ----
+
+struct LossCase {
+  const char* name;
+  std::uint32_t (*alpha)(int x, int y);  // the input's alpha at each pixel of an 8 x 8 image
+  std::vector<std::string> args;
+  const char* warning;  // the start of the one warning, or "" for none
+};
+
+class CookAlphaLoss : public Cook, public testing::WithParamInterface<LossCase> {};
+
+// A format that holds less alpha than the input says so in one warning (and the manifest records
+// it); exit 0 either way, and a format that keeps the alpha says nothing.
+TEST_P(CookAlphaLoss, WarnsOnceWhenTheOutputHoldsLess) {
+  const LossCase& c = GetParam();
+  const std::string input = Input("in.dds", 8, 8, [&c](int x, int y) { return c.alpha(x, y) << 24 | 0x406080u; });
+  std::vector<std::string> args = {"cook", input, "-o", Out("out/"), "--no-mips", "--manifest", Out("m.jsonl")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun run = Run(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string manifest = ReadText(Out("m.jsonl"));
+  if (*c.warning == '\0') {
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(manifest.find("\"warnings\""), std::string::npos) << manifest;
+    return;
+  }
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find(input + ": warning: " + c.warning), std::string::npos) << run.err;
+  EXPECT_NE(manifest.find("\"warnings\":[\"" + std::string(c.warning)), std::string::npos) << manifest;
+}
+
+std::uint32_t GradientAlpha(int x, int y) { return static_cast<std::uint32_t>((x + 8 * y) * 4); }
+std::uint32_t CutOutAlpha(int x, int) { return x < 4 ? 0u : 255u; }
+std::uint32_t OpaqueAlpha(int, int) { return 255u; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookAlphaLoss,
+    testing::Values(
+        LossCase{"NoAlphaFormat", GradientAlpha, {"-f", "X8R8G8B8"}, "alpha dropped: 64 texel(s) of level 0 change"},
+        LossCase{"SixteenBitColour", GradientAlpha, {"-f", "R5G6B5"}, "alpha dropped: 64 texel(s)"},
+        LossCase{"BlockWithoutAlpha", CutOutAlpha, {"-f", "BC4"}, "alpha dropped: 32 texel(s)"},
+        // alpha 0 and 4 .. 252: 0 stays, 4 .. 252 change
+        LossCase{"OneBitBlocks", GradientAlpha, {"-f", "DXT1"}, "alpha reduced to one bit: 63 texel(s) of level 0"},
+        LossCase{"OneBitPixels", GradientAlpha, {"-f", "A1R5G5B5"}, "alpha reduced to one bit: 63 texel(s)"},
+        LossCase{"CutOutInOneBit", CutOutAlpha, {"-f", "DXT1"}, ""},
+        LossCase{"EightBitAlpha", GradientAlpha, {"-f", "A8R8G8B8"}, ""},
+        LossCase{"Bc3", GradientAlpha, {"-f", "DXT5"}, ""},
+        LossCase{"ChosenFormat", GradientAlpha, {}, ""},
+        LossCase{"OpaqueInput", OpaqueAlpha, {"-f", "R5G6B5"}, ""},
+        LossCase{"DroppedOnPurpose", GradientAlpha, {"-f", "DXT1", "--no-alpha"}, ""}),
+    [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+// --no-alpha makes the texture opaque before anything else (so BC1 uses its four-colour blocks),
+// and --flip-y turns every image upside down first: level 0 is the unflipped one's rows reversed.
+TEST_F(Cook, NoAlphaAndFlipChangeTheSourceFirst) {
+  const std::string input =
+      Input("in.dds", 4, 6, [](int x, int y) { return static_cast<std::uint32_t>(x * 40 + y * 3) << 24 | 0x102030u * (y + 1) + x; });
+  const std::vector<Level> plain = CookLevels(input, {});
+  const std::vector<Level> opaque = CookLevels(input, {"--no-alpha"});
+  const std::vector<Level> flipped = CookLevels(input, {"--flip-y"});
+  ASSERT_EQ(plain.size(), 3u);
+  ASSERT_EQ(opaque.size(), 3u);
+  ASSERT_EQ(flipped.size(), 3u);
+  for (std::uint32_t y = 0; y < 6; ++y)
+    for (std::uint32_t x = 0; x < 4; ++x) {
+      EXPECT_EQ(std::memcmp(flipped[0].Pixel(x, y), plain[0].Pixel(x, 5 - y), 4), 0) << x << "," << y;
+      EXPECT_EQ(std::memcmp(opaque[0].Pixel(x, y), plain[0].Pixel(x, y), 3), 0) << x << "," << y;
+      EXPECT_EQ(opaque[0].Pixel(x, y)[3], 255) << x << "," << y;
+    }
+  for (const Level& level : opaque)
+    for (std::size_t i = 3; i < level.bgra.size(); i += 4) EXPECT_EQ(level.bgra[i], 255);
+  const ToolRun run = Run({"cook", input, "-o", Out("x.dds"), "--no-alpha", "--premultiply"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("--no-alpha and --premultiply exclude each other"), std::string::npos) << run.err;
 }
 
 // ---- filtering in linear light, alpha weighting, coverage ----
