@@ -115,7 +115,9 @@ TEST_F(Cook, LevelsBeyondTheChainAreWarnedAbout) {
     const ToolRun run = Run({"cook", input, "-o", Out("out.dds"), "-f", "A8R8G8B8", "-q", "--levels", levels});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.empty(), *warning == '\0') << run.err;
-    if (*warning) EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
+    if (*warning) {
+      EXPECT_TRUE(run.err.ends_with(warning)) << run.err;
+    }
     EXPECT_EQ(ReadDds(Out("out.dds"))[0].size(), 5u);
   }
 }
@@ -176,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and --flip-y turns every image upside down first: level 0 is the unflipped one's rows reversed.
 TEST_F(Cook, NoAlphaAndFlipChangeTheSourceFirst) {
   const std::string input =
-      Input("in.dds", 4, 6, [](int x, int y) { return static_cast<std::uint32_t>(x * 40 + y * 3) << 24 | 0x102030u * (y + 1) + x; });
+      Input("in.dds", 4, 6, [](int x, int y) { return (static_cast<std::uint32_t>(x * 40 + y * 3) << 24) | (0x102030u * (y + 1) + x); });
   const std::vector<Level> plain = CookLevels(input, {});
   const std::vector<Level> opaque = CookLevels(input, {"--no-alpha"});
   const std::vector<Level> flipped = CookLevels(input, {"--flip-y"});
@@ -228,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, CookChecker,
 // Left half opaque green, right half fully transparent red: no level's opaque-side pixels take red.
 TEST_F(Cook, TransparentColourDoesNotReachOpaqueNeighbours) {
   const std::string input = Input("cutout.dds", 16, 16, [](int x, int) { return x < 8 ? 0xFF00FF00u : 0x00FF0000u; });
-  for (const std::string& filter : {"box", "tent", "lanczos3"}) {
+  for (const char* filter : {"box", "tent", "lanczos3"}) {
     const std::vector<Level> levels = CookLevels(input, {"--mip-filter", filter});
     ASSERT_EQ(levels.size(), 5u);
     for (std::size_t n = 1; n < levels.size(); ++n)

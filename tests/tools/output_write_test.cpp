@@ -249,7 +249,7 @@ TEST_P(ToolOutputPieces, StandardOutputAndManifestMatchTheFile) {
   const ToolRun written = Run(toFile);
   ASSERT_EQ(written.status, 0) << written.err;
   const std::string streamed = (dir_ / "streamed").string();
-  const ToolRun piped = Run(toStream, {.standardOutput = streamed});
+  const ToolRun piped = Run(toStream, {.wrapper = "", .standardOutput = streamed});
   ASSERT_EQ(piped.status, 0) << piped.err;
 
   const Bytes bytes = ReadFileBytes(file);
@@ -279,7 +279,7 @@ TEST_F(ToolOutputFailing, AConversionStoppedPartwayLeavesNoFile) {
   // The shell lowers the limit to 64 blocks; SIGXFSZ keeps its default action (ending the process)
   // unless the tool ignores it.
   const ToolRun run = Run({"convert", (dir_ / "big.ppm").string(), "-f", "A8R8G8B8", "-o", output},
-                          {.wrapper = "sh -c 'ulimit -f 64; exec \"$0\" \"$@\"'"});
+                          {.wrapper = "sh -c 'ulimit -f 64; exec \"$0\" \"$@\"'", .standardOutput = ""});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(output));
