@@ -6,11 +6,9 @@
 // negative values is taken from the image's own texels (a repeated edge texel counts once).
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "bcn/bc6h.h"
+#include "bcn/run_on_threads.h"
 
 namespace bcn {
 namespace {
@@ -119,17 +117,8 @@ std::string EncodeBc6hImage(const FloatImageView& image, Bc6hSign sign, const Op
            " bytes the image needs.";
 
   EncodeJob job{image, sign, options, out, (image.width + 3) / 4, (image.height + 3) / 4};
-  const unsigned threads = EncodeThreads(image.width, image.height, options);
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back([&job] { job.Work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer workers; the rows they would have taken go to the others
-    }
-  }
-  job.Work();
-  for (std::thread& w : workers) w.join();
+  const auto work = [&job] { job.Work(); };
+  RunOnThreads(EncodeThreads(image.width, image.height, options), work);
   if (negativesClamped != nullptr) *negativesClamped = sign == Bc6hSign::kUnsigned ? job.negatives.load() : 0;
   return "";
 }

@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "bcn/bcn.h"
+#include "bcn/run_on_threads.h"
 
 namespace bcn {
 namespace {
@@ -123,17 +122,8 @@ std::string EncodeImage(const ImageView& image, Format format, const Options& op
            " bytes the image needs.";
 
   EncodeJob job{image, format, options, out, (image.width + 3) / 4, (image.height + 3) / 4};
-  const unsigned threads = EncodeThreads(image.width, image.height, options);
-  std::vector<std::thread> workers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      workers.emplace_back([&job] { job.Work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer workers; the rows they would have taken go to the others
-    }
-  }
-  job.Work();
-  for (std::thread& w : workers) w.join();
+  const auto work = [&job] { job.Work(); };
+  RunOnThreads(EncodeThreads(image.width, image.height, options), work);
   return "";
 }
 
