@@ -17,6 +17,7 @@
 #include "platform/window/resources.h"
 #include "platform/window/window_control.h"
 #include "tests/support/soft_device.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ class DemoSceneTest : public DemoTest {
   void SetUp() override {
     DemoTest::SetUp();
     ASSERT_NE(getcwd(previousDir_, sizeof previousDir_), nullptr);
-    ASSERT_EQ(chdir(PLENVORA_SOURCE_DIR "/assets"), 0);
+    ASSERT_EQ(chdir((SourceFolder() + "/assets").c_str()), 0);
     // The sprite engine is once per program; this process starts it afresh.
     app::CD3DSprite::s_pDevice = nullptr;
     app::CD3DSprite::s_pRenderer = nullptr;

@@ -19,6 +19,7 @@
 
 #include "app/demo_animation.h"
 #include "tests/support/temp_files.h"
+#include "tests/support/test_paths.h"
 
 extern char** environ;
 
@@ -105,7 +106,7 @@ Screenshot ReadScreenshot(const fs::path& path) {
   return shot;
 }
 
-const fs::path kAssets = PLENVORA_SOURCE_DIR "/assets";
+const fs::path kAssets = fs::path(SourceFolder()) / "assets";
 constexpr std::uint32_t kBackground = 0xCEEDCD;  // 0xFFCEEDCD in the X8R8G8B8 back buffer
 
 int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
@@ -197,7 +198,7 @@ TEST_F(DemoProgram, SdlWindowUnderXvfbShowsTheSameFrame) {
                         {"PLENVORA_FRAMES", std::to_string(kFrames)},
                         {"PLENVORA_SCREENSHOT", shot.string()},
                         {"PLENVORA_DEVICE", ""},
-                        {"LSAN_OPTIONS", "suppressions=" PLENVORA_SOURCE_DIR "/tests/app/third_party_leaks.supp"}});
+                        {"LSAN_OPTIONS", "suppressions=" + SourceFolder() + "/tests/app/third_party_leaks.supp"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectLogoAfter(ReadScreenshot(shot), kFrames);
 }

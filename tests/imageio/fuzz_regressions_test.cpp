@@ -9,12 +9,13 @@
 
 #include "imageio/loaded_image.h"
 #include "tests/support/image_bytes.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 std::vector<std::string> RegressionFiles() {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions/read_image"))
+  for (const auto& entry : std::filesystem::directory_iterator(SourceFolder() + "/fuzz/regressions/read_image"))
     if (entry.is_regular_file() && entry.path().filename() != "README.md") names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
@@ -23,7 +24,7 @@ std::vector<std::string> RegressionFiles() {
 class FuzzRegression : public testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzRegression, ReadsOrRefusesCleanly) {
-  const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) + "/fuzz/regressions/read_image/" + GetParam());
+  const Bytes file = ReadFileBytes(SourceFolder() + "/fuzz/regressions/read_image/" + GetParam());
   ASSERT_FALSE(file.empty());
   imageio::LoadedImage image;
   const HRESULT hr = image.ReadImage(file.data(), static_cast<std::uint32_t>(file.size()), nullptr);

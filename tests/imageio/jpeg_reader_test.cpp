@@ -10,6 +10,7 @@
 #include "api/d3d8.h"
 #include "imageio/readers.h"
 #include "tests/support/image_bytes.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(JpegReader, CutInsideTheScanReadsTheBlockAgainFromItsStart) {
 TEST(JpegReader, MarkerSegmentsCyclingThroughTheRestartedBlockEnd) {
   // Found by fuzzing: a quantisation table running past the end swallows the restarted block's
   // start-of-image marker, so the header reader met the same segments again and again.
-  const Bytes file = ReadFileBytes(std::string(PLENVORA_SOURCE_DIR) +
+  const Bytes file = ReadFileBytes(SourceFolder() +
                                    "/fuzz/regressions/read_image/jpeg_tables_looping_through_the_restarted_block");
   ASSERT_FALSE(file.empty());
   imageio::LoadedImage image;

@@ -10,6 +10,7 @@
 
 #include "imageio/loaded_image.h"
 #include "tests/support/refusal_reason.h"
+#include "tests/support/test_paths.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -26,7 +27,7 @@ inline void Append(Bytes& b, const Bytes& tail) { b.insert(b.end(), tail.begin()
 inline Bytes Repeat(std::uint8_t value, std::size_t count) { return Bytes(count, value); }
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-inline std::string FixturePath(const std::string& name) { return std::string(PLENVORA_TEST_DATA) + "/imageio/" + name; }
+inline std::string FixturePath(const std::string& name) { return SourceFolder() + "/tests/data/imageio/" + name; }
 
 inline Bytes ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

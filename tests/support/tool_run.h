@@ -13,6 +13,7 @@
 
 #include "tests/support/image_bytes.h"
 #include "tests/support/temp_files.h"
+#include "tests/support/test_paths.h"
 
 struct ToolRun {
   int status;
@@ -33,7 +34,7 @@ class TexTool : public testing::Test {
 
   // Runs the tool with the arguments (each passed single-quoted to the shell).
   ToolRun Run(const std::vector<std::string>& args, const RunWith& with = {}) const {
-    std::string command = with.wrapper + " '" + PLENVORA_TEX + "'";
+    std::string command = with.wrapper + " '" + TexToolPath() + "'";
     for (const std::string& arg : args) command += " '" + arg + "'";
     const std::string out = with.standardOutput.empty() ? (dir_ / "stdout").string() : with.standardOutput;
     command += " >'" + out + "' 2>'" + (dir_ / "stderr").string() + "'";

@@ -16,6 +16,7 @@
 #include "tests/support/refusal_reason.h"
 #include "tests/support/image_files.h"
 #include "tests/support/soft_device.h"
+#include "tests/support/test_paths.h"
 #include "texload/convert_surface.h"
 
 namespace {
@@ -320,7 +321,7 @@ TEST_F(TextureFromFile, SmallerRequestedSizeResamplesTheImage) {
 TEST_F(TextureFromFile, LoadsTheDemoLogo) {
   imageio::ImageInfo info;
   base::ComPtr<IDirect3DTexture8> texture;
-  ASSERT_EQ(texload::LoadTextureFromFile(device_.get(), PLENVORA_SOURCE_DIR "/assets/logo.jpg", kDefault, kDefault,
+  ASSERT_EQ(texload::LoadTextureFromFile(device_.get(), (SourceFolder() + "/assets/logo.jpg").c_str(), kDefault, kDefault,
                                          kDefault, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, pixel::FilterSelNone,
                                          pixel::FilterDefault, 0, &info, nullptr, texture.Out()),
             S_OK);

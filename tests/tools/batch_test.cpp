@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/image_bytes.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_F(Batch, ListFilesNameTheInputs) {
   const ToolRun run = Run({"convert", "@" + Path("list.txt"), "-o", Path("out"), "--to", "png", "-q"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Keys(Tree("out")), (std::vector<std::string>{"a.png", "b.png"}));
-  ASSERT_EQ(Shell("printf '%s\\n' in/a.ppm | '" + std::string(PLENVORA_TEX) + "' convert @- -o from-stdin -q"), 0);
+  ASSERT_EQ(Shell("printf '%s\\n' in/a.ppm | '" + TexToolPath() + "' convert @- -o from-stdin -q"), 0);
   EXPECT_EQ(Keys(Tree("from-stdin")), std::vector<std::string>{"a.dds"});
   const ToolRun missing = Run({"convert", "@" + Path("no-list.txt"), "-o", Path("out")});
   EXPECT_EQ(missing.status, 1);
@@ -129,7 +130,7 @@ TEST_F(Batch, ListFilesNameTheInputs) {
 
 TEST_F(Batch, StandardInputAndOutput) {
   Put("in.ppm", SeededPpm(7));
-  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  const std::string tool = "'" + TexToolPath() + "'";
   ASSERT_EQ(Shell(tool + " convert - -o - --to png < in.ppm > piped.png"), 0);
   ASSERT_EQ(Shell(tool + " convert in.ppm -o named.png -q"), 0);
   EXPECT_EQ(ReadFileBytes(Path("piped.png")), ReadFileBytes(Path("named.png")));
@@ -146,7 +147,7 @@ TEST_F(Batch, StandardInputTakesLargeFilesAndPipes) {
   Bytes large = Text("P6\n300 300\n255\n");
   for (int i = 0; i < 300 * 300 * 3; ++i) large.push_back(static_cast<std::uint8_t>(i * 7 + i / 900));
   Put("large.ppm", large);
-  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  const std::string tool = "'" + TexToolPath() + "'";
   ASSERT_EQ(Shell(tool + " convert - -o redirected.dds -q < large.ppm"), 0);
   ASSERT_EQ(Shell("cat large.ppm | " + tool + " convert - -o piped.dds -q"), 0);
   const Bytes named = Alone(Path("large.ppm"));
@@ -201,7 +202,7 @@ TEST_F(Batch, FourShardsAtOnceGiveWhatOneRunGives) {
   ASSERT_EQ(Run({"convert", "-r", Path("art"), "-o", Path("one"), "-q"}).status, 0);
   std::string shards;
   for (int i = 0; i < 4; ++i)
-    shards += "'" + std::string(PLENVORA_TEX) + "' convert -r art -o sharded -q -j 1 --shard " + std::to_string(i) +
+    shards += "'" + TexToolPath() + "' convert -r art -o sharded -q -j 1 --shard " + std::to_string(i) +
               "/4 --manifest m" + std::to_string(i) + ".jsonl & ";
   ASSERT_EQ(Shell(shards + "wait"), 0);
   const std::map<std::string, Bytes> one = Tree("one"), sharded = Tree("sharded");
@@ -274,7 +275,7 @@ for raw in open(sys.argv[1], "rb"):
             seen.add(os.path.basename(exact))
 assert seen == expected, (seen, expected)
 )"));
-  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  const std::string tool = "'" + TexToolPath() + "'";
   EXPECT_EQ(Shell(tool + " convert -r art -o out/ -q --manifest m.jsonl 2>err.txt"), 1);
   EXPECT_EQ(Shell("/usr/bin/python3 check.py m.jsonl art/in && /usr/bin/python3 check.py m.jsonl art/bad"), 0)
       << ReadText(Path("m.jsonl"));
@@ -299,7 +300,7 @@ TEST_F(Batch, AStoppedBatchLeavesTheLinesOfWhatItFinished) {
   Put("in/b.ppm", SeededPpm(2));
   fs::create_directories(Path("out"));
   ASSERT_EQ(mkfifo(Path("out/b.dds").c_str(), 0600), 0);
-  const std::string tool = "'" + std::string(PLENVORA_TEX) + "'";
+  const std::string tool = "'" + TexToolPath() + "'";
   ASSERT_EQ(Shell(tool + " convert in/a.ppm in/b.ppm -o out/ -j 1 -q --manifest m.jsonl 2>err.txt & echo $! >pid"), 0);
   std::string manifest;
   for (int i = 0; i < 600 && manifest.find('\n') == std::string::npos; ++i) {
@@ -352,7 +353,7 @@ TEST_F(Batch, ListsThatAreNoListsAreRefused) {
 
 // "-" with a terminal as standard input is refused instead of waiting for an image nobody types.
 TEST_F(Batch, StandardInputOnATerminalIsRefused) {
-  const std::string tool = std::string(PLENVORA_TEX);
+  const std::string tool = TexToolPath();
   for (const std::string& command : {std::string("info -"), "convert - -o " + Path("x.dds")}) {
     const std::string python = "import os, pty, subprocess, sys\n"
                                "primary, secondary = pty.openpty()\n"
@@ -380,7 +381,7 @@ TEST_P(BatchProblem, RefusedBeforeAnythingRuns) {
   Put("a.dds", Alone(Path("art/top.ppm")));
   Put("art/old.dds", ReadFileBytes(Path("a.dds")));
   const auto before = Tree("");
-  std::string line = "'" + std::string(PLENVORA_TEX) + "' convert";
+  std::string line = "'" + TexToolPath() + "' convert";
   for (const std::string& arg : GetParam().args) line += " '" + arg + "'";
   ASSERT_EQ(Shell(line + " </dev/null >/dev/null 2>err.txt"), 2);
   const std::string err = ReadText(Path("err.txt"));

@@ -10,6 +10,7 @@
 
 #include "api/d3d8.h"
 #include "tests/support/image_bytes.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -541,7 +542,7 @@ TEST_F(ConvertTool, ProgressLineOnlyOnATerminal) {
   fs::create_directories(dir_ / "out");
   for (const bool quiet : {false, true}) {
     const std::string command =
-        std::string(PLENVORA_TEX) + " convert " + a + " " + b + " -o " + Path("out") + " -j 1" + (quiet ? " -q" : "");
+        TexToolPath() + " convert " + a + " " + b + " -o " + Path("out") + " -j 1" + (quiet ? " -q" : "");
     const std::string typescript = Path(quiet ? "quiet.txt" : "shown.txt");
     ASSERT_EQ(std::system(("script -qec '" + command + "' '" + typescript + "' >/dev/null").c_str()), 0);
     const std::string screen = ReadText(typescript);

@@ -17,6 +17,7 @@
 #include "imageio/texture_shape.h"
 #include "pixel/format_table.h"
 #include "tests/support/image_files.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/tool_run.h"
 
 namespace {
@@ -123,12 +124,12 @@ TEST_P(Ktx2Cook, ReadsBackAsItsDdsTwin) {
 
 // The summary ktx-parse gives of the file, or an empty string (and a failure) when it fails.
 std::string KtxParseSummary(const std::string& file) {
-  const std::string module = std::string(PLENVORA_SOURCE_DIR) + "/build-npm/node_modules/ktx-parse/dist/index.mjs";
+  const std::string module = SourceFolder() + "/build-npm/node_modules/ktx-parse/dist/index.mjs";
   if (!fs::exists(module)) {
     ADD_FAILURE() << "ktx-parse is not installed at " << module << "; ./dev setup installs it";
     return {};
   }
-  const std::string script = std::string(PLENVORA_SOURCE_DIR) + "/tests/tools/ktx_parse_summary.mjs";
+  const std::string script = SourceFolder() + "/tests/tools/ktx_parse_summary.mjs";
   const std::string command = "node '" + script + "' '" + module + "' '" + file + "' 2>&1";
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {

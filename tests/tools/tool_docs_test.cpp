@@ -11,14 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_paths.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kManPage = fs::path(PLENVORA_SOURCE_DIR) / "packaging/plenvora-tex.1";
-const fs::path kCompletion = fs::path(PLENVORA_SOURCE_DIR) / "packaging/plenvora-tex.bash-completion";
+const fs::path kManPage = fs::path(SourceFolder()) / "packaging/plenvora-tex.1";
+const fs::path kCompletion = fs::path(SourceFolder()) / "packaging/plenvora-tex.bash-completion";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -83,7 +84,7 @@ TEST_F(ToolDocs, VersionNamesTheProjectVersionAndTheRevisionOfACheckout) {
       << run.out;
   EXPECT_EQ(parts[1], PLENVORA_EXPECTED_VERSION);
   // Built from a git checkout (a folder or, in a worktree, a file named .git): the revision is there.
-  EXPECT_EQ(parts[3].matched, fs::exists(fs::path(PLENVORA_SOURCE_DIR) / ".git")) << run.out;
+  EXPECT_EQ(parts[3].matched, fs::exists(fs::path(SourceFolder()) / ".git")) << run.out;
 }
 
 TEST_F(ToolDocs, ManPageDescribesExactlyTheCommandsOfTheHelp) {

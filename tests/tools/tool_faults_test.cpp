@@ -17,6 +17,7 @@
 
 #include "imageio/loaded_image.h"
 #include "tests/support/image_bytes.h"
+#include "tests/support/test_paths.h"
 #include "tests/support/tool_run.h"
 
 extern char** environ;
@@ -133,7 +134,7 @@ TEST_F(ToolFaults, StandardErrorClosedByItsReader) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   close(pipeEnds[0]);  // the reader has gone
-  const std::string tool = PLENVORA_TEX, in = (dir_ / "in").string(), out = (dir_ / "out").string() + "/";
+  const std::string tool = TexToolPath(), in = (dir_ / "in").string(), out = (dir_ / "out").string() + "/";
   std::vector<const char*> argv = {tool.c_str(), "convert", in.c_str(), "-r", "-o", out.c_str(), "-j", "2", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -161,7 +162,7 @@ TEST_P(StopDuringBatch, FinishedOutputsStayAndNothingElse) {
   fs::create_directory(dir_ / "in");
   for (int i = 0; i < kFiles; ++i) Input("in/f" + std::to_string(1000 + i) + ".ppm", kSide, i);
   const fs::path out = dir_ / "out";
-  const std::string tool = PLENVORA_TEX, in = (dir_ / "in").string(), outArg = out.string() + "/",
+  const std::string tool = TexToolPath(), in = (dir_ / "in").string(), outArg = out.string() + "/",
                     err = (dir_ / "stderr").string();
   std::vector<const char*> argv = {tool.c_str(), "convert", in.c_str(), "-r", "-o",   outArg.c_str(),
                                    "-j",         "2",       "-q",       "-f", "DXT5", nullptr};
