@@ -87,7 +87,8 @@ void AddSpread(const Moments& m, int channels, double& offLine, double& alongLin
   alongLine += along;
 }
 
-// The largest of n scores (the earliest on a tie) among those not yet taken, marked taken.
+// The best of the n scores whose `taken` flag is clear: the highest, or the lowest when `lowest`
+// (the earliest on a tie); its flag is then set.
 int TakeBest(const double* score, int n, bool* taken, bool lowest) {
   int best = -1;
   for (int k = 0; k < n; ++k)
