@@ -57,7 +57,6 @@ class BatchRun {
       : plan_(plan),
         job_(job),
         manifest_(manifest),
-        withManifest_(manifest != nullptr),
         update_(options.update),
         showProgress_(!options.quiet && isatty(STDERR_FILENO) == 1),
         failed_(plan.failures.size()) {}
@@ -102,7 +101,7 @@ class BatchRun {
   void Convert(const BatchJob& job, ManifestEntry& entry) const {
     if (update_ && UpToDate(job)) {
       entry.status = "skipped";
-      if (withManifest_) Describe(job.output, entry);
+      if (manifest_ != nullptr) Describe(job.output, entry);
       return;
     }
     JobResult result;
@@ -116,12 +115,12 @@ class BatchRun {
     if ((entry.error = std::move(result.error))) return;
     if (job.output != kStandardStream && (entry.error = MakeFolderOf(job.output))) return;
     Sha256 digest;
-    if ((entry.error = WriteOutput(job.output, result.output.pieces, withManifest_ ? &digest : nullptr))) {
+    if ((entry.error = WriteOutput(job.output, result.output.pieces, manifest_ != nullptr ? &digest : nullptr))) {
       entry.error.sentence = "cannot write " + job.output + ": " + entry.error.sentence;
       return;
     }
     entry.outputBytes = result.output.Size();
-    if (withManifest_) entry.sha256 = digest.Finish();
+    if (manifest_ != nullptr) entry.sha256 = digest.Finish();
   }
 
   // The size and hash of an output that was already there.
@@ -154,7 +153,6 @@ class BatchRun {
   const BatchPlan& plan_;
   const JobFunction& job_;
   ManifestFile* const manifest_;
-  const bool withManifest_;
   const bool update_;
   const bool showProgress_;
   std::atomic<std::size_t> next_{0};
