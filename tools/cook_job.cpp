@@ -1,5 +1,6 @@
 #include "tools/cook_job.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -9,7 +10,9 @@
 #include "cook/cook_error.h"
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
+#include "cook/size_rules.h"
 #include "imageio/dds_writer.h"
+#include "imageio/image_limits.h"
 #include "imageio/ktx2_writer.h"
 #include "imageio/png_writer.h"
 #include "pixel/format_table.h"
@@ -147,6 +150,23 @@ std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t fo
          "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
 }
 
+// The texture cook would make, held to the limits in force (--limit-*) before any work: the sides
+// and pixels of level 0 of one face (or volume slice), and the bytes of one face's chain of RGBA
+// levels against the memory limit, as the loader holds a texture's levels.
+HRESULT CheckOutputLimits(const cook::Rgba8Texture& texture, const cook::CookOptions& options) {
+  if (texture.faces.empty() || texture.faces[0].empty()) return S_OK;  // CookTexture says what is wrong
+  const cook::Rgba8Image& first = texture.faces[0][0];
+  const cook::Size2 size = cook::ResolveSize({first.width, first.height}, options.size);
+  std::uint64_t chainBytes = 0, width = size.width, height = size.height, depth = texture.faces[0].size();
+  for (std::uint32_t level = 0; options.levels == 0 || level < options.levels; ++level) {
+    chainBytes += width * height * depth * 4;
+    if (width == 1 && height == 1 && depth == 1) break;
+    width = std::max<std::uint64_t>(1, width / 2), height = std::max<std::uint64_t>(1, height / 2);
+    depth = std::max<std::uint64_t>(1, depth / 2);
+  }
+  return imageio::CheckImageLimits("cook", size.width, size.height, chainBytes);
+}
+
 // The settings with the threads this job may use: the worker limit (PLENVORA_THREADS, else one per
 // core) less the jobs of the batch running beside it.
 CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
@@ -163,6 +183,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
   const CookSettings settings = WithThreadsOfThisJob(requested);
   JobResult result;
   try {
+    if (const HRESULT hr = CheckOutputLimits(texture, settings.pipeline); FAILED(hr)) return {{}, ResultError(hr), {}};
     const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
     const bool translucent = cooked.translucent;
     const std::uint32_t format = OutputFormat(settings, kind, translucent);
@@ -173,7 +194,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
     for (std::string warning : {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format)})
       if (!warning.empty()) result.warnings.push_back(std::move(warning));
   } catch (const cook::CookError& error) {
-    result.error = {error.what(), base::FailureKind::BadData};
+    result.error = {error.what(), error.Kind()};
   } catch (const std::bad_alloc&) {
     result.error = {"not enough memory to cook the texture", base::FailureKind::OutOfMemory};
   }

@@ -1,8 +1,10 @@
 #include "tools/cook_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "cook/image.h"
 #include "cook/level_encode.h"
 #include "imageio/ktx2_writer.h"
 #include "pixel/format_names.h"
@@ -90,6 +92,8 @@ std::string SizeOptions(const CookRequest& request, cook::CookOptions* pipeline)
   if (request.resize) {
     const std::optional<cook::Size2> size = ParseResize(*request.resize);
     if (!size) return "--resize takes WxH (one side may be left out or 0), not '" + std::string(*request.resize) + "'";
+    if (std::max(size->width, size->height) > cook::kMaxSide)
+      return "--resize " + std::string(*request.resize) + ": a side is at most " + std::to_string(cook::kMaxSide);
     pipeline->size.resize = *size;
   }
   if (request.maxSize == 0u) return "--max-size must be at least 1";
