@@ -70,6 +70,22 @@ int PrintFailure(std::string_view name, const ToolError& error) {
   return kExitFailed;
 }
 
+constexpr const char* kCubeFaceNames[] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+
+// The first face of a cube that does not fit: not square, or not the size of +X, named with its file.
+std::string CubeFaceProblem(const std::vector<cook::Rgba8Image>& images, std::span<const std::string_view> files) {
+  const auto face = [&](std::size_t f) { return std::string(kCubeFaceNames[f]) + " (" + PrintableName(files[f]) + ")"; };
+  const auto size = [&](std::size_t f) {
+    return std::to_string(images[f].width) + " x " + std::to_string(images[f].height);
+  };
+  if (images[0].width != images[0].height) return "--cube: face " + face(0) + " is " + size(0) + "; faces are square";
+  for (std::size_t f = 1; f < images.size(); ++f)
+    if (images[f].width != images[0].width || images[f].height != images[0].height)
+      return "--cube: face " + face(f) + " is " + size(f) + ", face " + face(0) + " " + size(0) +
+             "; the six faces are one size";
+  return {};
+}
+
 // --cube: six image files in face order (+X, -X, +Y, -Y, +Z, -Z) assembled into one cube map, one
 // output file.
 int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& settings,
@@ -99,11 +115,13 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
     if (error) return PrintFailure(name, error);
     images.push_back(std::move(face.faces[0][0]));
   }
+  if (const std::string problem = CubeFaceProblem(images, faces); !problem.empty())
+    return PrintFailure(kCommandName, {problem, base::FailureKind::BadData});
   cook::Rgba8Texture cube;
   try {
     cube = cook::AssembleCube(std::move(images));
   } catch (const cook::CookError& error) {
-    return PrintFailure(kCommandName, {error.what(), base::FailureKind::BadData});
+    return PrintFailure(kCommandName, {error.what(), error.Kind()});
   }
   const JobResult result = CookTextureFile(settings, *kind, std::move(cube));
   if (result.error) return PrintFailure(output, result.error);

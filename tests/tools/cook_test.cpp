@@ -324,6 +324,29 @@ TEST_F(Cook, CubeAssembledFromSixImagesKeepsEveryFace) {
   EXPECT_FALSE(std::filesystem::exists(Out("sky.png")));
 }
 
+// Six faces that cannot make a cube: the message names the face and its file; nothing is written.
+TEST_F(Cook, CubeOfMismatchedFacesNamesTheFace) {
+  struct Mismatch {
+    int face, width, height;
+    std::string message;  // {face} stands for that face's file, {first} for +X's
+  };
+  for (const Mismatch& m : {Mismatch{0, 8, 4, "face +X ({face}) is 8 x 4; faces are square"},
+                            Mismatch{4, 4, 4, "face +Z ({face}) is 4 x 4, face +X ({first}) 8 x 8; the six faces are one size"}}) {
+    std::vector<std::string> args = {"cook", "--cube"};
+    for (int f = 0; f < 6; ++f)
+      args.push_back(Input("face" + std::to_string(f) + ".dds", f == m.face ? m.width : 8, f == m.face ? m.height : 8,
+                           [](int x, int y) { return 0xFF000000u | x << 4 | y; }));
+    args.insert(args.end(), {"-o", Out("cube.dds")});
+    std::string message = m.message;
+    message.replace(message.find("{face}"), 6, args[2 + m.face]);
+    if (const std::size_t at = message.find("{first}"); at != std::string::npos) message.replace(at, 7, args[2]);
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "plenvora-tex cook: --cube: " + message + " [bad data]\n");
+    EXPECT_FALSE(std::filesystem::exists(Out("cube.dds")));
+  }
+}
+
 // A 4 x 4 x 4 volume whose slices differ: the output is a volume of the full chain 4, 2, 1 whose
 // top level holds every slice.
 TEST_F(Cook, VolumeInGivesAVolumeOut) {
