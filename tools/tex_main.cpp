@@ -18,12 +18,15 @@ namespace tools {
 namespace {
 
 constexpr TexCommand kCommands[] = {
-    {"info", "FILE...", "Print what the image readers make of each file, one JSON object per line.",
+    {"info", "FILE... [--format json|text]",
+     "Print what the image readers make of each file, one JSON object per line.",
      "\nEach line reads "
      "{\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
      "A KTX2 file adds \"vkFormat\":N,\"supercompression\":\"none\"|\"zstd\",\n"
      "\"colorSpace\":\"srgb\"|\"linear\",\"premultiplied\":true|false.\n"
+     "--format text prints a line for people instead: \"FILE: 256 x 256, 9 levels, cube map,\n"
+     "BC7; KTX2 vkFormat 146, zstd, sRGB\" (a volume shows its depth; JSON is the default).\n"
      "A file that cannot be read gives \"FILE: REASON [KIND]\" on stderr; REASON says what\n"
      "went wrong, KIND is bad data, unsupported, over a limit, out of memory or I/O.\n"
      "Exit status: 0 when every file was read, 1 when any failed, 2 for usage errors.\n",
