@@ -102,14 +102,21 @@ constexpr TexCommand kCommands[] = {
      "A DDS or KTX2 cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},
-    {"compare", "A B [--normal-map]", "Print how far two images of the same size are apart, as one JSON line.",
+    {"compare", "A B [--normal-map] [--all-levels]",
+     "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
      "{\"a\":...,\"b\":...,\"width\":W,\"height\":H,\"psnr\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..,\"rgb\":..},\n"
-     "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..}}. PSNR is 10 log10(255^2 / mean squared\n"
-     "error) in dB; channels that agree exactly have no finite PSNR and read \"inf\" (a string).\n"
-     "maxDiff is the largest absolute difference of 8-bit values.\n"
+     "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..},\"ssim\":..}. PSNR is 10 log10(255^2 / mean\n"
+     "squared error) in dB, always a number: channels that agree exactly read 999, above any\n"
+     "finite PSNR of 8-bit images. maxDiff is the largest absolute difference of 8-bit values.\n"
+     "ssim is the structural similarity of the luma (0.299 R + 0.587 G + 0.114 B), 11x11\n"
+     "Gaussian window of sigma 1.5, C1 = (0.01*255)^2, C2 = (0.03*255)^2, averaged over the\n"
+     "windows inside the image (Wang et al. 2004); an image under 11 pixels a side is one window.\n"
+     "1 means identical.\n"
      "--normal-map reads red and green as the x and y of two-channel normal maps (z rebuilt, as\n"
      "from BC5) and adds \"angle\":{\"mean\":..,\"max\":..}, the angles between the normals in degrees.\n"
+     "--all-levels compares every level of every face of two textures of the same shape, one\n"
+     "line each with \"face\":F,\"level\":N after the names.\n"
      "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
      "usage errors.\n",
      RunCompare},
