@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "cook/cook_error.h"
+#include "cook/level_encode.h"
 #include "cook/texture.h"
+#include "pixel/format_names.h"
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/cook_heap.h"
 #include "tools/cook_input.h"
 #include "tools/cook_job.h"
 #include "tools/cook_settings.h"
+#include "tools/format_list.h"
 #include "tools/input_file.h"
 #include "tools/output_write.h"
 #include "tools/result_messages.h"
@@ -138,6 +141,10 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   const ParsedArgs parsed = ParseArgs(args, table);
   if (parsed.help) return PrintCommandHelp(self, kBatchOptionsHelp);
   if (!parsed.error.empty()) return RefuseUsage(parsed.error);
+  if (request.cook.format == "list")
+    return PrintFormatList(pixel::AllFormats(), [](const pixel::FormatDesc& row) {
+      return cook::WhyNotEncodable(row.code).empty();
+    });
   CookSettings settings;
   if (const std::string problem = ToCookSettings(request.cook, &settings); !problem.empty())
     return RefuseUsage(problem);
