@@ -37,7 +37,7 @@ OptionTable MakeTable(CookCommandRequest& request) {
   CookRequest& r = request.cook;
   OptionTable table{
       {{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}, {"--png-level", &r.pngZlibLevel},
-       {"--zstd", &r.zstd}},
+       {"--zstd", &r.zstd}, {"--alpha-threshold", &r.alphaThreshold}},
       {{"-f", &r.format},
        {"--format", &r.format},
        {"--quality", &r.quality},

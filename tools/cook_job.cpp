@@ -17,6 +17,7 @@
 #include "imageio/png_writer.h"
 #include "pixel/format_table.h"
 #include "tools/cook_input.h"
+#include "tools/cook_warnings.h"
 #include "tools/version.h"
 
 namespace tools {
@@ -122,34 +123,6 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   return {};
 }
 
-// The warning for a chain shorter than --levels asked: the chain stops at one texel a side.
-std::string ShortChainWarning(const CookSettings& settings, const cook::CookedTexture& cooked) {
-  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
-  const std::uint32_t asked = settings.pipeline.levels;
-  if (asked == 0 || levels.size() >= asked) return {};
-  const cook::Rgba8Surface& top = levels[0];
-  std::string size = std::to_string(top[0].width) + "x" + std::to_string(top[0].height);
-  if (cooked.shape == cook::TextureShape::kVolume) size += "x" + std::to_string(top.size());
-  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels.size()) + ": the chain of a " +
-         size + " texture ends at one texel a side";
-}
-
-// The warning for alpha the format cannot hold: none at all, or one bit (0 or 255). It counts the
-// texels of level 0 (every face and slice) whose alpha changes by more than 1/255.
-std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t format) {
-  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
-  if (!cooked.translucent || row.alphaBits > 1) return {};
-  const auto changes = [&row](std::uint8_t alpha) { return row.alphaBits == 0 ? alpha < 254 : alpha > 1 && alpha < 254; };
-  std::uint64_t changed = 0;
-  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-    for (const cook::Rgba8Image& slice : face[0])
-      for (std::size_t alpha = 3; alpha < slice.bytes.size(); alpha += 4) changed += changes(slice.bytes[alpha]);
-  if (changed == 0) return {};
-  return std::string(row.alphaBits == 0 ? "alpha dropped: " : "alpha reduced to one bit: ") + std::to_string(changed) +
-         " texel(s) of level 0 change by more than 1/255 in " + std::string(row.name) +
-         "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
-}
-
 // The texture cook would make, held to the limits in force (--limit-*) before any work: the sides
 // and pixels of level 0 of one face (or volume slice), and the bytes of one face's chain of RGBA
 // levels against the memory limit, as the loader holds a texture's levels.
@@ -191,8 +164,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
                         : kind == OutputKind::kKtx2 ? &EncodeKtx2File
                                                     : &EncodeDdsFile;
     result.error = encode(settings, cooked, format, translucent, &result.output);
-    for (std::string warning : {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format)})
-      if (!warning.empty()) result.warnings.push_back(std::move(warning));
+    result.warnings = CookWarnings(settings, cooked, format);
   } catch (const cook::CookError& error) {
     result.error = {error.what(), error.Kind()};
   } catch (const std::bad_alloc&) {

@@ -176,6 +176,14 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
       return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";
   }
   settings->pngLevel = request.level.value_or(0);
+  if (request.alphaThreshold) {
+    if (*request.alphaThreshold < 1 || *request.alphaThreshold > 255)
+      return "--alpha-threshold takes an alpha from 1 to 255, not " + std::to_string(*request.alphaThreshold);
+    const pixel::FormatDesc* row = settings->format ? pixel::FindAnyFormat(*settings->format) : nullptr;
+    if (row == nullptr || row->alphaBits != 1)
+      return "--alpha-threshold cuts alpha to one bit: give a format with one-bit alpha (DXT1, A1R5G5B5)";
+    settings->blocks.alphaThreshold = static_cast<std::uint8_t>(*request.alphaThreshold);
+  }
   if (request.zstd) {
     if (*request.zstd < imageio::kKtx2ZstdLevelMin || *request.zstd > imageio::kKtx2ZstdLevelMax)
       return "--zstd takes a level from 1 to 22, not " + std::to_string(*request.zstd);

@@ -17,7 +17,7 @@ namespace tools {
 
 // The option values as given on the command line.
 struct CookRequest {
-  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd;
+  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd, alphaThreshold;
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
       swizzle, dds, output;
   bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;

@@ -90,6 +90,8 @@ constexpr TexCommand kCommands[] = {
      "  --linear                 the colour channels are data, not sRGB-encoded colour\n"
      "  --premultiply            store colour multiplied by alpha\n"
      "  --no-alpha               make the texture opaque on purpose (alpha 255, no warning)\n"
+     "  --alpha-threshold N      alpha below N (1 to 255) becomes transparent in one-bit alpha\n"
+     "                           (DXT1, A1R5G5B5); default 128\n"
      "  --flip-y                 turn every image upside down first (bottom-up texture origins)\n"
      "  --coverage REF           keep level 0's share of pixels with alpha >= REF (0 to 1) in\n"
      "                           every level (alpha-tested foliage, fences)\n"
@@ -106,6 +108,9 @@ constexpr TexCommand kCommands[] = {
      "-o and --to also take .ktx2: every format with a VkFormat, sRGB unless --linear, premultiplied\n"
      "with --premultiply; an opaque texture without -f is A8R8G8B8 there, and P8, YUY2, X8R8G8B8\n"
      "and the like are refused, naming the nearest format that has one.\n"
+     "A warning (stderr and the manifest; the exit status does not change) says when the texture\n"
+     "holds less than the input: alpha dropped or cut to one bit, colour in fewer than 8 bits, as\n"
+     "luminance or dropped, channels a BC4/BC5 texture leaves out, fewer levels than --levels.\n"
      "A DDS or KTX2 cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},
