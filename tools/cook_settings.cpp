@@ -118,10 +118,22 @@ std::string MipOptions(const CookRequest& request, cook::CookOptions* pipeline) 
 
 // Colour space, alpha and normal-map options, which exclude each other in places.
 std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline) {
-  if (request.normalMap && request.premultiply) return "--normal-map and --premultiply exclude each other";
-  if (request.normalMap && request.coverage) return "--normal-map and --coverage exclude each other";
-  pipeline->normalMap = request.normalMap;
-  pipeline->space = request.linear || request.normalMap ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb;
+  // --height-to-normal makes a normal map, with everything --normal-map implies.
+  const bool normalMap = request.normalMap || request.heightToNormal;
+  const char* normalOption = request.normalMap ? "--normal-map" : "--height-to-normal";
+  if (normalMap && request.premultiply) return std::string(normalOption) + " and --premultiply exclude each other";
+  if (normalMap && request.coverage) return std::string(normalOption) + " and --coverage exclude each other";
+  if (request.heightToNormal) {
+    float scale = 0;
+    const std::string_view text = *request.heightToNormal;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (ec != std::errc() || end != text.data() + text.size() || !(scale > 0.0f && scale <= 1e6f))
+      return "--height-to-normal takes a scale above 0 (texels of height for a height of 1), not '" +
+             std::string(text) + "'";
+    pipeline->heightToNormal = scale;
+  }
+  pipeline->normalMap = normalMap;
+  pipeline->space = request.linear || normalMap ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb;
   pipeline->premultiply = request.premultiply;
   pipeline->flipY = request.flipY;
   pipeline->dropAlpha = request.noAlpha;

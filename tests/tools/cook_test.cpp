@@ -260,6 +260,27 @@ TEST_F(Cook, AlphaThresholdCutsOneBitAlpha) {
   EXPECT_NE(zero.err.find("--alpha-threshold takes an alpha from 1 to 255, not 0"), std::string::npos) << zero.err;
 }
 
+// --height-to-normal: a grey bowl becomes a normal map whose level 0 leans the way the bowl's walls
+// do (y up), and every level holds unit vectors.
+TEST_F(Cook, HeightToNormalMakesANormalMap) {
+  const std::string input = Input("bowl.dds", 16, 16, [](int x, int y) {
+    return 0xFF000000u | 0x010101u * static_cast<std::uint32_t>((x - 8) * (x - 8) + (y - 8) * (y - 8));
+  });
+  const std::vector<Level> levels = CookLevels(input, {"--height-to-normal", "20"});
+  ASSERT_EQ(levels.size(), 5u);
+  const auto channel = [&](std::uint32_t x, std::uint32_t y, int c) { return int(levels[0].Pixel(x, y)[2 - c]); };
+  EXPECT_GT(channel(3, 8, 0), 150) << "the left wall faces right";
+  EXPECT_LT(channel(12, 8, 0), 105) << "the right wall faces left";
+  EXPECT_LT(channel(8, 3, 1), 105) << "the top wall faces down";
+  EXPECT_GT(channel(8, 12, 1), 150) << "the bottom wall faces up";
+  for (const Level& level : levels)
+    for (std::size_t i = 0; i < level.bgra.size(); i += 4) {
+      double squares = 0;
+      for (int c = 0; c < 3; ++c) squares += std::pow(level.bgra[i + c] / 127.5 - 1, 2);
+      EXPECT_NEAR(std::sqrt(squares), 1.0, 0.02) << "level " << level.size.width;
+    }
+}
+
 // --no-alpha makes the texture opaque before anything else (so BC1 uses its four-colour blocks),
 // and --flip-y turns every image upside down first: level 0 is the unflipped one's rows reversed.
 TEST_F(Cook, NoAlphaAndFlipChangeTheSourceFirst) {
@@ -666,6 +687,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "unknown format 'bc6h'; did you mean BC1? the formats are " + std::string(kCookFormats)},
         RefusedCase{"UnknownQuality", {"--quality", "best"}, "o.dds", "--quality takes fast|normal|high, not 'best'"},
         RefusedCase{"UnknownWeights", {"--weights", "luma"}, "o.dds", "--weights takes uniform|perceptual, not 'luma'"},
+        RefusedCase{"HeightScaleZero", {"--height-to-normal", "0"}, "o.dds",
+                    "--height-to-normal takes a scale above 0 (texels of height for a height of 1), not '0'"},
+        RefusedCase{"HeightToNormalPremultiplied", {"--height-to-normal", "2", "--premultiply"}, "o.dds",
+                    "--height-to-normal and --premultiply exclude each other"},
         RefusedCase{"PremultiplyWithoutAlpha",
                     {"-f", "x8r8g8b8", "--premultiply"},
                     "o.dds",
