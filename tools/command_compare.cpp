@@ -1,9 +1,12 @@
-// plenvora-tex compare A B [--normal-map] [--all-levels]: per-channel and RGB PSNR, luma SSIM and
+// plenvora-tex compare A B [--normal-map] [--all-levels] [--swizzle CCCC]: per-channel and RGB PSNR, luma SSIM and
 // the largest difference of two images of the same size, and for two-channel normal maps the angles
 // between their normals, as one JSON line (one per face and level with --all-levels).
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "cook/swizzle.h"
 #include "tools/command_args.h"
 #include "tools/image_difference.h"
 #include "tools/image_source.h"
@@ -64,8 +67,28 @@ std::string AnglesJson(const NormalAngles& angles) {
 struct CompareRun {
   std::string paths[2];
   bool normalMap = false;
+  std::optional<cook::Swizzle> swizzle;  // how cook --swizzle wrote B
   IDirect3DDevice8* device = nullptr;
 };
+
+// B's pixels with cook's swizzle undone: each source channel the swizzle moved comes back from
+// where it went; a channel it did not carry cannot be told apart and is taken from A, so it
+// compares equal. Bytes blue, green, red, alpha, rows packed.
+std::vector<std::uint8_t> Unswizzled(const imageio::PngPixels& a, const imageio::PngPixels& b, const cook::Swizzle& swizzle) {
+  constexpr int kByteOfChannel[4] = {2, 1, 0, 3};  // R, G, B, A in bytes blue, green, red, alpha
+  std::vector<std::uint8_t> out(std::size_t{b.width} * b.height * 4);
+  for (std::uint32_t y = 0; y < b.height; ++y)
+    for (std::uint32_t x = 0; x < b.width; ++x) {
+      const std::uint8_t* from = b.bytes + std::size_t{y} * b.pitch + 4 * x;
+      const std::uint8_t* same = a.bytes + std::size_t{y} * a.pitch + 4 * x;
+      std::uint8_t* to = &out[(std::size_t{y} * b.width + x) * 4];
+      for (int c = 0; c < 4; ++c) to[kByteOfChannel[c]] = same[kByteOfChannel[c]];
+      for (int c = 0; c < 4; ++c)
+        if (const std::uint8_t source = swizzle.source[static_cast<std::size_t>(c)]; source < 4)
+          to[kByteOfChannel[source]] = from[kByteOfChannel[c]];
+    }
+  return out;
+}
 
 // Face `face`, level `level` of both images compared: the JSON fields after the names, or a failure.
 ToolError CompareLevel(const CompareRun& run, const ImageSource (&sources)[2], std::uint32_t face,
@@ -76,11 +99,17 @@ ToolError CompareLevel(const CompareRun& run, const ImageSource (&sources)[2], s
   const SurfaceReadLock lockA(surfaces[0].Surface()), lockB(surfaces[1].Surface());
   if (FAILED(lockA.Result()) || FAILED(lockB.Result()))
     return ResultError(FAILED(lockA.Result()) ? lockA.Result() : lockB.Result());
-  const imageio::PngPixels &a = lockA.Pixels(), &b = lockB.Pixels();
+  const imageio::PngPixels& a = lockA.Pixels();
+  imageio::PngPixels b = lockB.Pixels();
   if (a.width != b.width || a.height != b.height)
     return {run.paths[0] + " is " + std::to_string(a.width) + "x" + std::to_string(a.height) + " but " + run.paths[1] +
                 " is " + std::to_string(b.width) + "x" + std::to_string(b.height) + "; only images of the same size compare",
             base::FailureKind::Unsupported};
+  std::vector<std::uint8_t> unswizzled;
+  if (run.swizzle) {
+    unswizzled = Unswizzled(a, b, *run.swizzle);
+    b = {b.width, b.height, unswizzled.data(), b.width * 4};
+  }
   *json = DifferenceJson(a, b);
   if (run.normalMap) *json += AnglesJson(CompareNormals(a, b));
   return {};
@@ -91,10 +120,14 @@ ToolError CompareLevel(const CompareRun& run, const ImageSource (&sources)[2], s
 int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
   CompareRun run;
   bool allLevels = false;
-  const ParsedArgs parsed =
-      ParseArgs(args, OptionTable{{}, {}, {{"--normal-map", &run.normalMap}, {"--all-levels", &allLevels}}});
+  std::optional<std::string_view> swizzle;
+  const ParsedArgs parsed = ParseArgs(args, OptionTable{{}, {{"--swizzle", &swizzle}},
+                                                        {{"--normal-map", &run.normalMap}, {"--all-levels", &allLevels}}});
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  if (swizzle && !(run.swizzle = cook::ParseSwizzle(*swizzle)))
+    return UsageError(self, "--swizzle takes four of r, g, b, a, 0, 1 as cook's --swizzle wrote B, not '" +
+                                std::string(*swizzle) + "'");
   if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly two images A and B");
   run.paths[0] = std::string(parsed.positionals[0]), run.paths[1] = std::string(parsed.positionals[1]);
 

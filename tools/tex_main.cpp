@@ -117,7 +117,7 @@ constexpr TexCommand kCommands[] = {
      "A DDS or KTX2 cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},
-    {"compare", "A B [--normal-map] [--all-levels]",
+    {"compare", "A B [--normal-map] [--all-levels] [--swizzle CCCC]",
      "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
      "{\"a\":...,\"b\":...,\"width\":W,\"height\":H,\"psnr\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..,\"rgb\":..},\n"
@@ -133,6 +133,9 @@ constexpr TexCommand kCommands[] = {
      "                           angles between the normals in degrees\n"
      "  --all-levels             compare every level of every face of two textures of the same\n"
      "                           shape, one line each with \"face\":F,\"level\":N after the names\n"
+     "  --swizzle CCCC           B was written with cook --swizzle CCCC: undo it before comparing\n"
+     "                           (\"1g0r\" puts x back from alpha); channels it did not carry are\n"
+     "                           taken from A\n"
      "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
      "usage errors.\n",
      RunCompare},

@@ -104,6 +104,39 @@ TEST_F(CompareTool, AllLevelsGivesALinePerLevel) {
   EXPECT_EQ(shapes.out, "");
 }
 
+// A DXT5 normal map with x in alpha ("1g0r", as the README suggests) compares as a normal map
+// only with the swizzle undone.
+TEST_F(CompareTool, SwizzleUndoesHowCookWroteB) {
+  const std::string normal = (dir_ / "normal.dds").string(), dxt5nm = (dir_ / "dxt5nm.dds").string();
+  // A bowl of heights, 16 x 16, grey.
+  Bytes heights = Text("P6\n16 16\n255\n");
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      for (int c = 0; c < 3; ++c) heights.push_back(static_cast<std::uint8_t>((x - 8) * (x - 8) + (y - 8) * (y - 8)));
+  const fs::path bowl = dir_ / "bowl.ppm";
+  std::ofstream(bowl, std::ios::binary).write(reinterpret_cast<const char*>(heights.data()), heights.size());
+  ASSERT_EQ(Run({"cook", bowl.string(), "-o", normal, "-f", "A8R8G8B8", "-q", "--height-to-normal", "40"}).status, 0);
+  ASSERT_EQ(Run({"cook", normal, "-o", dxt5nm, "-f", "DXT5", "-q", "--normal-map", "--swizzle", "1g0r"}).status, 0);
+  const auto meanAngle = [&](const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"compare", normal, dxt5nm, "--normal-map"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    double mean = -1;
+    const std::size_t at = run.out.find("\"angle\":{\"mean\":");
+    if (at != std::string::npos) std::sscanf(run.out.c_str() + at, "\"angle\":{\"mean\":%lf", &mean);
+    return mean;
+  };
+  const double undone = meanAngle({"--swizzle", "1g0r"}), raw = meanAngle({});
+  EXPECT_GT(undone, 0.0) << "DXT5 loses a little";
+  EXPECT_LT(undone, 3.0);
+  EXPECT_GT(raw, 20.0);
+  const ToolRun wrong = Run({"compare", normal, dxt5nm, "--swizzle", "xyzw"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--swizzle takes four of r, g, b, a, 0, 1 as cook's --swizzle wrote B, not 'xyzw'"),
+            std::string::npos) << wrong.err;
+}
+
 struct PillowCase {
   const char* format;
   unsigned colourTolerance;  // Pillow truncates the colours between DXT endpoints, we round
