@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "tools/batch_manifest.h"
 #include "tools/input_file.h"
 #include "tools/output_write.h"
+#include "tools/recorded_hash.h"
 #include "tools/sha256.h"
 #include "tools/tex_command.h"
 
@@ -120,15 +122,27 @@ class BatchRun {
       return;
     }
     entry.outputBytes = result.output.Size();
-    if (manifest_ != nullptr) entry.sha256 = digest.Finish();
+    if (manifest_ == nullptr) return;
+    entry.sha256 = digest.Finish();
+    if (job.output != kStandardStream) RecordHash(job.output, entry.sha256);
   }
 
-  // The size and hash of an output that was already there.
+  // The size and hash of an output that was already there: the hash recorded with it when it is
+  // unchanged since, else read and worked out (and recorded for the next run).
   void Describe(const std::string& output, ManifestEntry& entry) const {
+    if (std::optional<std::string> recorded = RecordedHash(output)) {
+      struct stat status;
+      if (stat(output.c_str(), &status) == 0) {
+        entry.outputBytes = static_cast<std::uint64_t>(status.st_size);
+        entry.sha256 = std::move(*recorded);
+        return;
+      }
+    }
     InputBytes existing;
     if (existing.Read(output)) return;
     entry.outputBytes = existing.Bytes().size();
     entry.sha256 = Sha256Hex(existing.Bytes());
+    RecordHash(output, entry.sha256);
   }
 
   void Report(const ManifestEntry& entry) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include "tests/support/image_bytes.h"
 #include "tests/support/test_paths.h"
@@ -186,6 +187,35 @@ TEST_F(Batch, UpdateSkipsOutputsThatAreNotOlder) {
   EXPECT_NE(manifest.find("\"input\":\"" + b + "\",\"output\":\"" + Path("out/b.dds") + "\",\"status\":\"ok\""),
             std::string::npos)
       << manifest;
+}
+
+// -u --manifest takes an unchanged output's hash from what the run that wrote it recorded with the
+// file; an output changed since is read and hashed again.
+TEST_F(Batch, UpdateRecordsTheEarlierHashOfAnUnchangedOutput) {
+  const std::string a = Put("in/a.ppm", SeededPpm(1)), out = Path("out/a.dds");
+  ASSERT_EQ(Run({"convert", a, "-o", Path("out/"), "-q", "--manifest", Path("first.jsonl")}).status, 0);
+  char recorded[160] = {};
+  if (getxattr(out.c_str(), "user.plenvora.sha256", recorded, sizeof recorded - 1) <= 0)
+    GTEST_SKIP() << "the file system of " << out << " keeps no user attributes";
+  const std::string hash = std::string(recorded).substr(0, 64);
+  const auto skippedHash = [&](const std::string& name) {
+    const ToolRun run = Run({"convert", a, "-o", Path("out/"), "-u", "-q", "--manifest", Path(name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string manifest = ReadText(Path(name));
+    EXPECT_NE(manifest.find("\"status\":\"skipped\""), std::string::npos) << manifest;
+    const std::size_t at = manifest.find("\"sha256\":\"");
+    return at == std::string::npos ? std::string() : manifest.substr(at + 10, 64);
+  };
+  EXPECT_EQ(ReadText(Path("first.jsonl")).find("\"sha256\":\"" + hash + "\"") != std::string::npos, true);
+  // A record that says another hash for the same size and time is believed: the file is not read.
+  std::string lie = recorded;
+  lie.replace(0, 64, std::string(64, 'a'));
+  ASSERT_EQ(setxattr(out.c_str(), "user.plenvora.sha256", lie.data(), lie.size(), 0), 0);
+  EXPECT_EQ(skippedHash("second.jsonl"), std::string(64, 'a'));
+  // Touched since (another time): read and hashed again, and recorded anew.
+  fs::last_write_time(out, fs::last_write_time(out) + std::chrono::seconds(3));
+  EXPECT_EQ(skippedHash("third.jsonl"), hash);
+  EXPECT_EQ(skippedHash("fourth.jsonl"), hash);
 }
 
 // Four shards run at the same time into one folder give the files one run gives.
