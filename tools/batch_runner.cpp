@@ -70,8 +70,15 @@ class BatchRun {
     for (std::size_t index; (index = next_.fetch_add(1)) < plan_.jobs.size();) Report(RunOne(plan_.jobs[index]));
   }
 
-  void PrintFailuresOfThePlan() const {
-    for (const std::string& line : plan_.failures) std::fprintf(stderr, "%s\n", line.c_str());
+  // The folders the walk could not read: a line each, and a failed entry in the manifest.
+  void ReportFailuresOfThePlan() {
+    for (const WalkFailure& failure : plan_.failures) {
+      std::fprintf(stderr, "%s\n", ErrorLine(failure.folder, failure.error).c_str());
+      if (manifest_ == nullptr || manifestFailure_) continue;
+      ManifestEntry entry;
+      entry.input = failure.folder, entry.status = "failed", entry.error = failure.error;
+      manifestFailure_ = manifest_->Add(entry);
+    }
   }
 
   void EndProgress() const {
@@ -189,7 +196,7 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options, std::string_vie
     }
   }
   BatchRun run(plan, options, job, options.manifest ? &manifest : nullptr);
-  run.PrintFailuresOfThePlan();
+  run.ReportFailuresOfThePlan();
   const unsigned threads = options.jobs.value_or(base::WorkerLimit());
   const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(plan.jobs.size(), 1));
   {

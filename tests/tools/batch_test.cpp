@@ -3,6 +3,7 @@
 // problems found before anything runs.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,6 +217,32 @@ TEST_F(Batch, UpdateRecordsTheEarlierHashOfAnUnchangedOutput) {
   fs::last_write_time(out, fs::last_write_time(out) + std::chrono::seconds(3));
   EXPECT_EQ(skippedHash("third.jsonl"), hash);
   EXPECT_EQ(skippedHash("fourth.jsonl"), hash);
+}
+
+// A folder the walk cannot read is one failure line and one failed manifest entry; the rest of the
+// tree is converted. Root reads any folder, so the tool runs as nobody then.
+TEST_F(Batch, UnreadableFolderOfAWalkIsInTheManifest) {
+  const std::string good = Put("art/a.ppm", SeededPpm(1));
+  Put("art/locked/b.ppm", SeededPpm(2));
+  for (const char* folder : {"", "art"}) fs::permissions(dir_ / folder, fs::perms::all);
+  fs::permissions(dir_ / "art/locked", fs::perms::none);
+  if (geteuid() != 0 && access(Path("art/locked").c_str(), R_OK) == 0) GTEST_SKIP() << "the folder stays readable";
+  const std::string wrapper = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const ToolRun run = Run({"convert", "-r", Path("art"), "-o", Path("out/"), "-q", "--manifest", Path("m.jsonl")},
+                          {wrapper, ""});
+  fs::permissions(dir_ / "art/locked", fs::perms::all);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, Path("art/locked") + ": Permission denied [I/O]\n");
+  EXPECT_TRUE(fs::is_regular_file(Path("out/a.dds")));
+  const std::string manifest = ReadText(Path("m.jsonl"));
+  EXPECT_NE(manifest.find("{\"input\":\"" + Path("art/locked") +
+                          "\",\"output\":\"\",\"status\":\"failed\",\"seconds\":0.000000,\"error\":\"Permission denied\","
+                          "\"kind\":\"I/O\"}\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("\"input\":\"" + good + "\",\"output\":\"" + Path("out/a.dds") + "\",\"status\":\"ok\""),
+            std::string::npos)
+      << manifest;
 }
 
 // Four shards run at the same time into one folder give the files one run gives.
