@@ -10,11 +10,16 @@
 
 namespace imageio {
 
+inline constexpr std::uint32_t kDefaultMaxJpegScans = 100;
+
 struct ImageLimits {
   std::uint32_t maxWidth;   // pixels
   std::uint32_t maxHeight;  // pixels
   std::uint64_t maxPixels;  // width x height of one image (one face of a cube map)
   std::uint64_t maxMemory;  // bytes of one pixel buffer: a decoded image, or a texture's levels
+  // Scans of one JPEG file: progressive encoders write about ten (jpegtran's script has ten for
+  // colour images), and every scan walks all of the image's blocks again.
+  std::uint32_t maxJpegScans = kDefaultMaxJpegScans;
 };
 
 // Bytes of a square four-byte-per-pixel texture of `side` pixels with its full mip chain.

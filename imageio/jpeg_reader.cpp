@@ -47,9 +47,6 @@ struct JpegMemorySource {
 // A decode that is going anywhere meets a marker soon after the block starts again.
 constexpr std::uint32_t kMaxBlockPasses = 4;
 
-// Progressive encoders write about ten scans (jpegtran's script has ten for colour images);
-// every scan of a progressive image walks all of its blocks again.
-constexpr int kMaxScans = 100;
 
 // Warnings about the file's metadata, after which the image itself decodes as written.
 constexpr int kHarmlessWarnings[] = {JWRN_JFIF_MAJOR, JWRN_ADOBE_XFORM};
@@ -116,11 +113,18 @@ void JpegEmitMessage(j_common_ptr cinfo, int level) {
   JpegErrorExit(cinfo);
 }
 
+// The progress monitor and the scan limit of the read it watches.
+struct JpegScanWatch {
+  jpeg_progress_mgr pub;  // first, so the library's pointer to it is a pointer to the watch
+  std::uint32_t maxScans;
+};
+
 // Called while the decoder takes in each scan.
 void JpegCountScans(j_common_ptr cinfo) {
   const int scans = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
-  if (scans <= kMaxScans) return;
-  base::Fail(E_FAIL, base::FailureKind::OverLimit, "JPEG: more than %d scans", kMaxScans);
+  const std::uint32_t maxScans = reinterpret_cast<const JpegScanWatch*>(cinfo->progress)->maxScans;
+  if (scans <= 0 || static_cast<std::uint32_t>(scans) <= maxScans) return;
+  base::Fail(E_FAIL, base::FailureKind::OverLimit, "JPEG: more than %u scans", maxScans);
   EndRead(cinfo);
 }
 
@@ -184,9 +188,10 @@ HRESULT RefuseColorSpace(const jpeg_decompress_struct& cinfo) {
 // point in ReadJpeg; the pixel buffer is attached to the record as soon as it exists.
 HRESULT DecodeJpeg(jpeg_decompress_struct& cinfo, LoadedImage& image, const std::uint8_t* data, std::uint32_t size) {
   jpeg_create_decompress(&cinfo);
-  jpeg_progress_mgr progress{};  // the library keeps its counters here while it runs
-  progress.progress_monitor = JpegCountScans;
-  cinfo.progress = &progress;
+  JpegScanWatch progress{};  // the library keeps its counters here while it runs
+  progress.pub.progress_monitor = JpegCountScans;
+  progress.maxScans = CurrentImageLimits().maxJpegScans;
+  cinfo.progress = &progress.pub;
   cinfo.mem->max_memory_to_use = static_cast<long>(MaxImageBytes());
   InstallMemorySource(cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);

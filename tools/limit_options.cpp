@@ -22,6 +22,7 @@ constexpr LimitOption kLimitOptions[] = {
     {"--limit-height", UINT32_MAX, false, [](imageio::ImageLimits& l, std::uint64_t v) { l.maxHeight = static_cast<std::uint32_t>(v); }},
     {"--limit-pixels", UINT64_MAX, false, [](imageio::ImageLimits& l, std::uint64_t v) { l.maxPixels = v; }},
     {"--limit-memory", UINT64_MAX, true, [](imageio::ImageLimits& l, std::uint64_t v) { l.maxMemory = v; }},
+    {"--limit-scans", UINT32_MAX, false, [](imageio::ImageLimits& l, std::uint64_t v) { l.maxJpegScans = static_cast<std::uint32_t>(v); }},
 };
 
 struct SizeSuffix {
@@ -53,7 +54,8 @@ const std::string_view kLimitOptionsHelp =
     "  --limit-pixels N                    most pixels in one image (default 268435456)\n"
     "  --limit-memory SIZE                 largest pixel buffer of one load, a decoded image or a\n"
     "                                      texture with its levels: bytes, or K, M, G (default\n"
-    "                                      1431655764, a 16384 x 16384 RGBA texture with its mipmaps)\n";
+    "                                      1431655764, a 16384 x 16384 RGBA texture with its mipmaps)\n"
+    "  --limit-scans N                     most scans of one JPEG file (default 100)\n";
 
 std::string ApplyLimitOptions(std::vector<std::string_view>& args) {
   imageio::ImageLimits limits = imageio::CurrentImageLimits();

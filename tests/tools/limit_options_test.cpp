@@ -17,7 +17,8 @@ namespace {
 
 struct LimitRun {
   const char* name;
-  // "{bomb}": a 1080-byte BMP claiming 32768 x 32768; "{png}": a 19 x 11 PNG; "{dds}": a 19 x 11 DDS
+  // "{bomb}": a 1080-byte BMP claiming 32768 x 32768; "{png}": a 19 x 11 PNG; "{dds}": a 19 x 11 DDS;
+  // "{progressive}": a progressive JPEG of a few scans
   std::vector<std::string> args;
   int status;
   std::string err;  // "{file}" stands for the input's path; "{out}" for the output's
@@ -37,7 +38,8 @@ TEST_P(ToolLimits, NameTheLimitOrRefuseTheValue) {
   const Bytes bytes = hostile::RunLengthBmp(32768, 32768);
   std::ofstream(bomb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::map<std::string, std::string> inputs = {
-      {"{bomb}", bomb}, {"{png}", FixturePath("png_rgba_8bit.png")}, {"{dds}", FixturePath("dds_a8r8g8b8.dds")}};
+      {"{bomb}", bomb}, {"{png}", FixturePath("png_rgba_8bit.png")}, {"{dds}", FixturePath("dds_a8r8g8b8.dds")},
+      {"{progressive}", FixturePath("jpeg_colour_444_progressive.jpg")}};
   std::vector<std::string> args = c.args;
   std::string file;
   for (std::string& arg : args) {
@@ -80,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                              {"info", "{dds}", "--limit-width", "10"},
                              1,
                              "{file}: DDS: width 19 is above the width limit of 10 [over a limit]\n"},
+                    LimitRun{"ScansOfAProgressiveJpeg",
+                             {"info", "{progressive}", "--limit-scans", "2"},
+                             1,
+                             "{file}: JPEG: more than 2 scans [over a limit]\n"},
+                    LimitRun{"ScansWithinTheLimit", {"info", "{progressive}", "--limit-scans=20"}, 0, ""},
                     LimitRun{"CookResizeBeyondTheLargestSideIsAUsageError",
                              {"cook", "{png}", "--resize", "65537x1", "-o", "{out}"},
                              2,
