@@ -1,8 +1,9 @@
 # plenvora_add_textures(TARGET name SOURCES image... [FORMAT fmt] [OUTPUT_DIR dir]
-#                       [COMMAND convert|cook] [OPTIONS option...])
+#                       [COMMAND convert|cook] [CONTAINER dds|ktx2] [OPTIONS option...])
 #
 # Adds the custom target `name` (built by default) and one build step per image: Plenvora::tex
-# runs `COMMAND image -o OUTPUT_DIR/STEM.dds [-f FORMAT] OPTIONS... -q`. Each output depends on
+# runs `COMMAND image -o OUTPUT_DIR/STEM.CONTAINER [-f FORMAT] OPTIONS... -q` (CONTAINER dds by
+# default; ktx2, for Vulkan, glTF and the web, is written by cook). Each output depends on
 # its image and on the tool, so the build redoes only the textures whose image (or the tool)
 # changed. COMMAND is convert (the texture loader, the default) or cook, used when asked and
 # taking the same input and -o arguments. Relative SOURCES are read from the current source
@@ -10,7 +11,7 @@
 # binary folder (default: textures). The target's PLENVORA_TEXTURES property lists the outputs,
 # e.g. for install(FILES).
 function(plenvora_add_textures)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;FORMAT;OUTPUT_DIR;COMMAND" "SOURCES;OPTIONS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;FORMAT;OUTPUT_DIR;COMMAND;CONTAINER" "SOURCES;OPTIONS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "plenvora_add_textures: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -32,6 +33,15 @@ function(plenvora_add_textures)
   if(NOT arg_COMMAND MATCHES "^(convert|cook)$")
     message(FATAL_ERROR "plenvora_add_textures(${arg_TARGET}): COMMAND is convert or cook, not '${arg_COMMAND}'")
   endif()
+  if(NOT arg_CONTAINER)
+    set(arg_CONTAINER dds)
+  endif()
+  if(NOT arg_CONTAINER MATCHES "^(dds|ktx2)$")
+    message(FATAL_ERROR "plenvora_add_textures(${arg_TARGET}): CONTAINER is dds or ktx2, not '${arg_CONTAINER}'")
+  endif()
+  if(arg_CONTAINER STREQUAL "ktx2" AND NOT arg_COMMAND STREQUAL "cook")
+    message(FATAL_ERROR "plenvora_add_textures(${arg_TARGET}): CONTAINER ktx2 needs COMMAND cook")
+  endif()
   if(NOT arg_OUTPUT_DIR)
     set(arg_OUTPUT_DIR textures)
   endif()
@@ -50,7 +60,7 @@ function(plenvora_add_textures)
       message(FATAL_ERROR "plenvora_add_textures(${arg_TARGET}): no image at ${input}")
     endif()
     cmake_path(GET input STEM LAST_ONLY stem)
-    set(output "${arg_OUTPUT_DIR}/${stem}.dds")
+    set(output "${arg_OUTPUT_DIR}/${stem}.${arg_CONTAINER}")
     if(output IN_LIST outputs)
       message(FATAL_ERROR "plenvora_add_textures(${arg_TARGET}): two images would both become ${output}")
     endif()
@@ -60,7 +70,7 @@ function(plenvora_add_textures)
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${arg_OUTPUT_DIR}"
       COMMAND Plenvora::tex ${arg_COMMAND} "${input}" -o "${output}" ${formatArgs} ${arg_OPTIONS} -q
       DEPENDS "${input}" Plenvora::tex "$<TARGET_FILE:Plenvora::tex>"
-      COMMENT "Texture ${stem}.dds from ${source}"
+      COMMENT "Texture ${stem}.${arg_CONTAINER} from ${source}"
       VERBATIM)
   endforeach()
   add_custom_target(${arg_TARGET} ALL DEPENDS ${outputs})

@@ -67,6 +67,14 @@ for name in logo tile; do
   esac
 done
 
+for name in logo tile; do
+  info=$("$tex" info "$work/cmake-build/web/$name.ktx2") || fail "plenvora-tex info cannot read $name.ktx2"
+  case $info in
+    *'"format":"BC7","faces":1,"vkFormat":146,"supercompression":"zstd","colorSpace":"srgb"'*) ;;
+    *) fail "$name.ktx2 is not an sRGB BC7 KTX2 with Zstandard: $info" ;;
+  esac
+done
+
 step "textures rebuild when their image or the tool changes, and only then"
 cmake --build "$work/cmake-build" >"$work/rebuild.log" 2>&1
 grep -q "no work to do" "$work/rebuild.log" || fail "a build with nothing changed did work: $(cat "$work/rebuild.log")"
@@ -103,6 +111,8 @@ refuse "SOURCES;$logo" "TARGET name is required"
 refuse "TARGET;t;SOURCES;$logo;FORMATS;DXT1" "no image at"
 refuse "TARGET;t;SOURCES;$logo;FORMAT" "FORMAT given without a value"
 refuse "textures;SOURCES;$logo" "unknown arguments: textures"
+refuse "TARGET;t;SOURCES;$logo;CONTAINER;ktx2" "CONTAINER ktx2 needs COMMAND cook"
+refuse "TARGET;t;SOURCES;$logo;COMMAND;cook;CONTAINER;png" "CONTAINER is dds or ktx2, not 'png'"
 
 step "consumer through pkg-config"
 mkdir -p "$work/pc-build"
