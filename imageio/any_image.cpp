@@ -19,7 +19,8 @@ bool AnyBytes(std::span<const std::uint8_t>) { return true; }
 bool DdsBytes(std::span<const std::uint8_t> bytes) { return HasDdsMagic(bytes.data(), bytes.size()); }
 
 HRESULT ReadDdsImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
-  return ReadDdsFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()), image->records, &image->info);
+  return ReadDdsFile(bytes.data(), static_cast<std::uint32_t>(bytes.size()), image->records, &image->info,
+                     &image->layers);
 }
 
 bool Ktx2Bytes(std::span<const std::uint8_t> bytes) { return HasKtx2Identifier(bytes.data(), bytes.size()); }
@@ -28,6 +29,7 @@ HRESULT ReadKtx2Image(std::span<const std::uint8_t> bytes, AnyImage* image) {
   Ktx2Summary summary;
   if (const HRESULT hr = ReadKtx2File(bytes, image->records, &image->info, &summary); FAILED(hr)) return hr;
   image->ktx2 = summary;
+  image->layers = summary.layers;
   return S_OK;
 }
 

@@ -24,8 +24,12 @@ namespace imageio {
 struct AnyImage {
   LoadedImage records;
   ImageInfo info;  // the size of level 0, its depth (1 unless a volume), the levels and the format
-  std::uint32_t faces = 0;
+  std::uint32_t faces = 0;   // the records' faces: of every array layer together, layer by layer
+  std::uint32_t layers = 0;  // of an array (each with faces / layers faces); 0: not an array
   std::optional<Ktx2Summary> ktx2;  // what a KTX2 file says beyond the records
+
+  // The faces of one array layer (all of them when the file is not an array).
+  std::uint32_t FacesPerLayer() const { return layers > 0 ? faces / layers : faces; }
 
   // The record of level `level` of face `face`, or null past the faces or levels the file holds.
   const LoadedImage* Record(std::uint32_t face, std::uint32_t level) const;

@@ -1,7 +1,5 @@
 #include "imageio/dds_file_reader.h"
 
-#include "imageio/image_limits.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "imageio/image_limits.h"
 #include "imageio/image_memory.h"
 #include "imageio/premultiplied_twin.h"
+#include "imageio/texture_shape.h"
 #include "pixel/format_table.h"
 
 namespace imageio {
@@ -29,6 +28,7 @@ constexpr std::uint32_t kLargestSide = 0x7FFFFFFF;
 struct DdsShape {
   const pixel::FormatDesc* row = nullptr;
   std::uint32_t width = 0, height = 0, depth = 1, faces = 1, levels = 1;
+  std::uint32_t layers = 1;  // of an array (DX10 header); each has the faces
   std::uint32_t dataOffset = kDdsHeaderEnd;
   bool palettized = false;
 };
@@ -64,7 +64,7 @@ HRESULT RefuseFormat(const DdsPixelFormat& pf) {
                     pf.flags, pf.bitCount, pf.masks[0], pf.masks[1], pf.masks[2], pf.masks[3]);
 }
 
-// The DX10 extension: the format from its DXGI code, a cube or a volume, one array slice.
+// The DX10 extension: the format from its DXGI code, a cube or a volume, the array's layers.
 HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, const DdsHeaderFields& header, DdsShape& shape) {
   if (size < kDdsDx10HeaderEnd)
     return base::Fail(E_FAIL, BadData, "DDS: file ends inside the DX10 header (%u of %u bytes)", size,
@@ -77,10 +77,13 @@ HRESULT ReadDx10(const std::uint8_t* data, std::uint32_t size, const DdsHeaderFi
   // DXT2 and DXT4 share the DXGI numbers of DXT3 and DXT5; the alpha mode tells them apart.
   const bool premultiplied = (dx10.miscFlags2 & kDx10AlphaModeMask) == kDx10AlphaModePremultiplied;
   shape.row = premultiplied ? &PremultipliedTwin(*match->row) : match->row;
-  if (arraySize > 1)
-    return base::Fail(E_FAIL, Unsupported, "DDS: texture arrays (%u slices) are not supported", arraySize);
+  if (arraySize > kMaxArrayLayers)
+    return base::Fail(E_FAIL, OverLimit, "DDS: %u array layers exceed the most, %u", arraySize, kMaxArrayLayers);
+  shape.layers = std::max(arraySize, 1u);
   if ((misc & kDx10MiscCube) != 0) shape.faces = 6;
   if (dimension == kDx10Texture3d) shape.depth = std::max(header.depth, 1u);
+  if (shape.layers > 1 && shape.depth > 1)
+    return base::Fail(E_FAIL, Unsupported, "DDS: arrays of volumes are not supported");
   shape.dataOffset = kDdsDx10HeaderEnd;
   return S_OK;
 }
@@ -133,16 +136,23 @@ HRESULT ReadShape(const std::uint8_t* data, std::uint32_t size, DdsShape& shape)
 
 }  // namespace
 
-HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& image, ImageInfo* info) {
+HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& image, ImageInfo* info,
+                    std::uint32_t* layers) {
   if (!HasDdsMagic(data, size)) return E_FAIL;
   DdsShape shape;
   if (const HRESULT hr = ReadShape(data, size, shape); FAILED(hr)) return hr;
+  // Every face of every layer takes at least a storage unit a level: a count of surfaces the file
+  // cannot hold is refused before any record is made for them.
+  const std::uint64_t surfaces = std::uint64_t{shape.faces} * shape.layers;
+  if (surfaces * shape.levels * shape.row->block.bytes > size - std::uint64_t{shape.dataOffset})
+    return base::Fail(E_FAIL, BadData, "DDS: file ends before its %llu face(s) and layer(s)",
+                      static_cast<unsigned long long>(surfaces));
   // The palette stays in the file's bytes, as the pixels do; the records never write through it.
   auto* palette =
       shape.palettized ? reinterpret_cast<PALETTEENTRY*>(const_cast<std::uint8_t*>(data + kDdsHeaderEnd)) : nullptr;
   std::uint64_t offset = shape.dataOffset;
   RecordChain chain(image);
-  for (std::uint32_t face = 0; face < shape.faces; ++face) {
+  for (std::uint32_t face = 0; face < surfaces; ++face) {
     std::uint32_t w = shape.width, h = shape.height, d = shape.depth;
     for (std::uint32_t level = 0; level < shape.levels; ++level) {
       LoadedImage* record = chain.Next(face, level, "DDS");
@@ -165,6 +175,7 @@ HRESULT ReadDdsFile(const std::uint8_t* data, std::uint32_t size, LoadedImage& i
   }
   if (info != nullptr)
     *info = {shape.width, shape.height, shape.depth, shape.levels, static_cast<std::int32_t>(shape.row->code)};
+  if (layers != nullptr) *layers = shape.layers > 1 ? shape.layers : 0;
   return S_OK;
 }
 

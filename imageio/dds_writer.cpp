@@ -51,7 +51,7 @@ std::string PlanFormat(const DdsTexture& texture, FilePlan* plan) {
   plan->row = pixel::FindAnyFormat(texture.format);
   if (plan->row == nullptr) return "The format is not one of the format table's.";
   plan->premultiplied = texture.premultiplied || plan->row->premultiplied;
-  if (texture.header == DdsHeader::kLegacy) {
+  if (texture.header == DdsHeader::kLegacy && texture.layers <= 1) {
     if (texture.srgb) return "Only the DX10 header can say that colour is sRGB-encoded.";
     if (const std::optional<DdsPixelFormat> pixelFormat = DescribeDdsFormat(texture.format)) {
       plan->pixelFormat = *pixelFormat;
@@ -67,9 +67,10 @@ std::string PlanFormat(const DdsTexture& texture, FilePlan* plan) {
 }
 
 std::string PlanShape(const DdsTexture& texture, FilePlan* plan) {
-  plan->faces = texture.cube ? kCubeFaces : 1;
-  return CheckTextureShape({texture.width, texture.height, texture.depth, texture.cube, texture.levels.size()},
-                           &plan->levelsPerFace);
+  const TextureShape shape{texture.width, texture.height, texture.depth, texture.cube, texture.levels.size(),
+                           texture.layers};
+  plan->faces = SurfaceCount(shape);
+  return CheckTextureShape(shape, &plan->levelsPerFace);
 }
 
 std::string PlanSizes(const DdsTexture& texture, FilePlan* plan) {
@@ -110,8 +111,9 @@ std::uint8_t* PutHeaders(std::uint8_t* out, const DdsTexture& texture, const Fil
   header.caps2 = texture.cube ? kDdsCaps2CubeMap | kDdsCaps2AllFaces : volume ? kDdsCaps2Volume : 0;
   WriteDdsHeader(header, out);
   if (plan.dxgi == 0) return out + kDdsHeaderEnd;
-  // Array size 1: one texture (one cube).
-  WriteDdsDx10Header({plan.dxgi, volume ? kDx10Texture3d : kDx10Texture2d, texture.cube ? kDx10MiscCube : 0, 1,
+  // The array size counts textures (cubes, not their faces); 1 for one.
+  WriteDdsDx10Header({plan.dxgi, volume ? kDx10Texture3d : kDx10Texture2d, texture.cube ? kDx10MiscCube : 0,
+                      texture.layers,
                       plan.premultiplied ? kDx10AlphaModePremultiplied : 0},
                      out);
   return out + kDdsDx10HeaderEnd;

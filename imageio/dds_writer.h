@@ -1,5 +1,5 @@
-// Writes textures as DDS files: every level of a plain texture, cube map or volume in its own pixel
-// format.
+// Writes textures as DDS files: every level of a plain texture, cube map, volume or array in its own
+// pixel format.
 //
 // The eleven formats the DDS reader knows (DXT1 to DXT5 and the six RGB layouts) get exactly
 // the headers it reads back. The other formats of the format table get the standard DDS pixel
@@ -45,6 +45,9 @@ struct DdsTexture {
   DdsHeader header = DdsHeader::kLegacy;
   bool srgb = false;           // DX10: the colour is sRGB-encoded (the format's _SRGB twin)
   bool premultiplied = false;  // DX10: the colour is multiplied by alpha (always so for DXT2, DXT4)
+  // Layers of an array (levels come layer by layer); more than one needs the DX10 header, which
+  // the texture then gets whichever is asked for.
+  std::uint32_t layers = 1;
 };
 
 // A DDS file as pieces, without copying the pixels: its header bytes (the magic, the header, the

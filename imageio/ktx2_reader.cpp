@@ -27,6 +27,7 @@ struct Ktx2Shape {
   const pixel::FormatDesc* row = nullptr;
   Ktx2Header header;
   std::uint32_t width = 0, height = 0, depth = 1, faces = 1, levels = 1;
+  std::uint32_t surfaces = 1;  // the faces of every array layer
   Ktx2Summary summary;
   std::vector<Ktx2LevelEntry> entries;
   std::vector<std::uint64_t> levelBytes;  // tightly packed bytes of each level, every face and slice
@@ -53,7 +54,7 @@ HRESULT ReadFormat(std::span<const std::uint8_t> bytes, Ktx2Shape& shape) {
   if (header.kvdBytes != 0 && !Within(header.kvdOffset, header.kvdBytes, bytes.size()))
     return base::Fail(E_FAIL, BadData, "KTX2: the key/value data lies past the end of the file");
   shape.row = facts->premultiplied ? &PremultipliedTwin(*match->row) : match->row;
-  shape.summary = {header.vkFormat, header.scheme, match->srgb, facts->premultiplied};
+  shape.summary = {header.vkFormat, header.scheme, match->srgb, facts->premultiplied, header.layers};
   return S_OK;
 }
 
@@ -66,11 +67,14 @@ HRESULT ReadSize(std::span<const std::uint8_t> bytes, Ktx2Shape& shape) {
   if (std::max({shape.width, shape.height, shape.depth}) > kLargestSide)
     return base::Fail(E_FAIL, OverLimit, "KTX2: %u x %u x %u pixels exceed the largest side, %u", shape.width,
                       shape.height, shape.depth, kLargestSide);
-  if (header.layers > 1)
-    return base::Fail(E_FAIL, Unsupported, "KTX2: texture arrays (%u layers) are not supported", header.layers);
+  if (header.layers > kMaxArrayLayers)
+    return base::Fail(E_FAIL, OverLimit, "KTX2: %u array layers exceed the most, %u", header.layers, kMaxArrayLayers);
+  if (header.layers > 0 && shape.depth > 1)
+    return base::Fail(E_FAIL, Unsupported, "KTX2: arrays of volumes are not supported");
   if (header.faces != 1 && header.faces != kKtx2CubeFaces)
     return base::Fail(E_FAIL, BadData, "KTX2: a face count of %u is neither 1 nor 6", header.faces);
   shape.faces = header.faces;
+  shape.surfaces = shape.faces * std::max(header.layers, 1u);
   if (shape.faces == kKtx2CubeFaces && (shape.width != shape.height || shape.depth != 1))
     return base::Fail(E_FAIL, BadData, "KTX2: a cube map's faces are square and flat");
   shape.levels = std::max(header.levels, 1u);
@@ -90,7 +94,7 @@ HRESULT ReadLevels(std::span<const std::uint8_t> bytes, Ktx2Shape& shape) {
   for (std::uint32_t level = 0; level < shape.levels; ++level) {
     const Ktx2LevelEntry entry = ReadKtx2LevelEntry(bytes.data(), level);
     const std::optional<std::uint64_t> expected =
-        Ktx2LevelBytes(*shape.row, shape.width, shape.height, shape.depth, shape.faces, level);
+        Ktx2LevelBytes(*shape.row, shape.width, shape.height, shape.depth, shape.surfaces, level);
     if (!expected) return base::Fail(E_FAIL, OverLimit, "KTX2: level %u is too large", level);
     if (!Within(entry.offset, entry.bytes, bytes.size()))
       return base::Fail(E_FAIL, BadData, "KTX2: level %u lies past the end of the file", level);
@@ -157,7 +161,7 @@ HRESULT ReadKtx2File(std::span<const std::uint8_t> bytes, LoadedImage& image, Im
     return hr;
   }
   RecordChain chain(image);
-  for (std::uint32_t face = 0; face < shape.faces; ++face) {
+  for (std::uint32_t face = 0; face < shape.surfaces; ++face) {
     for (std::uint32_t level = 0; level < shape.levels; ++level) {
       LoadedImage* record = chain.Next(face, level, "KTX2");
       if (record == nullptr) return E_OUTOFMEMORY;
@@ -165,7 +169,7 @@ HRESULT ReadKtx2File(std::span<const std::uint8_t> bytes, LoadedImage& image, Im
       // The level's bytes are below 2^33 and a face's share of them is whole: a row fits 32 bits.
       const std::optional<std::uint32_t> pitch = CheckedPitch(pixel::StorageRowBytes(*shape.row, w), 1);
       if (!pitch) return base::Fail(E_FAIL, OverLimit, "KTX2: a row of level %u takes more than 4 GiB", level);
-      const std::uint64_t faceBytes = shape.levelBytes[level] / shape.faces;
+      const std::uint64_t faceBytes = shape.levelBytes[level] / shape.surfaces;
       record->format = static_cast<std::int32_t>(shape.row->code);
       const bool ownsBuffer = record == &image && record->ownsPixels != 0;
       PointIntoData(*record, levelData[level] + face * faceBytes, w, h, *pitch);

@@ -26,7 +26,8 @@ constexpr std::array<std::uint8_t, 16> kZeros = {};
 struct Ktx2Plan {
   const pixel::FormatDesc* row = nullptr;
   std::uint32_t vkFormat = 0;
-  std::uint32_t faces = 1;
+  std::uint32_t faces = 1;     // of each layer
+  std::uint32_t surfaces = 1;  // faces of every layer: the surfaces each level holds
   std::size_t levelsPerFace = 0;
   std::vector<std::uint64_t> levelBytes;  // level 0 first, every face and slice
 };
@@ -66,11 +67,11 @@ std::string PlanFormat(const Ktx2Texture& texture, Ktx2Plan* plan) {
 }
 
 std::string PlanLevels(const Ktx2Texture& texture, Ktx2Plan* plan) {
-  if (std::string error = CheckTextureShape(
-          {texture.width, texture.height, texture.depth, texture.cube, texture.levels.size()}, &plan->levelsPerFace);
-      !error.empty())
-    return error;
+  const TextureShape shape{texture.width, texture.height, texture.depth, texture.cube, texture.levels.size(),
+                           std::max(texture.layers, 1u)};
+  if (std::string error = CheckTextureShape(shape, &plan->levelsPerFace); !error.empty()) return error;
   plan->faces = texture.cube ? kKtx2CubeFaces : 1;
+  plan->surfaces = static_cast<std::uint32_t>(SurfaceCount(shape));
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < texture.levels.size(); ++i) {
     const auto level = static_cast<std::uint32_t>(i % plan->levelsPerFace);
@@ -83,7 +84,7 @@ std::string PlanLevels(const Ktx2Texture& texture, Ktx2Plan* plan) {
   }
   for (std::uint32_t level = 0; level < plan->levelsPerFace; ++level) {
     const std::optional<std::uint64_t> bytes =
-        Ktx2LevelBytes(*plan->row, texture.width, texture.height, texture.depth, plan->faces, level);
+        Ktx2LevelBytes(*plan->row, texture.width, texture.height, texture.depth, plan->surfaces, level);
     if (!bytes || *bytes >= kMaxFileBytes || (total += *bytes) >= kMaxFileBytes)
       return "The texture is too large for a KTX2 file.";
     plan->levelBytes.push_back(*bytes);
@@ -113,15 +114,16 @@ std::vector<std::uint8_t> KeyValueData(const Ktx2Texture& texture, const Ktx2Pla
   return kvd;
 }
 
-// The rows of one level of every face as ranges of the texture's memory (contiguous rows joined).
+// The rows of one level of every face of every layer as ranges of the texture's memory (contiguous
+// rows joined).
 std::vector<std::span<const std::uint8_t>> LevelRanges(const Ktx2Texture& texture, const Ktx2Plan& plan,
                                                        std::uint32_t level) {
   const std::uint64_t rowBytes = pixel::StorageRowBytes(*plan.row, LevelExtent(texture.width, level));
   const std::uint64_t rows = pixel::StorageRows(*plan.row, LevelExtent(texture.height, level));
   const std::uint32_t slices = LevelExtent(texture.depth, level);
   std::vector<std::span<const std::uint8_t>> ranges;
-  for (std::uint32_t face = 0; face < plan.faces; ++face) {
-    const DdsLevel& source = texture.levels[face * plan.levelsPerFace + level];
+  for (std::uint32_t surface = 0; surface < plan.surfaces; ++surface) {
+    const DdsLevel& source = texture.levels[surface * plan.levelsPerFace + level];
     for (std::uint64_t slice = 0; slice < slices; ++slice)
       for (std::uint64_t row = 0; row < rows; ++row) {
         const std::uint8_t* bits = source.bits + slice * source.slicePitch + row * source.pitch;
@@ -159,6 +161,7 @@ std::string PutPieces(const Ktx2Texture& texture, const Ktx2Plan& plan, Ktx2Piec
   header.width = texture.width;
   header.height = texture.height;
   header.depth = texture.depth > 1 ? texture.depth : 0;
+  header.layers = texture.layers;
   header.faces = plan.faces;
   header.levels = levels;
   header.scheme = texture.zstdLevel != 0 ? Ktx2Supercompression::kZstd : Ktx2Supercompression::kNone;

@@ -1,4 +1,4 @@
-// Writes textures as KTX2 files: every level of a plain texture, cube map or volume in a format
+// Writes textures as KTX2 files: every level of a plain texture, cube map, volume or array in a format
 // of the table that has a VkFormat, with its data format descriptor, the key/value data
 // KTXorientation, KTXswizzle (luminance rows, stored as red), KTXwriter and, with Zstandard
 // supercompression, KTXwriterScParams. Level 0 comes first in the level index, the smallest
@@ -29,6 +29,7 @@ struct Ktx2Texture {
   bool premultiplied = false;         // the colour is multiplied by alpha (always so for DXT2, DXT4)
   int zstdLevel = 0;                  // 0: no supercompression; 1 to 22: Zstandard at that level
   std::string_view writer;            // the KTXwriter value: tool name and version
+  std::uint32_t layers = 0;           // of an array (levels come layer by layer); 0: not an array
 };
 
 // A KTX2 file as pieces: the header bytes (header, level index, descriptor, key/value data),

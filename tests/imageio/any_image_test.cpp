@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrontDoorRefuses,
                          testing::Values(RefusalCase{"Empty", {}, BadData("the file is empty")},
                                          RefusalCase{"Text", Text("hello, not an image"),
                                                      BadData("not a recognised image format")},
-                                         RefusalCase{"DdsArrayByTheToolsReader", DdsArray(),
-                                                     Unsupported("DDS: texture arrays (2 slices) are not supported")}),
+                                         RefusalCase{"DdsArrayOfVolumesByTheToolsReader", DdsArray(),
+                                                     Unsupported("DDS: arrays of volumes are not supported")}),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -68,9 +68,23 @@ Bytes UnknownDxgi() {
   Set32(dds, 128, 95);  // BC6H_UF16
   return dds;
 }
-Bytes TextureArray() {
+// An array of three layers whose file holds the data of one.
+Bytes ArrayLongerThanItsData() {
   Bytes dds = WrittenDds(D3DFMT_A8R8G8B8, imageio::DdsHeader::kDx10);
   Set32(dds, 140, 3);
+  return dds;
+}
+Bytes WithArraySize(std::uint32_t layers) {
+  Bytes dds = WrittenDds(D3DFMT_A8R8G8B8, imageio::DdsHeader::kDx10);
+  Set32(dds, 140, layers);
+  return dds;
+}
+Bytes TooManyLayers() { return WithArraySize(5000); }
+Bytes LayersTheFileCannotHold() { return WithArraySize(2048); }
+Bytes ArrayOfVolumes() {
+  Bytes dds = WithArraySize(2);
+  Set32(dds, 132, 4);  // resource dimension: 3D
+  Set32(dds, 24, 2);   // depth
   return dds;
 }
 Bytes CutDx10Header() {
@@ -128,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "FF000000 is not supported")},
         RefusalCase{"UnknownFourCc", UnknownFourCc, Unsupported("DDS: FourCC 'BC7X' is not supported")},
         RefusalCase{"UnknownDxgi", UnknownDxgi, Unsupported("DDS: DXGI format 95 is not supported")},
-        RefusalCase{"TextureArray", TextureArray, Unsupported("DDS: texture arrays (3 slices) are not supported")},
+        RefusalCase{"ArrayLongerThanItsData", ArrayLongerThanItsData, BadData("DDS: file ends inside level 0 of face 1")},
+        RefusalCase{"TooManyLayers", TooManyLayers, OverLimit("DDS: 5000 array layers exceed the most, 2048")},
+        RefusalCase{"LayersTheFileCannotHold", LayersTheFileCannotHold,
+                    BadData("DDS: file ends before its 2048 face(s) and layer(s)")},
+        RefusalCase{"ArrayOfVolumes", ArrayOfVolumes, Unsupported("DDS: arrays of volumes are not supported")},
         RefusalCase{"CutDx10Header", CutDx10Header,
                     BadData("DDS: file ends inside the DX10 header (140 of 148 bytes)")},
         RefusalCase{"PartialCube", PartialCube,
