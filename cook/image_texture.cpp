@@ -25,7 +25,10 @@ Rgba8Surface DecodeSurface(const pixel::PixelBox& box) {
 
 Rgba8Texture TextureFromImage(const imageio::AnyImage& image) {
   Rgba8Texture texture;
-  if (image.info.depth > 1) {
+  if (image.layers > 0) {
+    if (image.faces != image.layers) throw CookError("image: arrays of cube maps are not supported");
+    texture.shape = TextureShape::kArray;
+  } else if (image.info.depth > 1) {
     if (image.faces != 1) throw CookError("image: a volume that is also a cube map");
     texture.shape = TextureShape::kVolume;
   } else if (image.faces == kCubeFaces) {

@@ -16,10 +16,13 @@ std::string SizeText(const Rgba8Image& image) {
 }  // namespace
 
 void CheckTexture(const Rgba8Texture& texture) {
-  const std::size_t faces = texture.shape == TextureShape::kCube ? kCubeFaces : 1;
-  if (texture.faces.size() != faces)
+  if (texture.shape == TextureShape::kArray) {
+    if (texture.faces.empty()) throw CookError("texture: an array without layers");
+  } else if (const std::size_t faces = texture.shape == TextureShape::kCube ? kCubeFaces : 1;
+             texture.faces.size() != faces) {
     throw CookError("texture: " + std::to_string(texture.faces.size()) + " face(s) where the shape has " +
                     std::to_string(faces));
+  }
   for (const Rgba8Surface& face : texture.faces) {
     if (face.empty() || (face.size() > 1 && texture.shape != TextureShape::kVolume))
       throw CookError("texture: " + std::to_string(face.size()) + " slice(s) in a face that is not a volume");
@@ -37,11 +40,19 @@ void CheckTexture(const Rgba8Texture& texture) {
     throw CookError("texture: cube faces of " + SizeText(first) + " are not square");
 }
 
-Rgba8Texture AssembleCube(std::vector<Rgba8Image> faces) {
-  Rgba8Texture cube{TextureShape::kCube, {}};
-  for (Rgba8Image& face : faces) cube.faces.push_back({std::move(face)});
-  CheckTexture(cube);
-  return cube;
+namespace {
+
+Rgba8Texture Assemble(TextureShape shape, std::vector<Rgba8Image> images) {
+  Rgba8Texture texture{shape, {}};
+  for (Rgba8Image& image : images) texture.faces.push_back({std::move(image)});
+  CheckTexture(texture);
+  return texture;
 }
+
+}  // namespace
+
+Rgba8Texture AssembleCube(std::vector<Rgba8Image> faces) { return Assemble(TextureShape::kCube, std::move(faces)); }
+
+Rgba8Texture AssembleArray(std::vector<Rgba8Image> layers) { return Assemble(TextureShape::kArray, std::move(layers)); }
 
 }  // namespace cook

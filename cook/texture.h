@@ -1,5 +1,5 @@
-// A texture as the cook pipeline takes and gives it: a plain 2D texture, a volume or a cube map,
-// in 8-bit RGBA.
+// A texture as the cook pipeline takes and gives it: a plain 2D texture, a volume, a cube map or an
+// array of 2D layers, in 8-bit RGBA.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@ enum class TextureShape : std::uint8_t {
   kPlain,   // one face of one image
   kVolume,  // one face of equal-sized slices
   kCube,    // six faces of one square image each, in the order +X, -X, +Y, -Y, +Z, -Z
+  kArray,   // layers of one image each, all of one size: each layer is a face of its own here
 };
 
 inline constexpr std::size_t kCubeFaces = 6;
@@ -31,7 +32,10 @@ void CheckTexture(const Rgba8Texture& texture);
 // images of one size.
 Rgba8Texture AssembleCube(std::vector<Rgba8Image> faces);
 
-// A cooked texture: faces[f][n] is level n of face f, one image or a volume level's slices.
+// An array from its layers in order (moved in). Throws CookError unless they are images of one size.
+Rgba8Texture AssembleArray(std::vector<Rgba8Image> layers);
+
+// A cooked texture: faces[f][n] is level n of face f (or layer f), one image or a volume level's slices.
 struct CookedTexture {
   TextureShape shape = TextureShape::kPlain;
   std::vector<std::vector<Rgba8Surface>> faces;

@@ -10,6 +10,7 @@
 #include "cook/cook_error.h"
 #include "cook/level_encode.h"
 #include "cook/texture.h"
+#include "imageio/texture_shape.h"
 #include "pixel/format_names.h"
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
@@ -57,7 +58,8 @@ OptionTable MakeTable(CookCommandRequest& request) {
        {"--normal-map", &r.normalMap},
        {"--flip-y", &r.flipY},
        {"--no-alpha", &r.noAlpha},
-       {"--cube", &r.cube}}};
+       {"--cube", &r.cube},
+       {"--array", &r.array}}};
   request.batch.AddTo(table);
   return table;
 }
@@ -76,61 +78,93 @@ int PrintFailure(std::string_view name, const ToolError& error) {
 
 constexpr const char* kCubeFaceNames[] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
 
-// The first face of a cube that does not fit: not square, or not the size of +X, named with its file.
-std::string CubeFaceProblem(const std::vector<cook::Rgba8Image>& images, std::span<const std::string_view> files) {
-  const auto face = [&](std::size_t f) { return std::string(kCubeFaceNames[f]) + " (" + PrintableName(files[f]) + ")"; };
-  const auto size = [&](std::size_t f) {
-    return std::to_string(images[f].width) + " x " + std::to_string(images[f].height);
-  };
-  if (images[0].width != images[0].height) return "--cube: face " + face(0) + " is " + size(0) + "; faces are square";
-  for (std::size_t f = 1; f < images.size(); ++f)
-    if (images[f].width != images[0].width || images[f].height != images[0].height)
-      return "--cube: face " + face(f) + " is " + size(f) + ", face " + face(0) + " " + size(0) +
-             "; the six faces are one size";
+// One file made of several images: --cube's six faces, or --array's layers.
+struct Assembly {
+  std::string_view option;   // "--cube"
+  std::string_view shape;    // "cube map"
+  std::string_view element;  // "face", "layer"
+  std::string_view images;   // "six images", "its images"
+  bool square;               // the images are square
+  std::string (*name)(std::size_t index);
+  cook::Rgba8Texture (*assemble)(std::vector<cook::Rgba8Image> images);
+};
+
+const Assembly kCubeAssembly = {"--cube", "cube map", "face", "six images", true,
+                                [](std::size_t f) { return std::string(kCubeFaceNames[f]); }, &cook::AssembleCube};
+const Assembly kArrayAssembly = {"--array", "texture array", "layer", "its images", false,
+                                 [](std::size_t l) { return std::to_string(l); }, &cook::AssembleArray};
+
+// The usage problem of the image count, or "".
+std::string CountProblem(const Assembly& assembly, std::size_t count) {
+  if (&assembly == &kCubeAssembly)
+    return count == cook::kCubeFaces ? "" : "--cube takes six images, +X -X +Y -Y +Z -Z, not " + std::to_string(count);
+  if (count == 0) return "--array takes the layers' images, at least one";
+  if (count > imageio::kMaxArrayLayers)
+    return "--array takes at most " + std::to_string(imageio::kMaxArrayLayers) + " images, not " + std::to_string(count);
   return {};
 }
 
-// --cube: six image files in face order (+X, -X, +Y, -Y, +Z, -Z) assembled into one cube map, one
-// output file.
-int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& settings,
-                    std::span<const std::string_view> faces) {
+// The first image that does not fit: not square (a cube's face), or not the size of the first,
+// named with its file.
+std::string ElementProblem(const Assembly& assembly, const std::vector<cook::Rgba8Image>& images,
+                           std::span<const std::string_view> files) {
+  const auto element = [&](std::size_t i) {
+    return std::string(assembly.element) + " " + assembly.name(i) + " (" + PrintableName(files[i]) + ")";
+  };
+  const auto size = [&](std::size_t i) { return std::to_string(images[i].width) + " x " + std::to_string(images[i].height); };
+  const std::string option(assembly.option);
+  if (assembly.square && images[0].width != images[0].height)
+    return option + ": " + element(0) + " is " + size(0) + "; faces are square";
+  for (std::size_t i = 1; i < images.size(); ++i)
+    if (images[i].width != images[0].width || images[i].height != images[0].height)
+      return option + ": " + element(i) + " is " + size(i) + ", " + element(0) + " " + size(0) + "; the " +
+             (assembly.square ? "six faces" : "layers") + " are one size";
+  return {};
+}
+
+// --cube or --array: the images assembled into one cube map or texture array, one output file.
+int RunAssembly(const Assembly& assembly, const CookCommandRequest& request, const CookSettings& settings,
+                std::span<const std::string_view> files) {
   const BatchOptions& batch = request.batch;
-  if (faces.size() != cook::kCubeFaces)
-    return RefuseUsage("--cube takes six images, +X -X +Y -Y +Z -Z, not " + std::to_string(faces.size()));
+  const std::string option(assembly.option), shape(assembly.shape), element(assembly.element);
+  if (const std::string problem = CountProblem(assembly, files.size()); !problem.empty()) return RefuseUsage(problem);
   if (batch.recursive || batch.update || batch.shard || batch.manifest)
-    return RefuseUsage("--cube makes one file from six images; -r, -u, --shard and --manifest are for batches");
-  if (!batch.output) return RefuseUsage("--cube needs -o OUT.dds or OUT.ktx2");
+    return RefuseUsage(option + " makes one file from " + std::string(assembly.images) +
+                       "; -r, -u, --shard and --manifest are for batches");
+  if (!batch.output) return RefuseUsage(option + " needs -o OUT.dds or OUT.ktx2");
   const std::string output(*batch.output);
   const std::optional<OutputKind> kind =
       output == kStandardStream ? ParseOutputKind(batch.to.value_or("dds")) : OutputKindOf(output);
   if (kind != OutputKind::kDds && kind != OutputKind::kKtx2)
-    return RefuseUsage("--cube writes a cube map, which only a .dds or .ktx2 holds");
+    return RefuseUsage(option + " writes a " + shape + ", which only a .dds or .ktx2 holds");
   const OutputKindsUsed used{kind == OutputKind::kDds, false, kind == OutputKind::kKtx2};
   if (const std::string problem = CheckOutputKinds(request.cook, settings, used); !problem.empty())
     return RefuseUsage(problem);
   std::vector<cook::Rgba8Image> images;
-  for (const std::string_view name : faces) {
+  for (const std::string_view name : files) {
     InputBytes bytes;
-    cook::Rgba8Texture face;
+    cook::Rgba8Texture source;
     ToolError error = bytes.Read(std::string(name));
-    if (!error) error = ReadCookInput(bytes.Bytes(), &face);
-    if (!error && face.shape != cook::TextureShape::kPlain)
-      error = {"a cube face must be one image, not a cube map or volume", base::FailureKind::Unsupported};
+    if (!error) error = ReadCookInput(bytes.Bytes(), &source);
+    if (!error && source.shape != cook::TextureShape::kPlain)
+      error = {(assembly.square ? "a cube face" : "an array layer") + std::string(" must be one image, not a cube map or volume"),
+               base::FailureKind::Unsupported};
     if (error) return PrintFailure(name, error);
-    images.push_back(std::move(face.faces[0][0]));
+    images.push_back(std::move(source.faces[0][0]));
   }
-  if (const std::string problem = CubeFaceProblem(images, faces); !problem.empty())
+  if (const std::string problem = ElementProblem(assembly, images, files); !problem.empty())
     return PrintFailure(kCommandName, {problem, base::FailureKind::BadData});
-  cook::Rgba8Texture cube;
+  cook::Rgba8Texture texture;
   try {
-    cube = cook::AssembleCube(std::move(images));
+    texture = assembly.assemble(std::move(images));
   } catch (const cook::CookError& error) {
     return PrintFailure(kCommandName, {error.what(), error.Kind()});
   }
-  const JobResult result = CookTextureFile(settings, *kind, std::move(cube));
+  const JobResult result = CookTextureFile(settings, *kind, std::move(texture));
   if (result.error) return PrintFailure(output, result.error);
   if (const ToolError error = WriteOutput(output, result.output.pieces)) return PrintFailure(output, error);
-  if (!batch.quiet && output != kStandardStream) std::printf("cooked 1 cube map from 6 file(s)\n");
+  if (!batch.quiet && output != kStandardStream)
+    std::printf("cooked 1 %s from %zu file(s)\n", shape.c_str(), files.size());
   return kExitOk;
 }
 
@@ -150,7 +184,9 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   if (const std::string problem = ToCookSettings(request.cook, &settings); !problem.empty())
     return RefuseUsage(problem);
   KeepHeapForCookStages();
-  if (request.cook.cube) return RunCubeAssembly(request, settings, parsed.positionals);
+  if (request.cook.cube && request.cook.array) return RefuseUsage("--cube and --array exclude each other");
+  if (request.cook.cube) return RunAssembly(kCubeAssembly, request, settings, parsed.positionals);
+  if (request.cook.array) return RunAssembly(kArrayAssembly, request, settings, parsed.positionals);
   BatchPlan plan;
   if (const std::optional<PlanProblem> problem = PlanBatch(request.batch, parsed.positionals, &plan)) {
     if (problem->exitCode == kExitUsage) return RefuseUsage(problem->message);

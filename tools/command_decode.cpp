@@ -1,6 +1,7 @@
-// plenvora-tex decode FILE OUT [--level N] [--face N] [--to dds|png]: one level as the system
+// plenvora-tex decode FILE OUT [--level N] [--face N] [--layer N] [--to dds|png]: one level as the system
 // decodes it, as an RGBA PNG or an A8R8G8B8 DDS chosen by OUT's extension ("-": standard output,
 // the kind from --to, PNG by default).
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,9 +81,9 @@ std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std:
 }  // namespace
 
 int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
-  std::optional<std::uint32_t> level, face;
+  std::optional<std::uint32_t> level, face, layer;
   std::optional<std::string_view> to;
-  const OptionTable table{{{"--level", &level}, {"--face", &face}}, {{"--to", &to}}, {}};
+  const OptionTable table{{{"--level", &level}, {"--face", &face}, {"--layer", &layer}}, {{"--to", &to}}, {}};
   const ParsedArgs parsed = ParseArgs(args, table);
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
@@ -99,10 +100,15 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
 
   ImageSource source;
   if (const ToolError error = source.Open(input)) return Fail(input, error);
-  if (face.value_or(0) >= source.image.faces)
+  const imageio::AnyImage& image = source.image;
+  if (face.value_or(0) >= image.FacesPerLayer())
     return Fail(input, {"there is no face " + std::to_string(*face) + ": the image has " +
-                        std::to_string(source.image.faces) + " face(s)"});
-  const imageio::LoadedImage* chosenLevel = source.image.Record(face.value_or(0), level.value_or(0));
+                        std::to_string(image.FacesPerLayer()) + " face(s)"});
+  if (layer.value_or(0) >= std::max(image.layers, 1u))
+    return Fail(input, {"there is no layer " + std::to_string(*layer) + ": the image " +
+                        (image.layers > 0 ? "has " + std::to_string(image.layers) + " layer(s)" : "is not an array")});
+  const std::uint32_t surface = layer.value_or(0) * image.FacesPerLayer() + face.value_or(0);
+  const imageio::LoadedImage* chosenLevel = image.Record(surface, level.value_or(0));
   if (chosenLevel == nullptr)
     return Fail(input, {"there is no level " + std::to_string(*level) + ": the image has " +
                         std::to_string(source.image.info.mipLevels) + " level(s)"});

@@ -38,7 +38,8 @@ std::string JsonLine(const std::string& path, const imageio::AnyImage& image) {
   return "{" + JsonNameField("file", path) + ",\"width\":" + std::to_string(info.width) +
          ",\"height\":" + std::to_string(info.height) + ",\"depth\":" + std::to_string(info.depth) +
          ",\"mipLevels\":" + std::to_string(info.mipLevels) + ",\"format\":" + JsonString(FormatLabel(info.format)) +
-         ",\"faces\":" + std::to_string(image.faces) + Ktx2Json(image) + "}";
+         ",\"faces\":" + std::to_string(image.FacesPerLayer()) +
+         (image.layers > 0 ? ",\"layers\":" + std::to_string(image.layers) : std::string()) + Ktx2Json(image) + "}";
 }
 
 // "FILE: 256 x 256, 9 levels, cube map, BC7; KTX2 vkFormat 146, zstd, sRGB"
@@ -47,7 +48,8 @@ std::string TextLine(const std::string& path, const imageio::AnyImage& image) {
   std::string line = PrintableName(path) + ": " + std::to_string(info.width) + " x " + std::to_string(info.height);
   if (info.depth > 1) line += " x " + std::to_string(info.depth) + " (volume)";
   line += ", " + std::to_string(info.mipLevels) + (info.mipLevels == 1 ? " level" : " levels");
-  if (image.faces == 6) line += ", cube map";
+  if (image.FacesPerLayer() == 6) line += ", cube map";
+  if (image.layers > 0) line += ", array of " + std::to_string(image.layers) + (image.layers == 1 ? " layer" : " layers");
   line += ", " + FormatLabel(info.format);
   if (const auto& ktx2 = image.ktx2) {
     line += "; KTX2 vkFormat " + std::to_string(ktx2->vkFormat);

@@ -24,7 +24,7 @@ namespace tools {
 
 namespace {
 
-constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
+constexpr const char* kShapeNames[] = {"texture", "volume", "cube map", "texture array"};
 
 // Every level of every face in the output format, face by face, and the writers' views of them.
 struct EncodedLevels {
@@ -62,6 +62,7 @@ ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture&
   imageio::DdsTexture texture{format, encoded[0].width, encoded[0].height, owner->levels.views, nullptr};
   texture.depth = encoded[0].depth;
   texture.cube = cooked.shape == cook::TextureShape::kCube;
+  if (cooked.shape == cook::TextureShape::kArray) texture.layers = static_cast<std::uint32_t>(cooked.faces.size());
   texture.header = settings.header;
   // Only the DX10 header records the colour space; a format without an sRGB twin holds data.
   texture.srgb = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.space == cook::ColorSpace::kSrgb &&
@@ -87,6 +88,7 @@ ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture
   texture.height = encoded[0].height;
   texture.depth = encoded[0].depth;
   texture.cube = cooked.shape == cook::TextureShape::kCube;
+  if (cooked.shape == cook::TextureShape::kArray) texture.layers = static_cast<std::uint32_t>(cooked.faces.size());
   texture.levels = owner->levels.views;
   texture.srgb = settings.pipeline.space == cook::ColorSpace::kSrgb && pixel::FindAnyFormat(format)->vk.srgb != 0;
   texture.premultiplied = settings.pipeline.premultiply;

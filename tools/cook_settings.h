@@ -20,7 +20,7 @@ struct CookRequest {
   std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd, alphaThreshold;
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
       swizzle, dds, output, heightToNormal;
-  bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;
+  bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false, array = false;
   bool flipY = false, noAlpha = false;
 };
 

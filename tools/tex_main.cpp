@@ -22,6 +22,7 @@ constexpr TexCommand kCommands[] = {
      "Print what the image readers make of each file, one JSON object per line.",
      "\nEach line reads "
      "{\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
+     "a texture array adds \"layers\":L (F is then the faces of each layer);\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
      "A KTX2 file adds \"vkFormat\":N,\"supercompression\":\"none\"|\"zstd\",\n"
      "\"colorSpace\":\"srgb\"|\"linear\",\"premultiplied\":true|false.\n"
@@ -32,12 +33,13 @@ constexpr TexCommand kCommands[] = {
      "went wrong, KIND is bad data, unsupported, over a limit, out of memory or I/O.\n"
      "Exit status: 0 when every file was read, 1 when any failed, 2 for usage errors.\n",
      RunInfo},
-    {"decode", "FILE OUT [--level N] [--face N] [--to png|dds]",
+    {"decode", "FILE OUT [--level N] [--face N] [--layer N] [--to png|dds]",
      "Write one level of an image as an 8-bit RGBA PNG or A8R8G8B8 DDS, exactly as the system decodes it.",
      "\nThe level of the face is converted into an A8R8G8B8 surface of the same size on the\n"
      "software device, without filtering or colour key.\n"
      "  --level N                the level (default 0, the top)\n"
      "  --face N                 the face of a cube map (default 0, +X)\n"
+     "  --layer N                the layer of a texture array (default 0)\n"
      "  --to png|dds             the kind of output for OUT - (default png)\n"
      "OUT ending in .png gives an RGBA PNG, in .dds a DDS of one A8R8G8B8 level; - writes to\n"
      "standard output. Any other OUT is refused.\n"
@@ -106,6 +108,8 @@ constexpr TexCommand kCommands[] = {
      "  --zstd LEVEL             Zstandard supercompression 1-22 of a .ktx2 output, each level alone\n"
      "                           (default none)\n"
      "  --cube PX NX PY NY PZ NZ six images assembled into one cube map (-o OUT.dds or OUT.ktx2)\n"
+     "  --array IN...            the images, of one size, assembled into one texture array, in\n"
+     "                           order (-o OUT.dds, with the DX10 header, or OUT.ktx2)\n"
      "  --level N                the level a .png output shows (default 0)\n"
      "  --png-level N            zlib level 0-9 of a .png output, as convert takes it\n"
      "-o and --to also take .ktx2: every format with a VkFormat, sRGB unless --linear, premultiplied\n"
@@ -114,8 +118,9 @@ constexpr TexCommand kCommands[] = {
      "A warning (stderr and the manifest; the exit status does not change) says when the texture\n"
      "holds less than the input: alpha dropped or cut to one bit, colour in fewer than 8 bits, as\n"
      "luminance or dropped, channels a BC4/BC5 texture leaves out, fewer levels than --levels.\n"
-     "A DDS or KTX2 cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
-     "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
+     "A DDS or KTX2 cube map, volume or array in gives the same kind out, every face, slice or layer\n"
+     "cooked; an input the output cannot hold (a cube map into a .png) fails with a message,\n"
+     "nothing is dropped.\n",
      RunCook},
     {"compare", "A B [--normal-map] [--all-levels] [--swizzle CCCC]",
      "Print how far two images of the same size are apart, as one JSON line.",

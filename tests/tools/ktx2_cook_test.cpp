@@ -13,6 +13,7 @@
 #include "api/d3d8.h"
 #include "imageio/any_image.h"
 #include "imageio/dds_writer.h"
+#include "imageio/image_memory.h"
 #include "imageio/ktx2_layout.h"
 #include "imageio/texture_shape.h"
 #include "pixel/format_table.h"
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(Layout::kMips, Layout::kCube, Layout::kVolume), testing::Bool()),
     CaseName);
 
-// ---- the KTX2 file through info, decode and compare; refusals ----
+// ---- texture arrays ----
 
 class Ktx2Tool : public TexTool {
  protected:
@@ -222,6 +223,98 @@ class Ktx2Tool : public TexTool {
     }
   }
 };
+
+
+// The stored bytes of every level of every record of a file, surface by surface.
+std::vector<Bytes> StoredLevels(const std::string& path, std::uint32_t expectedLayers) {
+  const Bytes file = ReadFileBytes(path);
+  imageio::AnyImage image;
+  EXPECT_EQ(imageio::ReadAnyImage(file, &image), S_OK) << path << ": " << base::LastFailure().reason;
+  EXPECT_EQ(image.layers, expectedLayers) << path;
+  std::vector<Bytes> levels;
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(static_cast<std::uint32_t>(image.info.format));
+  for (std::uint32_t surface = 0; surface < image.faces; ++surface)
+    for (std::uint32_t level = 0; level < image.info.mipLevels; ++level) {
+      const imageio::LoadedImage& record = *image.Record(surface, level);
+      Bytes bytes;
+      for (std::uint32_t r = 0; r < pixel::StorageRows(row, static_cast<std::uint32_t>(record.bottom)); ++r)
+        bytes.insert(bytes.end(), record.pixels + r * record.pitch,
+                     record.pixels + r * record.pitch + pixel::StorageRowBytes(row, static_cast<std::uint32_t>(record.right)));
+      levels.push_back(std::move(bytes));
+    }
+  return levels;
+}
+
+// cook --array: three images become the layers of one DDS (DX10 array size 3) and one KTX2 (layer
+// count 3), each layer what cooking its image alone gives; info, decode --layer and ktx-parse see
+// the layers; a cooked array cooks again into an array.
+TEST_F(Ktx2Tool, ArraysHoldEachLayerAsItsImageAlone) {
+  std::vector<std::string> images;
+  for (int layer = 0; layer < 3; ++layer) {
+    images.push_back(Out("layer" + std::to_string(layer) + ".dds"));
+    WriteFileBytes(images.back(), MakeDdsArgb(12, 8, 1, [layer](int, int x, int y) { return Pixel(layer, x, y); }));
+  }
+  for (const char* output : {"a.dds", "a.ktx2"}) {
+    std::vector<std::string> args = {"cook", "--array", images[0], images[1], images[2], "-o", Out(output), "-f", "BC1"};
+    if (std::string(output).ends_with(".ktx2")) args.insert(args.end(), {"--zstd", "5"});
+    const ToolRun run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "cooked 1 texture array from 3 file(s)\n");
+  }
+  std::vector<Bytes> alone;
+  for (const std::string& image : images) {
+    ASSERT_EQ(Run({"cook", image, "-o", Out("alone.dds"), "-f", "BC1", "-q"}).status, 0);
+    for (Bytes& level : StoredLevels(Out("alone.dds"), 0)) alone.push_back(std::move(level));
+  }
+  ASSERT_EQ(alone.size(), 3u * 4u);  // 12 x 8: four levels
+  EXPECT_EQ(StoredLevels(Out("a.dds"), 3), alone);
+  EXPECT_EQ(StoredLevels(Out("a.ktx2"), 3), alone);
+  const Bytes dds = ReadFileBytes(Out("a.dds"));
+  EXPECT_EQ(imageio::ReadLE32(dds.data() + 140), 3u) << "DX10 array size";
+
+  EXPECT_EQ(Run({"info", Out("a.dds"), "--format", "text"}).out, Out("a.dds") + ": 12 x 8, 4 levels, array of 3 layers, DXT1\n");
+  EXPECT_NE(Run({"info", Out("a.ktx2")}).out.find("\"faces\":1,\"layers\":3,\"vkFormat\":134"), std::string::npos);
+  ASSERT_EQ(Run({"decode", Out("a.ktx2"), Out("layer2.png"), "--layer", "2"}).status, 0);
+  ASSERT_EQ(Run({"decode", Out("alone.dds"), Out("alone2.png")}).status, 0);
+  EXPECT_EQ(ReadFileBytes(Out("layer2.png")), ReadFileBytes(Out("alone2.png")));
+  const ToolRun noLayer = Run({"decode", Out("a.dds"), Out("x.png"), "--layer", "3"});
+  EXPECT_EQ(noLayer.err, Out("a.dds") + ": there is no layer 3: the image has 3 layer(s)\n");
+
+  if (std::system("command -v node >/dev/null 2>&1") == 0) {
+    EXPECT_NE(KtxParseSummary(Out("a.ktx2")).find(" layers=3 faces=1 levels=4 scheme=2"), std::string::npos);
+  }
+  ASSERT_EQ(Run({"cook", Out("a.ktx2"), "-o", Out("again.dds"), "-f", "BC1", "-q"}).status, 0);
+  EXPECT_EQ(StoredLevels(Out("again.dds"), 3).size(), 12u);
+}
+
+TEST_F(Ktx2Tool, ArraysRefuseWhatTheyCannotHold) {
+  WriteFileBytes(Out("a.dds"), MakeDdsArgb(8, 8, 1, [](int, int x, int y) { return Pixel(0, x, y); }));
+  WriteFileBytes(Out("b.dds"), MakeDdsArgb(8, 4, 1, [](int, int x, int y) { return Pixel(1, x, y); }));
+  struct Refusal {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  for (const Refusal& r :
+       {Refusal{{"--array", Out("a.dds"), Out("b.dds"), "-o", Out("x.dds")}, 1,
+                "plenvora-tex cook: --array: layer 1 (" + Out("b.dds") + ") is 8 x 4, layer 0 (" + Out("a.dds") +
+                    ") 8 x 8; the layers are one size [bad data]\n"},
+        Refusal{{"--array", Out("a.dds"), "-o", Out("x.png")}, 2,
+                "plenvora-tex cook: --array writes a texture array, which only a .dds or .ktx2 holds\n"},
+        Refusal{{"--array", "-o", Out("x.dds")}, 2, "plenvora-tex cook: --array takes the layers' images, at least one\n"},
+        Refusal{{"--array", "--cube", Out("a.dds"), "-o", Out("x.dds")}, 2,
+                "plenvora-tex cook: --cube and --array exclude each other\n"}}) {
+    std::vector<std::string> args = {"cook"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, r.status) << r.err;
+    EXPECT_EQ(run.err, r.err);
+    EXPECT_FALSE(fs::exists(Out("x.dds")) || fs::exists(Out("x.png")));
+  }
+}
+
+// ---- the KTX2 file through info, decode and compare; refusals ----
+
 
 TEST_F(Ktx2Tool, InfoNamesVkFormatSupercompressionAndColourSpace) {
   ASSERT_NO_FATAL_FAILURE(CookTwins());

@@ -123,7 +123,7 @@ TEST_F(TexTool, HelpListsTheCommands) {
   }
   const ToolRun decodeHelp = Run({"decode", "--help"});
   EXPECT_EQ(decodeHelp.status, 0);
-  EXPECT_NE(decodeHelp.out.find("usage: plenvora-tex decode FILE OUT [--level N] [--face N] [--to png|dds]"),
+  EXPECT_NE(decodeHelp.out.find("usage: plenvora-tex decode FILE OUT [--level N] [--face N] [--layer N] [--to png|dds]"),
             std::string::npos);
 }
 
