@@ -58,7 +58,7 @@ namespace {
 template <ColorSpace kSpace>
 bool EncodeRows(const Image& image, std::uint8_t* rgba, std::size_t rowStride) {
   const SrgbTables& tables = GetSrgbTables();
-  auto colourByte = [&tables](float v) {
+  auto colourByte = [&](float v) {  // the linear encoder does not read the tables
     if constexpr (kSpace == ColorSpace::kSrgb) return EncodeSrgbByte(tables, v);
     return UnitToByte(v);
   };

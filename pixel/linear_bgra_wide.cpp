@@ -5,7 +5,9 @@
 #include "pixel/linear_bgra_wide.h"
 
 // GCC 12 reports its own AVX-512 intrinsics' deliberately undefined start values as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <cstdint>

@@ -63,6 +63,25 @@ class Cook : public TexTool {
   }
   std::string Out(const std::string& name) const { return (dir_ / name).string(); }
 
+  // Cooks the input (level 0 only, into a folder, with a manifest and the extra arguments): exit 0,
+  // and exactly one warning that starts with `warning` on stderr and in the manifest, or none
+  // when it is empty.
+  void ExpectOneWarning(const std::string& input, const std::vector<std::string>& extra, const std::string& warning) {
+    std::vector<std::string> args = {"cook", input, "-o", Out("out/"), "--no-mips", "--manifest", Out("m.jsonl")};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string manifest = ReadText(Out("m.jsonl"));
+    if (warning.empty()) {
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(manifest.find("\"warnings\""), std::string::npos) << manifest;
+      return;
+    }
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.starts_with(input + ": warning: " + warning)) << run.err;
+    EXPECT_NE(manifest.find("\"warnings\":[\"" + warning), std::string::npos) << manifest;
+  }
+
   // Cooks the input to A8R8G8B8 with the extra arguments and reads every level back.
   std::vector<Level> CookLevels(const std::string& input, std::vector<std::string> args) {
     std::vector<std::string> all = {"cook", input, "-o", Out("out.dds"), "-f", "A8R8G8B8", "-q"};
@@ -139,19 +158,7 @@ TEST_P(CookAlphaLoss, WarnsOnceWhenTheOutputHoldsLess) {
   const LossCase& c = GetParam();
   // A grey that 5- and 6-bit channels hold exactly, so only the alpha can warn.
   const std::string input = Input("in.dds", 8, 8, [&c](int x, int y) { return c.alpha(x, y) << 24 | 0x101010u; });
-  std::vector<std::string> args = {"cook", input, "-o", Out("out/"), "--no-mips", "--manifest", Out("m.jsonl")};
-  args.insert(args.end(), c.args.begin(), c.args.end());
-  const ToolRun run = Run(args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::string manifest = ReadText(Out("m.jsonl"));
-  if (*c.warning == '\0') {
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(manifest.find("\"warnings\""), std::string::npos) << manifest;
-    return;
-  }
-  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  EXPECT_NE(run.err.find(input + ": warning: " + c.warning), std::string::npos) << run.err;
-  EXPECT_NE(manifest.find("\"warnings\":[\"" + std::string(c.warning)), std::string::npos) << manifest;
+  ExpectOneWarning(input, c.args, c.warning);
 }
 
 std::uint32_t GradientAlpha(int x, int y) { return static_cast<std::uint32_t>((x + 8 * y) * 4); }
@@ -189,18 +196,7 @@ class CookColourLoss : public Cook, public testing::WithParamInterface<ColourCas
 TEST_P(CookColourLoss, WarnsOnceWhenTheOutputHoldsLess) {
   const ColourCase& c = GetParam();
   const std::string input = Input("in.dds", 8, 8, [&c](int x, int y) { return 0xFF000000u | c.colour(x, y); });
-  std::vector<std::string> args = {"cook", input, "-o", Out("out/"), "--no-mips", "--manifest", Out("m.jsonl")};
-  args.insert(args.end(), c.args.begin(), c.args.end());
-  const ToolRun run = Run(args);
-  EXPECT_EQ(run.status, 0) << run.err;
-  const std::string manifest = ReadText(Out("m.jsonl"));
-  if (*c.warning == '\0') {
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(manifest.find("\"warnings\""), std::string::npos) << manifest;
-    return;
-  }
-  EXPECT_EQ(run.err, input + ": warning: " + c.warning + "\n");
-  EXPECT_NE(manifest.find("\"warnings\":[\"" + std::string(c.warning) + "\"]"), std::string::npos) << manifest;
+  ExpectOneWarning(input, c.args, c.warning);
 }
 
 // Every texel but the few whose channels 5 and 6 bits hold (within 1/255) changes in R5G6B5: 58 of 64.
