@@ -11,6 +11,7 @@ namespace tools {
 ToolError ReadCookInput(std::span<const std::uint8_t> bytes, cook::Rgba8Texture* texture) {
   imageio::AnyImage image;  // may point into `bytes`
   if (const HRESULT hr = imageio::ReadAnyImage(bytes, &image); FAILED(hr)) return ResultError(hr);
+  if (image.linear) return {"cook does not take HDR images (Radiance, OpenEXR)", base::FailureKind::Unsupported};
   try {
     *texture = cook::TextureFromImage(image);
   } catch (const cook::CookError& error) {
