@@ -9,33 +9,45 @@ namespace cook {
 
 namespace {
 
-std::string SizeText(const Rgba8Image& image) {
-  return std::to_string(image.width) + " x " + std::to_string(image.height);
+std::uint32_t WidthOf(const Rgba8Image& image) { return image.width; }
+std::uint32_t HeightOf(const Rgba8Image& image) { return image.height; }
+std::uint32_t WidthOf(const Image& image) { return image.Width(); }
+std::uint32_t HeightOf(const Image& image) { return image.Height(); }
+void CheckImage(const Rgba8Image& image) { CheckRgba8Image(image); }
+void CheckImage(const Image& image) { CheckImageSize(image.Width(), image.Height(), "texture"); }
+
+template <class Slice>
+std::string SizeText(const Slice& image) {
+  return std::to_string(WidthOf(image)) + " x " + std::to_string(HeightOf(image));
+}
+
+// The checks of both kinds of texture: faces of slices of one type.
+template <class Slice>
+void CheckFaces(TextureShape shape, const std::vector<std::vector<Slice>>& faces) {
+  const std::size_t count = shape == TextureShape::kCube ? kCubeFaces : 1;
+  if (faces.size() != count)
+    throw CookError("texture: " + std::to_string(faces.size()) + " face(s) where the shape has " +
+                    std::to_string(count));
+  for (const std::vector<Slice>& face : faces) {
+    if (face.empty() || (face.size() > 1 && shape != TextureShape::kVolume))
+      throw CookError("texture: " + std::to_string(face.size()) + " slice(s) in a face that is not a volume");
+    for (const Slice& slice : face) {
+      CheckImage(slice);
+      const Slice& first = faces[0][0];
+      if (WidthOf(slice) != WidthOf(first) || HeightOf(slice) != HeightOf(first))
+        throw CookError("texture: a " + SizeText(slice) + " image beside a " + SizeText(first) + " one");
+    }
+  }
+  const Slice& first = faces[0][0];
+  if (shape == TextureShape::kVolume) CheckVolumeSize(WidthOf(first), HeightOf(first), faces[0].size(), "texture");
+  if (shape == TextureShape::kCube && WidthOf(first) != HeightOf(first))
+    throw CookError("texture: cube faces of " + SizeText(first) + " are not square");
 }
 
 }  // namespace
 
-void CheckTexture(const Rgba8Texture& texture) {
-  const std::size_t faces = texture.shape == TextureShape::kCube ? kCubeFaces : 1;
-  if (texture.faces.size() != faces)
-    throw CookError("texture: " + std::to_string(texture.faces.size()) + " face(s) where the shape has " +
-                    std::to_string(faces));
-  for (const Rgba8Surface& face : texture.faces) {
-    if (face.empty() || (face.size() > 1 && texture.shape != TextureShape::kVolume))
-      throw CookError("texture: " + std::to_string(face.size()) + " slice(s) in a face that is not a volume");
-    for (const Rgba8Image& slice : face) {
-      CheckRgba8Image(slice);
-      const Rgba8Image& first = texture.faces[0][0];
-      if (slice.width != first.width || slice.height != first.height)
-        throw CookError("texture: a " + SizeText(slice) + " image beside a " + SizeText(first) + " one");
-    }
-  }
-  const Rgba8Image& first = texture.faces[0][0];
-  if (texture.shape == TextureShape::kVolume)
-    CheckVolumeSize(first.width, first.height, texture.faces[0].size(), "texture");
-  if (texture.shape == TextureShape::kCube && first.width != first.height)
-    throw CookError("texture: cube faces of " + SizeText(first) + " are not square");
-}
+void CheckTexture(const Rgba8Texture& texture) { CheckFaces(texture.shape, texture.faces); }
+void CheckTexture(const FloatTexture& texture) { CheckFaces(texture.shape, texture.faces); }
 
 Rgba8Texture AssembleCube(std::vector<Rgba8Image> faces) {
   Rgba8Texture cube{TextureShape::kCube, {}};
