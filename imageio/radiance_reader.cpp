@@ -61,6 +61,7 @@ class Cursor {
   }
   // The next line without its '\n' (and a '\r' before it), or false when no '\n' is left.
   bool Line(std::string_view* line) {
+    if (Left() == 0) return false;  // (an empty file has no bytes for memchr to look at)
     const void* newline = std::memchr(at_, '\n', Left());
     if (newline == nullptr) return false;
     const auto* stop = static_cast<const std::uint8_t*>(newline);

@@ -267,9 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST(RadianceReader, RefusesBytesWithoutTheSignature) {
-  imageio::FloatImage image;
-  EXPECT_EQ(imageio::ReadRadiance(Text("P6\n1 1\n255\nabc"), &image), E_FAIL);
-  EXPECT_EQ(LastReason(), BadData("Radiance: the file does not start with a #? line"));
+  for (const Bytes& file : {Text("P6\n1 1\n255\nabc"), Bytes{}}) {
+    imageio::FloatImage image;
+    EXPECT_EQ(imageio::ReadRadiance(file, &image), E_FAIL);
+    EXPECT_EQ(LastReason(), BadData("Radiance: the file does not start with a #? line"));
+  }
 }
 
 }  // namespace
