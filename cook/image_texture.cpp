@@ -1,6 +1,8 @@
 #include "cook/image_texture.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "cook/cook_error.h"
 #include "pixel/rgba_doors.h"
@@ -36,6 +38,27 @@ Rgba8Texture TextureFromImage(const imageio::AnyImage& image) {
   for (std::uint32_t face = 0; face < image.faces; ++face) texture.faces.push_back(DecodeSurface(image.Box(face, 0)));
   CheckTexture(texture);
   return texture;
+}
+
+FloatTexture FloatTextureFromImage(const imageio::FloatImage& image) {
+  Image pixels(image.width, image.height, Image::Fill::kUnset);
+  std::copy(image.rgba.begin(), image.rgba.end(), pixels.Data());
+  FloatTexture texture{TextureShape::kPlain, {}};
+  texture.faces.push_back({std::move(pixels)});
+  return texture;
+}
+
+FloatTexture FloatTextureFromRgba8(Rgba8Texture texture, ColorSpace space) {
+  FloatTexture floats{texture.shape, {}};
+  for (Rgba8Surface& face : texture.faces) {
+    Surface slices;
+    for (Rgba8Image& slice : face) {
+      slices.push_back(ImageFromRgba8Image(slice, space));
+      slice = {};  // each slice's bytes go as soon as its floats are made
+    }
+    floats.faces.push_back(std::move(slices));
+  }
+  return floats;
 }
 
 }  // namespace cook

@@ -21,4 +21,12 @@ Rgba8Surface DecodeSurface(const pixel::PixelBox& box);
 // neither and for a volume that is also a cube map (nothing is dropped silently).
 Rgba8Texture TextureFromImage(const imageio::AnyImage& image);
 
+// An HDR source's float pixels (imageio/float_image.h) as a plain float texture; the caller owns it.
+// Throws CookError for a size an Image does not take.
+FloatTexture FloatTextureFromImage(const imageio::FloatImage& image);
+
+// An 8-bit texture (taken) as a float one, colour decoded from the colour space: the float pipeline's
+// view of an LDR source written into a float row. The caller owns the result.
+FloatTexture FloatTextureFromRgba8(Rgba8Texture texture, ColorSpace space);
+
 }  // namespace cook

@@ -9,13 +9,6 @@ namespace cook {
 
 namespace {
 
-std::uint32_t WidthOf(const Rgba8Image& image) { return image.width; }
-std::uint32_t HeightOf(const Rgba8Image& image) { return image.height; }
-std::uint32_t WidthOf(const Image& image) { return image.Width(); }
-std::uint32_t HeightOf(const Image& image) { return image.Height(); }
-void CheckImage(const Rgba8Image& image) { CheckRgba8Image(image); }
-void CheckImage(const Image& image) { CheckImageSize(image.Width(), image.Height(), "texture"); }
-
 template <class Slice>
 std::string SizeText(const Slice& image) {
   return std::to_string(WidthOf(image)) + " x " + std::to_string(HeightOf(image));
@@ -32,7 +25,7 @@ void CheckFaces(TextureShape shape, const std::vector<std::vector<Slice>>& faces
     if (face.empty() || (face.size() > 1 && shape != TextureShape::kVolume))
       throw CookError("texture: " + std::to_string(face.size()) + " slice(s) in a face that is not a volume");
     for (const Slice& slice : face) {
-      CheckImage(slice);
+      CheckSlice(slice);
       const Slice& first = faces[0][0];
       if (WidthOf(slice) != WidthOf(first) || HeightOf(slice) != HeightOf(first))
         throw CookError("texture: a " + SizeText(slice) + " image beside a " + SizeText(first) + " one");

@@ -8,17 +8,28 @@
 
 namespace tools {
 
-ToolError ReadCookInput(std::span<const std::uint8_t> bytes, cook::Rgba8Texture* texture) {
+ToolError ReadCookSource(std::span<const std::uint8_t> bytes, CookSource* source) {
   imageio::AnyImage image;  // may point into `bytes`
   if (const HRESULT hr = imageio::ReadAnyImage(bytes, &image); FAILED(hr)) return ResultError(hr);
-  if (image.linear) return {"cook does not take HDR images (Radiance, OpenEXR)", base::FailureKind::Unsupported};
   try {
-    *texture = cook::TextureFromImage(image);
+    if (image.linear)
+      source->hdr = cook::FloatTextureFromImage(*image.linear);
+    else
+      source->ldr = cook::TextureFromImage(image);
   } catch (const cook::CookError& error) {
     return {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {
     return {"not enough memory for the image's pixels", base::FailureKind::OutOfMemory};
   }
+  return {};
+}
+
+ToolError ReadCookInput(std::span<const std::uint8_t> bytes, cook::Rgba8Texture* texture) {
+  CookSource source;
+  if (ToolError error = ReadCookSource(bytes, &source)) return error;
+  if (source.hdr)
+    return {"HDR images (Radiance, OpenEXR) are not assembled into cube maps", base::FailureKind::Unsupported};
+  *texture = std::move(source.ldr);
   return {};
 }
 

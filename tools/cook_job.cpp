@@ -1,5 +1,6 @@
 #include "tools/cook_job.h"
 
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include "base/worker_pool.h"
 #include "cook/cook_error.h"
+#include "cook/cook_float_texture.h"
 #include "cook/cook_texture.h"
+#include "cook/image_texture.h"
 #include "cook/level_encode.h"
 #include "imageio/dds_writer.h"
 #include "imageio/ktx2_writer.h"
@@ -22,17 +25,29 @@ namespace {
 
 constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
 
-// Every level of every face in the output format, face by face, and the writers' views of them.
+// A cooked texture in its output format: every level of every face, face by face, largest first.
+struct EncodedTexture {
+  cook::TextureShape shape = cook::TextureShape::kPlain;
+  std::vector<cook::EncodedLevel> levels;
+};
+
+// The faces' levels, each encoded by encode(level).
+template <class Cooked, class EncodeOne>
+EncodedTexture EncodeFaces(const Cooked& cooked, EncodeOne encode) {
+  EncodedTexture out{cooked.shape, {}};
+  for (const auto& face : cooked.faces)
+    for (const auto& level : face) out.levels.push_back(encode(level));
+  return out;
+}
+
+// The encoded levels and the writers' views of them.
 struct EncodedLevels {
   std::vector<cook::EncodedLevel> encoded;
   std::vector<imageio::DdsLevel> views;
 
-  EncodedLevels(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
-                bool translucent) {
-    const cook::LevelEncoding encoding{format, settings.blocks, translucent};
-    for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-      for (const cook::Rgba8Surface& level : face) encoded.push_back(cook::EncodeLevel(level, encoding));
-    for (const cook::EncodedLevel& level : encoded) views.push_back({level.bytes.data(), level.pitch, level.slicePitch});
+  explicit EncodedLevels(std::vector<cook::EncodedLevel> levels) : encoded(std::move(levels)) {
+    for (const cook::EncodedLevel& level : encoded)
+      views.push_back({level.bytes.data(), level.pitch, level.slicePitch});
   }
 };
 
@@ -43,21 +58,15 @@ struct LevelsAndPieces {
   Pieces file;
 };
 
-template <class Pieces>
-std::shared_ptr<LevelsAndPieces<Pieces>> EncodeForFile(const CookSettings& settings, const cook::CookedTexture& cooked,
-                                                       std::uint32_t format, bool translucent) {
-  return std::make_shared<LevelsAndPieces<Pieces>>(
-      LevelsAndPieces<Pieces>{{settings, cooked, format, translucent}, {}});
-}
-
 // The DDS file as its header bytes and the encoded levels, which the pieces keep alive.
-ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
-                        bool translucent, OutputPieces* output) {
-  auto owner = EncodeForFile<imageio::DdsPieces>(settings, cooked, format, translucent);
+ToolError EncodeDdsFile(const CookSettings& settings, EncodedTexture encodedTexture, std::uint32_t format,
+                        OutputPieces* output) {
+  auto owner = std::make_shared<LevelsAndPieces<imageio::DdsPieces>>(
+      LevelsAndPieces<imageio::DdsPieces>{EncodedLevels(std::move(encodedTexture.levels)), {}});
   const std::vector<cook::EncodedLevel>& encoded = owner->levels.encoded;
   imageio::DdsTexture texture{format, encoded[0].width, encoded[0].height, owner->levels.views, nullptr};
   texture.depth = encoded[0].depth;
-  texture.cube = cooked.shape == cook::TextureShape::kCube;
+  texture.cube = encodedTexture.shape == cook::TextureShape::kCube;
   texture.header = settings.header;
   // Only the DX10 header records the colour space; a format without an sRGB twin holds data.
   texture.srgb = settings.header == imageio::DdsHeader::kDx10 && settings.pipeline.space == cook::ColorSpace::kSrgb &&
@@ -72,9 +81,10 @@ ToolError EncodeDdsFile(const CookSettings& settings, const cook::CookedTexture&
 
 // The KTX2 file as its header bytes and the encoded (or compressed) levels, which the pieces keep
 // alive. The colour space is recorded where the format has an _SRGB VkFormat; others hold data.
-ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
-                         bool translucent, OutputPieces* output) {
-  auto owner = EncodeForFile<imageio::Ktx2Pieces>(settings, cooked, format, translucent);
+ToolError EncodeKtx2File(const CookSettings& settings, EncodedTexture encodedTexture, std::uint32_t format,
+                         OutputPieces* output) {
+  auto owner = std::make_shared<LevelsAndPieces<imageio::Ktx2Pieces>>(
+      LevelsAndPieces<imageio::Ktx2Pieces>{EncodedLevels(std::move(encodedTexture.levels)), {}});
   const std::vector<cook::EncodedLevel>& encoded = owner->levels.encoded;
   const std::string writer = VersionLine();
   imageio::Ktx2Texture texture;
@@ -82,7 +92,7 @@ ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture
   texture.width = encoded[0].width;
   texture.height = encoded[0].height;
   texture.depth = encoded[0].depth;
-  texture.cube = cooked.shape == cook::TextureShape::kCube;
+  texture.cube = encodedTexture.shape == cook::TextureShape::kCube;
   texture.levels = owner->levels.views;
   texture.srgb = settings.pipeline.space == cook::ColorSpace::kSrgb && pixel::FindAnyFormat(format)->vk.srgb != 0;
   texture.premultiplied = settings.pipeline.premultiply;
@@ -95,21 +105,20 @@ ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture
   return {};
 }
 
-// One level, encoded and decoded back so the picture shows what the texture holds.
-ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
-                        bool translucent, OutputPieces* output) {
-  if (cooked.shape != cook::TextureShape::kPlain)
+// A .png shows one level of a plain texture: the problem with showing this one, if any.
+ToolError PngLevelProblem(const CookSettings& settings, cook::TextureShape shape, std::size_t levels) {
+  if (shape != cook::TextureShape::kPlain)
     return {std::string("a .png holds one image, not the faces or slices of a ") +
-                kShapeNames[static_cast<int>(cooked.shape)] + "; write a .dds",
+                kShapeNames[static_cast<int>(shape)] + "; write a .dds",
             base::FailureKind::Unsupported};
-  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
-  if (settings.pngLevel >= levels.size())
-    return {"there is no level " + std::to_string(settings.pngLevel) + ": the texture has " +
-                std::to_string(levels.size()) + " level(s)",
+  if (settings.pngLevel >= levels)
+    return {"there is no level " + std::to_string(settings.pngLevel) + ": the texture has " + std::to_string(levels) +
+                " level(s)",
             base::FailureKind::Unsupported};
-  const cook::EncodedLevel level = cook::EncodeLevel(levels[settings.pngLevel], {format, settings.blocks, translucent});
-  const cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
-  const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
+  return {};
+}
+
+ToolError WritePng(const cook::Rgba8Image& pixels, bool alpha, OutputPieces* output, const CookSettings& settings) {
   auto file = std::make_shared<imageio::PngBlocks>();
   const std::string error = imageio::EncodePngPieces(
       {pixels.width, pixels.height, pixels.bytes.data(), pixels.width * 4, imageio::PixelOrder::kRgba},
@@ -119,32 +128,88 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   return {};
 }
 
-// The warning for a chain shorter than --levels asked: the chain stops at one texel a side.
-std::string ShortChainWarning(const CookSettings& settings, const cook::CookedTexture& cooked) {
-  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
-  const std::uint32_t asked = settings.pipeline.levels;
-  if (asked == 0 || levels.size() >= asked) return {};
-  const cook::Rgba8Surface& top = levels[0];
-  std::string size = std::to_string(top[0].width) + "x" + std::to_string(top[0].height);
-  if (cooked.shape == cook::TextureShape::kVolume) size += "x" + std::to_string(top.size());
-  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels.size()) + ": the chain of a " +
-         size + " texture ends at one texel a side";
+// One level, encoded and decoded back so the picture shows what the texture holds.
+ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                        bool translucent, OutputPieces* output) {
+  if (ToolError problem = PngLevelProblem(settings, cooked.shape, cooked.faces[0].size())) return problem;
+  const cook::EncodedLevel level =
+      cook::EncodeLevel(cooked.faces[0][settings.pngLevel], {format, settings.blocks, translucent});
+  return WritePng(cook::DecodeLevelSlice(level, format, 0), pixel::FindAnyFormat(format)->alphaBits != 0, output,
+                  settings);
 }
 
-// The warning for alpha the format cannot hold: none at all, or one bit (0 or 255). It counts the
-// texels of level 0 (every face and slice) whose alpha changes by more than 1/255.
-std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t format) {
-  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
-  if (!cooked.translucent || row.alphaBits > 1) return {};
-  const auto changes = [&row](std::uint8_t alpha) { return row.alphaBits == 0 ? alpha < 254 : alpha > 1 && alpha < 254; };
-  std::uint64_t changed = 0;
-  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-    for (const cook::Rgba8Image& slice : face[0])
-      for (std::size_t alpha = 3; alpha < slice.bytes.size(); alpha += 4) changed += changes(slice.bytes[alpha]);
+// The same for an HDR texture, through the stated tone curve: the stored values (after --exposure)
+// clamped to 0..1 and sRGB encoded.
+ToolError EncodeFloatPngFile(const CookSettings& settings, const cook::CookedFloatTexture& cooked, std::uint32_t format,
+                             OutputPieces* output) {
+  if (ToolError problem = PngLevelProblem(settings, cooked.shape, cooked.faces[0].size())) return problem;
+  const cook::EncodedLevel level =
+      cook::EncodeFloatLevel(cooked.faces[0][settings.pngLevel], {format, settings.blocks, cooked.translucent});
+  const cook::Image shown = cook::DecodeFloatLevelSlice(level, format, 0);
+  return WritePng(cook::Rgba8ImageFromImage(shown, cook::ColorSpace::kSrgb),
+                  pixel::FindAnyFormat(format)->alphaBits != 0, output, settings);
+}
+
+// The warning for a chain shorter than --levels asked: the chain stops at one texel a side.
+std::string ShortChainWarning(const CookSettings& settings, cook::TextureShape shape, std::size_t levels,
+                              std::uint32_t width, std::uint32_t height, std::size_t depth) {
+  const std::uint32_t asked = settings.pipeline.levels;
+  if (asked == 0 || levels >= asked) return {};
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (shape == cook::TextureShape::kVolume) size += "x" + std::to_string(depth);
+  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels) + ": the chain of a " + size +
+         " texture ends at one texel a side";
+}
+
+// The warning for alpha the format cannot hold, none at all or one bit, from the count of texels of
+// level 0 whose alpha changes by more than 1/255.
+std::string AlphaLossWarning(const pixel::FormatDesc& row, std::uint64_t changed) {
   if (changed == 0) return {};
   return std::string(row.alphaBits == 0 ? "alpha dropped: " : "alpha reduced to one bit: ") + std::to_string(changed) +
          " texel(s) of level 0 change by more than 1/255 in " + std::string(row.name) +
          "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
+}
+
+std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t format) {
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+  if (!cooked.translucent || row.alphaBits > 1) return {};
+  const auto changes = [&row](std::uint8_t alpha) {
+    return row.alphaBits == 0 ? alpha < 254 : alpha > 1 && alpha < 254;
+  };
+  std::uint64_t changed = 0;
+  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
+    for (const cook::Rgba8Image& slice : face[0])
+      for (std::size_t alpha = 3; alpha < slice.bytes.size(); alpha += 4) changed += changes(slice.bytes[alpha]);
+  return AlphaLossWarning(row, changed);
+}
+
+std::string AlphaLossWarning(const cook::CookedFloatTexture& cooked, std::uint32_t format) {
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+  if (!cooked.translucent || row.alphaBits != 0) return {};
+  constexpr float kKept = 254.0f / 255.0f;
+  std::uint64_t changed = 0;
+  for (const std::vector<cook::Surface>& face : cooked.faces)
+    for (const cook::Image& slice : face[0])
+      for (std::size_t i = 3; i < slice.FloatCount(); i += cook::kChannels) changed += slice.Data()[i] < kKept;
+  return AlphaLossWarning(row, changed);
+}
+
+// The warning for negative colour an unsigned float format stores as 0: how many texels (of every
+// level, face and slice) had a colour channel below 0.
+std::string NegativeColourWarning(const cook::CookedFloatTexture& cooked, std::uint32_t format) {
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+  if (row.valueKind != pixel::ValueKind::kUfloat && row.valueKind != pixel::ValueKind::kUnorm) return {};
+  std::uint64_t negative = 0;
+  for (const std::vector<cook::Surface>& face : cooked.faces)
+    for (const cook::Surface& level : face)
+      for (const cook::Image& slice : level)
+        for (std::size_t i = 0; i < slice.FloatCount(); i += cook::kChannels) {
+          const float* p = slice.Data() + i;
+          negative += p[0] < 0.0f || p[1] < 0.0f || p[2] < 0.0f;
+        }
+  if (negative == 0) return {};
+  return std::to_string(negative) + " texel(s) with colour below 0 clamped to 0: " + std::string(row.name) +
+         " holds no negative values (BC6H_SF, RGBA16F and RGBA32F do)";
 }
 
 // The settings with the threads this job may use: the worker limit (PLENVORA_THREADS, else one per
@@ -157,21 +222,12 @@ CookSettings WithThreadsOfThisJob(const CookSettings& settings) {
   return job;
 }
 
-}  // namespace
-
-JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::Rgba8Texture texture) {
-  const CookSettings settings = WithThreadsOfThisJob(requested);
+// Runs a cook's steps, the pipeline's exceptions becoming the job's failure; a failed job writes nothing.
+template <class Steps>
+JobResult RunCookSteps(Steps steps) {
   JobResult result;
   try {
-    const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
-    const bool translucent = cooked.translucent;
-    const std::uint32_t format = OutputFormat(settings, kind, translucent);
-    const auto encode = kind == OutputKind::kPng    ? &EncodePngFile
-                        : kind == OutputKind::kKtx2 ? &EncodeKtx2File
-                                                    : &EncodeDdsFile;
-    result.error = encode(settings, cooked, format, translucent, &result.output);
-    for (std::string warning : {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format)})
-      if (!warning.empty()) result.warnings.push_back(std::move(warning));
+    steps(result);
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {
@@ -181,10 +237,74 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
   return result;
 }
 
+// The cooked texture written as the kind asks: a .png through png(), a DDS or KTX2 file of every
+// level encode(level) gives; then the warnings that are not empty.
+template <class Cooked, class EncodeOne, class Png>
+void WriteCooked(const CookSettings& settings, OutputKind kind, const Cooked& cooked, std::uint32_t format,
+                 EncodeOne encode, Png png, std::initializer_list<std::string> warnings, JobResult& result) {
+  if (kind == OutputKind::kPng)
+    result.error = png();
+  else if (kind == OutputKind::kKtx2)
+    result.error = EncodeKtx2File(settings, EncodeFaces(cooked, encode), format, &result.output);
+  else
+    result.error = EncodeDdsFile(settings, EncodeFaces(cooked, encode), format, &result.output);
+  for (const std::string& warning : warnings)
+    if (!warning.empty()) result.warnings.push_back(warning);
+}
+
+}  // namespace
+
+JobResult CookFloatTextureFile(const CookSettings& requested, OutputKind kind, cook::FloatTexture texture) {
+  const CookSettings settings = WithThreadsOfThisJob(requested);
+  const std::uint32_t format = settings.format.value_or(pixel::kFormatRgba16f);
+  if (!IsFloatPipelineFormat(format))
+    return {{},
+            {"an HDR source is written to a float format (RGBA16F, RGBA32F, R11G11B10F, RGB9E5, BC6H, BC6H_SF); " +
+                 std::string(pixel::FindAnyFormat(format)->name) + " holds 8-bit values",
+             base::FailureKind::Unsupported},
+            {}};
+  return RunCookSteps([&](JobResult& result) {
+    const cook::CookedFloatTexture cooked = cook::CookFloatTexture(std::move(texture), settings.pipeline);
+    const cook::LevelEncoding encoding{format, settings.blocks, cooked.translucent};
+    const cook::Image& top = cooked.faces[0][0][0];
+    WriteCooked(
+        settings, kind, cooked, format,
+        [&](const cook::Surface& level) { return cook::EncodeFloatLevel(level, encoding); },
+        [&] { return EncodeFloatPngFile(settings, cooked, format, &result.output); },
+        {ShortChainWarning(settings, cooked.shape, cooked.faces[0].size(), top.Width(), top.Height(),
+                           cooked.faces[0][0].size()),
+         AlphaLossWarning(cooked, format), NegativeColourWarning(cooked, format)},
+        result);
+  });
+}
+
+JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::Rgba8Texture texture) {
+  if (requested.format && IsFloatPipelineFormat(*requested.format))  // linear after decoding
+    return CookFloatTextureFile(requested, kind,
+                                cook::FloatTextureFromRgba8(std::move(texture), requested.pipeline.space));
+  const CookSettings settings = WithThreadsOfThisJob(requested);
+  return RunCookSteps([&](JobResult& result) {
+    const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
+    const bool translucent = cooked.translucent;
+    const std::uint32_t format = OutputFormat(settings, kind, translucent);
+    const cook::LevelEncoding encoding{format, settings.blocks, translucent};
+    const cook::Rgba8Image& top = cooked.faces[0][0][0];
+    WriteCooked(
+        settings, kind, cooked, format,
+        [&](const cook::Rgba8Surface& level) { return cook::EncodeLevel(level, encoding); },
+        [&] { return EncodePngFile(settings, cooked, format, translucent, &result.output); },
+        {ShortChainWarning(settings, cooked.shape, cooked.faces[0].size(), top.width, top.height,
+                           cooked.faces[0][0].size()),
+         AlphaLossWarning(cooked, format)},
+        result);
+  });
+}
+
 JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input) {
-  cook::Rgba8Texture texture;
-  if (ToolError error = ReadCookInput(input, &texture)) return {{}, std::move(error), {}};
-  return CookTextureFile(settings, job.kind, std::move(texture));
+  CookSource source;
+  if (ToolError error = ReadCookSource(input, &source)) return {{}, std::move(error), {}};
+  if (source.hdr) return CookFloatTextureFile(settings, job.kind, std::move(*source.hdr));
+  return CookTextureFile(settings, job.kind, std::move(source.ldr));
 }
 
 }  // namespace tools
