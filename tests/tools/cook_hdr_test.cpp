@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/float_texels.h"
+#include "base/unit_scale.h"
 #include "imageio/any_image.h"
 #include "imageio/hdr_readers.h"
 #include "imageio/png_writer.h"
@@ -154,6 +155,31 @@ TEST_F(CookHdr, EightBitSourceGoesInAsLinearValues) {
     EXPECT_NEAR(level0[c], std::pow((encoded + 0.055) / 1.055, 2.4), 1e-6) << c;
   }
   EXPECT_NEAR(level0[3], 0.2, 1e-7);
+}
+
+// decode and compare read the float rows: the picture is the stored values clamped to 0..1, as bytes.
+TEST_F(CookHdr, DecodeAndCompareReadTheFloatRows) {
+  const Bytes source = RadianceFile();
+  const std::string input = WriteInput("sky.hdr", source);
+  for (const std::string format : {"RGBA16F", "BC6H"})
+    ASSERT_EQ(Run({"cook", input, "-o", Path(format + ".dds"), "-f", format, "-q"}).status, 0) << format;
+  const ToolRun decode = Run({"decode", Path("RGBA16F.dds"), Path("shown.png")});
+  ASSERT_EQ(decode.status, 0) << decode.err;
+  const Bytes png = ReadFileBytes(Path("shown.png"));
+  imageio::LoadedImage image;
+  ASSERT_EQ(image.ReadImage(png.data(), static_cast<std::uint32_t>(png.size()), nullptr), S_OK);
+  ASSERT_EQ(image.right, static_cast<std::int32_t>(kWidth));
+  const std::vector<float> floats = ReaderFloats(source);
+  for (std::uint32_t y = 0; y < kHeight; ++y)
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      const std::uint8_t* bgra = image.pixels + std::size_t{y} * image.pitch + std::size_t{x} * 4;
+      const float* rgb = &floats[(std::size_t{y} * kWidth + x) * 4];
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(bgra[2 - c], base::UnitToByte(base::HalfToFloat(base::FloatToHalf(rgb[c])))) << x << "," << y;
+    }
+  const ToolRun compare = Run({"compare", Path("RGBA16F.dds"), Path("BC6H.dds")});
+  EXPECT_EQ(compare.status, 0) << compare.err;
+  EXPECT_NE(compare.out.find("\"psnr\""), std::string::npos) << compare.out;
 }
 
 struct GoldenCase {
