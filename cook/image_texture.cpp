@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cook/cook_error.h"
+#include "cook/srgb.h"
 #include "pixel/rgba_doors.h"
 
 namespace cook {
@@ -43,6 +44,19 @@ Rgba8Texture TextureFromImage(const imageio::AnyImage& image) {
 FloatTexture FloatTextureFromImage(const imageio::FloatImage& image) {
   Image pixels(image.width, image.height, Image::Fill::kUnset);
   std::copy(image.rgba.begin(), image.rgba.end(), pixels.Data());
+  FloatTexture texture{TextureShape::kPlain, {}};
+  texture.faces.push_back({std::move(pixels)});
+  return texture;
+}
+
+FloatTexture FloatTextureFromRgba16(const imageio::Rgba16Image& image, ColorSpace space) {
+  constexpr double kSteps = 65535.0;
+  Image pixels(image.width, image.height, Image::Fill::kUnset);
+  float* p = pixels.Data();
+  for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+    const double value = image.rgba[i] / kSteps;
+    p[i] = static_cast<float>(i % kChannels != 3 && space == ColorSpace::kSrgb ? SrgbToLinear(value) : value);
+  }
   FloatTexture texture{TextureShape::kPlain, {}};
   texture.faces.push_back({std::move(pixels)});
   return texture;

@@ -25,6 +25,10 @@ Rgba8Texture TextureFromImage(const imageio::AnyImage& image);
 // Throws CookError for a size an Image does not take.
 FloatTexture FloatTextureFromImage(const imageio::FloatImage& image);
 
+// A 16-bit source's samples (imageio/png16_reader.h) as a plain float texture, colour decoded from
+// the colour space through the exact curve (double precision); the caller owns the result.
+FloatTexture FloatTextureFromRgba16(const imageio::Rgba16Image& image, ColorSpace space);
+
 // An 8-bit texture (taken) as a float one, colour decoded from the colour space: the float pipeline's
 // view of an LDR source written into a float row. The caller owns the result.
 FloatTexture FloatTextureFromRgba8(Rgba8Texture texture, ColorSpace space);

@@ -43,7 +43,14 @@ HRESULT ReadLinearImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
 }
 
 HRESULT ReadThroughChain(std::span<const std::uint8_t> bytes, AnyImage* image) {
-  return image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
+  if (const HRESULT hr = image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
+      FAILED(hr))
+    return hr;
+  if (!IsSixteenBitPng(bytes)) return S_OK;
+  Rgba16Image deep;
+  if (const HRESULT hr = ReadPng16(bytes, &deep); FAILED(hr)) return hr;
+  image->deep = std::move(deep);
+  return S_OK;
 }
 
 struct FileReader {

@@ -16,6 +16,7 @@
 #include "imageio/float_image.h"
 #include "imageio/ktx2_reader.h"
 #include "imageio/loaded_image.h"
+#include "imageio/png16_reader.h"
 #include "pixel/pixel_box.h"
 
 namespace imageio {
@@ -32,6 +33,9 @@ struct AnyImage {
   // An HDR source's pixels, its one face and level; the records are then empty (no row of the
   // format table holds them) and info.format is 0.
   std::optional<FloatImage> linear;
+  // A 16-bit PNG's samples at 16 bits, beside its records (which hold them cut to 8 bits, as the
+  // loader reads them).
+  std::optional<Rgba16Image> deep;
 
   // The record of level `level` of face `face`, or null past the faces or levels the file holds
   // (and for an HDR source, which has no records).

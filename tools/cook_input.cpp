@@ -16,6 +16,7 @@ ToolError ReadCookSource(std::span<const std::uint8_t> bytes, CookSource* source
       source->hdr = cook::FloatTextureFromImage(*image.linear);
     else
       source->ldr = cook::TextureFromImage(image);
+    source->deep = std::move(image.deep);
   } catch (const cook::CookError& error) {
     return {error.what(), base::FailureKind::BadData};
   } catch (const std::bad_alloc&) {

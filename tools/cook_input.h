@@ -8,14 +8,17 @@
 #include <span>
 
 #include "cook/texture.h"
+#include "imageio/png16_reader.h"
 #include "tools/result_messages.h"
 
 namespace tools {
 
-// What a file holds for cook: an 8-bit texture, or (hdr set, ldr empty) an HDR one.
+// What a file holds for cook: an 8-bit texture, or (hdr set, ldr empty) an HDR one; for a 16-bit
+// PNG also its samples at 16 bits.
 struct CookSource {
   cook::Rgba8Texture ldr;
   std::optional<cook::FloatTexture> hdr;
+  std::optional<imageio::Rgba16Image> deep;
 };
 
 // The texture a file's bytes (the caller's, only read) hold, into *source; the failure otherwise.

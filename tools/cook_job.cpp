@@ -12,6 +12,7 @@
 #include "cook/cook_texture.h"
 #include "cook/image_texture.h"
 #include "cook/level_encode.h"
+#include "cook/srgb.h"
 #include "imageio/dds_writer.h"
 #include "imageio/ktx2_writer.h"
 #include "imageio/png_writer.h"
@@ -138,15 +139,28 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
                   settings);
 }
 
-// The same for an HDR texture, through the stated tone curve: the stored values (after --exposure)
-// clamped to 0..1 and sRGB encoded.
-ToolError EncodeFloatPngFile(const CookSettings& settings, const cook::CookedFloatTexture& cooked, std::uint32_t format,
-                             OutputPieces* output) {
+// How a float-pipeline level is stored: the float rows hold linear values; the 16-bit UNORM row holds
+// colour in the source's encoding, sRGB unless the source is linear (--linear, HDR).
+struct FloatStorage {
+  cook::LevelEncoding encoding;
+  bool srgb = false;
+
+  cook::EncodedLevel Encode(const cook::Surface& level) const {
+    if (!srgb) return cook::EncodeFloatLevel(level, encoding);
+    cook::Surface encoded = level;
+    for (cook::Image& slice : encoded) cook::LinearToSrgb(slice);
+    return cook::EncodeFloatLevel(encoded, encoding);
+  }
+};
+
+// The same for a float texture, through the stated tone curve: the stored values (after --exposure)
+// clamped to 0..1 and sRGB encoded (values stored sRGB-encoded are shown as they are).
+ToolError EncodeFloatPngFile(const CookSettings& settings, const cook::CookedFloatTexture& cooked,
+                             const FloatStorage& storage, OutputPieces* output) {
   if (ToolError problem = PngLevelProblem(settings, cooked.shape, cooked.faces[0].size())) return problem;
-  const cook::EncodedLevel level =
-      cook::EncodeFloatLevel(cooked.faces[0][settings.pngLevel], {format, settings.blocks, cooked.translucent});
-  const cook::Image shown = cook::DecodeFloatLevelSlice(level, format, 0);
-  return WritePng(cook::Rgba8ImageFromImage(shown, cook::ColorSpace::kSrgb),
+  const std::uint32_t format = storage.encoding.format;
+  const cook::Image shown = cook::DecodeFloatLevelSlice(storage.Encode(cooked.faces[0][settings.pngLevel]), format, 0);
+  return WritePng(cook::Rgba8ImageFromImage(shown, storage.srgb ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb),
                   pixel::FindAnyFormat(format)->alphaBits != 0, output, settings);
 }
 
@@ -254,7 +268,8 @@ void WriteCooked(const CookSettings& settings, OutputKind kind, const Cooked& co
 
 }  // namespace
 
-JobResult CookFloatTextureFile(const CookSettings& requested, OutputKind kind, cook::FloatTexture texture) {
+JobResult CookFloatTextureFile(const CookSettings& requested, OutputKind kind, cook::FloatTexture texture,
+                               cook::ColorSpace sourceSpace) {
   const CookSettings settings = WithThreadsOfThisJob(requested);
   const std::uint32_t format = settings.format.value_or(pixel::kFormatRgba16f);
   if (!IsFloatPipelineFormat(format))
@@ -265,12 +280,13 @@ JobResult CookFloatTextureFile(const CookSettings& requested, OutputKind kind, c
             {}};
   return RunCookSteps([&](JobResult& result) {
     const cook::CookedFloatTexture cooked = cook::CookFloatTexture(std::move(texture), settings.pipeline);
-    const cook::LevelEncoding encoding{format, settings.blocks, cooked.translucent};
+    const bool unorm = pixel::FindAnyFormat(format)->valueKind == pixel::ValueKind::kUnorm;
+    const FloatStorage storage{{format, settings.blocks, cooked.translucent},
+                               unorm && sourceSpace == cook::ColorSpace::kSrgb};
     const cook::Image& top = cooked.faces[0][0][0];
     WriteCooked(
-        settings, kind, cooked, format,
-        [&](const cook::Surface& level) { return cook::EncodeFloatLevel(level, encoding); },
-        [&] { return EncodeFloatPngFile(settings, cooked, format, &result.output); },
+        settings, kind, cooked, format, [&](const cook::Surface& level) { return storage.Encode(level); },
+        [&] { return EncodeFloatPngFile(settings, cooked, storage, &result.output); },
         {ShortChainWarning(settings, cooked.shape, cooked.faces[0].size(), top.Width(), top.Height(),
                            cooked.faces[0][0].size()),
          AlphaLossWarning(cooked, format), NegativeColourWarning(cooked, format)},
@@ -281,7 +297,8 @@ JobResult CookFloatTextureFile(const CookSettings& requested, OutputKind kind, c
 JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::Rgba8Texture texture) {
   if (requested.format && IsFloatPipelineFormat(*requested.format))  // linear after decoding
     return CookFloatTextureFile(requested, kind,
-                                cook::FloatTextureFromRgba8(std::move(texture), requested.pipeline.space));
+                                cook::FloatTextureFromRgba8(std::move(texture), requested.pipeline.space),
+                                requested.pipeline.space);
   const CookSettings settings = WithThreadsOfThisJob(requested);
   return RunCookSteps([&](JobResult& result) {
     const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
@@ -303,7 +320,10 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
 JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input) {
   CookSource source;
   if (ToolError error = ReadCookSource(input, &source)) return {{}, std::move(error), {}};
-  if (source.hdr) return CookFloatTextureFile(settings, job.kind, std::move(*source.hdr));
+  if (source.hdr) return CookFloatTextureFile(settings, job.kind, std::move(*source.hdr), cook::ColorSpace::kLinear);
+  const cook::ColorSpace space = settings.pipeline.space;
+  if (source.deep && settings.format && IsFloatPipelineFormat(*settings.format))  // the 16 bits kept
+    return CookFloatTextureFile(settings, job.kind, cook::FloatTextureFromRgba16(*source.deep, space), space);
   return CookTextureFile(settings, job.kind, std::move(source.ldr));
 }
 

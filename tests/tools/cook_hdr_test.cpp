@@ -4,6 +4,7 @@
 // the BC6H outputs' bytes are held as SHA-256 digests.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "pixel/format_table.h"
 #include "pixel/rgba_doors.h"
 #include "tests/support/image_bytes.h"
+#include "tests/support/png16_file.h"
 #include "tests/support/tool_run.h"
 #include "tools/sha256.h"
 
@@ -180,6 +182,29 @@ TEST_F(CookHdr, DecodeAndCompareReadTheFloatRows) {
   const ToolRun compare = Run({"compare", Path("RGBA16F.dds"), Path("BC6H.dds")});
   EXPECT_EQ(compare.status, 0) << compare.err;
   EXPECT_NE(compare.out.find("\"psnr\""), std::string::npos) << compare.out;
+}
+
+// A 16-bit PNG into RGBA16 keeps its samples: level 0 holds them exactly, whether its colour is
+// sRGB (decoded for the filters, encoded again) or data (--linear).
+TEST_F(CookHdr, SixteenBitPngRoundTripsThroughRgba16) {
+  std::vector<std::uint16_t> samples;
+  for (std::uint32_t i = 0; i < 9 * 5 * 4; ++i) samples.push_back(static_cast<std::uint16_t>(i * 7919u * 13u + 1));
+  const std::string input = WriteInput("deep.png", Png16File(9, 5, 4, samples));
+  for (const bool linear : {false, true}) {
+    std::vector<std::string> args = {"cook", input, "-o", Path("deep.dds"), "-f", "RGBA16", "-q"};
+    if (linear) args.push_back("--linear");
+    const ToolRun run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Bytes file = ReadFileBytes(Path("deep.dds"));
+    imageio::AnyImage image;
+    ASSERT_EQ(imageio::ReadAnyImage(file, &image), S_OK);
+    ASSERT_EQ(image.info.format, static_cast<std::int32_t>(pixel::kFormatRgba16));
+    std::vector<std::uint16_t> stored(samples.size());
+    for (std::uint32_t y = 0; y < 5; ++y)
+      std::memcpy(stored.data() + std::size_t{y} * 9 * 4, image.records.pixels + std::size_t{y} * image.records.pitch,
+                  9 * 8);
+    EXPECT_EQ(stored, samples) << (linear ? "--linear" : "sRGB");
+  }
 }
 
 struct GoldenCase {
