@@ -1,13 +1,18 @@
 // plenvora-tex decode FILE OUT [--level N] [--face N] [--to dds|png]: one level as the system
 // decodes it, as an RGBA PNG or an A8R8G8B8 DDS chosen by OUT's extension ("-": standard output,
-// the kind from --to, PNG by default).
+// the kind from --to, PNG by default), or its values as floats in a Radiance .hdr.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imageio/dds_writer.h"
+#include "imageio/float_image.h"
 #include "imageio/output_file.h"
+#include "imageio/radiance_writer.h"
+#include "pixel/rgba_doors.h"
 #include "tools/input_file.h"
 #include "tools/output_kind.h"
 #include "tools/output_write.h"
@@ -69,6 +74,48 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
   return error ? Fail(output, error) : kExitOk;
 }
 
+bool NamesRadianceFile(std::string_view output) {
+  constexpr std::string_view kExtension = ".hdr";
+  return output.size() > kExtension.size() &&
+         std::equal(kExtension.begin(), kExtension.end(), output.end() - kExtension.size(),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// The level's values as floats: an HDR source's own, any other format's through its float door (slice 0
+// of a volume level).
+ToolError LevelFloats(const imageio::AnyImage& image, std::uint32_t face, std::uint32_t level,
+                      imageio::FloatImage* pixels) {
+  if (image.linear) {
+    if (face != 0 || level != 0) return {"an HDR image has one face and one level", base::FailureKind::Unsupported};
+    *pixels = *image.linear;
+    return {};
+  }
+  const imageio::LoadedImage* record = image.Record(face, level);
+  if (record == nullptr) return {"there is no such face or level in the image", base::FailureKind::Unsupported};
+  if (ToolError error = RefuseColourless(static_cast<std::uint32_t>(record->format))) return error;
+  pixel::PixelBox box = image.Box(face, level);
+  box.back = box.front + 1;
+  const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
+  if (const HRESULT hr = imageio::AllocateFloatImage(pixels, width, height, "decode"); FAILED(hr))
+    return ResultError(hr);
+  if (const std::string error = pixel::DecodeToRgbaF32(box, pixels->rgba.data(), std::size_t{width} * 4);
+      !error.empty())
+    return {error, base::FailureKind::Unsupported};
+  return {};
+}
+
+int WriteRadianceLevel(const std::string& input, const std::string& output, std::uint32_t face, std::uint32_t level) {
+  ImageSource source;
+  if (const ToolError error = source.Open(input, true)) return Fail(input, error);
+  imageio::FloatImage pixels;
+  if (const ToolError error = LevelFloats(source.image, face, level, &pixels)) return Fail(input, error);
+  std::vector<std::uint8_t> file;
+  if (const std::string error = imageio::EncodeRadiance(pixels, &file); !error.empty())
+    return Fail(output, {error, base::FailureKind::OutOfMemory});
+  const ToolError error = WriteOutput(output, file);
+  return error ? Fail(output, error) : kExitOk;
+}
+
 // The kind of file OUT names: its extension, or --to (PNG by default) for standard output.
 std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std::string_view> to) {
   if (output == kStandardStream || (!OutputKindOf(output) && imageio::IsWrittenThrough(std::string(output))))
@@ -91,6 +138,7 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (input != kStandardStream && output != kStandardStream && !imageio::IsWrittenThrough(output) &&
       SameFile(input, output))
     return UsageError(self, "OUT " + output + " is FILE itself; choose another OUT");
+  if (NamesRadianceFile(output) && !to) return WriteRadianceLevel(input, output, face.value_or(0), level.value_or(0));
   const std::optional<OutputKind> kind = ChooseKind(output, to);
   if (kind == OutputKind::kKtx2)
     return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2");

@@ -2,6 +2,7 @@
 // float format (to the format's nearest values), --exposure scales first, negative colour is counted
 // for the unsigned formats, an 8-bit format is refused, an LDR source goes in as linear values, and
 // the BC6H outputs' bytes are held as SHA-256 digests.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -205,6 +206,29 @@ TEST_F(CookHdr, SixteenBitPngRoundTripsThroughRgba16) {
                   9 * 8);
     EXPECT_EQ(stored, samples) << (linear ? "--linear" : "sRGB");
   }
+}
+
+// decode to .hdr writes the values as floats: an HDR source's own (within the RGBE step of each
+// pixel: the source's mantissas need not be normalised), and a float row's level.
+TEST_F(CookHdr, DecodeWritesRadianceFiles) {
+  const Bytes source = RadianceFile();
+  const std::string input = WriteInput("sky.hdr", source);
+  ASSERT_EQ(Run({"decode", input, Path("back.hdr")}).status, 0);
+  imageio::FloatImage back;
+  ASSERT_EQ(imageio::ReadRadiance(ReadFileBytes(Path("back.hdr")), &back), S_OK) << base::LastFailure().reason;
+  const std::vector<float> floats = ReaderFloats(source);
+  ASSERT_EQ(back.rgba.size(), floats.size());
+  for (std::size_t i = 0; i < floats.size(); i += 4) {
+    const float step = std::max({floats[i], floats[i + 1], floats[i + 2]}) / 128;
+    for (std::size_t c = 0; c < 3; ++c) ASSERT_NEAR(back.rgba[i + c], floats[i + c], step) << i / 4;
+  }
+  ASSERT_EQ(Run({"cook", input, "-o", Path("sky.dds"), "-f", "RGBA32F", "-q"}).status, 0);
+  const ToolRun run = Run({"decode", Path("sky.dds"), Path("level1.hdr"), "--level", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  imageio::FloatImage level1;
+  ASSERT_EQ(imageio::ReadRadiance(ReadFileBytes(Path("level1.hdr")), &level1), S_OK);
+  EXPECT_EQ(level1.width, kWidth / 2);
+  EXPECT_EQ(level1.height, kHeight / 2);
 }
 
 struct GoldenCase {
