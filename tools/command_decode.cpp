@@ -12,13 +12,13 @@
 #include "imageio/float_image.h"
 #include "imageio/output_file.h"
 #include "imageio/radiance_writer.h"
-#include "pixel/rgba_doors.h"
 #include "tools/input_file.h"
 #include "tools/output_kind.h"
 #include "tools/output_write.h"
 
 #include "tools/command_args.h"
 #include "tools/image_source.h"
+#include "tools/level_floats.h"
 #include "tools/result_messages.h"
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
@@ -79,29 +79,6 @@ bool NamesRadianceFile(std::string_view output) {
   return output.size() > kExtension.size() &&
          std::equal(kExtension.begin(), kExtension.end(), output.end() - kExtension.size(),
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-// The level's values as floats: an HDR source's own, any other format's through its float door (slice 0
-// of a volume level).
-ToolError LevelFloats(const imageio::AnyImage& image, std::uint32_t face, std::uint32_t level,
-                      imageio::FloatImage* pixels) {
-  if (image.linear) {
-    if (face != 0 || level != 0) return {"an HDR image has one face and one level", base::FailureKind::Unsupported};
-    *pixels = *image.linear;
-    return {};
-  }
-  const imageio::LoadedImage* record = image.Record(face, level);
-  if (record == nullptr) return {"there is no such face or level in the image", base::FailureKind::Unsupported};
-  if (ToolError error = RefuseColourless(static_cast<std::uint32_t>(record->format))) return error;
-  pixel::PixelBox box = image.Box(face, level);
-  box.back = box.front + 1;
-  const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
-  if (const HRESULT hr = imageio::AllocateFloatImage(pixels, width, height, "decode"); FAILED(hr))
-    return ResultError(hr);
-  if (const std::string error = pixel::DecodeToRgbaF32(box, pixels->rgba.data(), std::size_t{width} * 4);
-      !error.empty())
-    return {error, base::FailureKind::Unsupported};
-  return {};
 }
 
 int WriteRadianceLevel(const std::string& input, const std::string& output, std::uint32_t face, std::uint32_t level) {

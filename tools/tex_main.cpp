@@ -115,6 +115,11 @@ constexpr TexCommand kCommands[] = {
      "maxDiff is the largest absolute difference of 8-bit values.\n"
      "--normal-map reads red and green as the x and y of two-channel normal maps (z rebuilt, as\n"
      "from BC5) and adds \"angle\":{\"mean\":..,\"max\":..}, the angles between the normals in degrees.\n"
+     "When either image holds floats (an .hdr or .exr, or a float row such as RGBA16F or BC6H), the\n"
+     "two level-0 images are compared as HDR values over R, G, B instead:\n"
+     "{\"a\":..,\"b\":..,\"width\":W,\"height\":H,\"rmsle\":..,\"psnrAtExposure\":{\"-4\":..,\"-2\":..,\"0\":..,\n"
+     "\"2\":..,\"4\":..}}: RMSLE is the root mean square of log2(1 + x) differences (negatives as 0);\n"
+     "each PSNR is taken after scaling both by 2^stops, clamping to 0..1 and sRGB encoding (peak 1).\n"
      "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
      "usage errors.\n",
      RunCompare},

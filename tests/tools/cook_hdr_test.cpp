@@ -160,7 +160,8 @@ TEST_F(CookHdr, EightBitSourceGoesInAsLinearValues) {
   EXPECT_NEAR(level0[3], 0.2, 1e-7);
 }
 
-// decode and compare read the float rows: the picture is the stored values clamped to 0..1, as bytes.
+// decode and compare read the float rows: the picture is the stored values clamped to 0..1, as bytes;
+// compare gives the HDR measures (hdr_difference_test.cpp holds their values).
 TEST_F(CookHdr, DecodeAndCompareReadTheFloatRows) {
   const Bytes source = RadianceFile();
   const std::string input = WriteInput("sky.hdr", source);
@@ -182,7 +183,8 @@ TEST_F(CookHdr, DecodeAndCompareReadTheFloatRows) {
     }
   const ToolRun compare = Run({"compare", Path("RGBA16F.dds"), Path("BC6H.dds")});
   EXPECT_EQ(compare.status, 0) << compare.err;
-  EXPECT_NE(compare.out.find("\"psnr\""), std::string::npos) << compare.out;
+  EXPECT_NE(compare.out.find("\"rmsle\":"), std::string::npos) << compare.out;
+  EXPECT_NE(compare.out.find("\"psnrAtExposure\":{\"-4\":"), std::string::npos) << compare.out;
 }
 
 // A 16-bit PNG into RGBA16 keeps its samples: level 0 holds them exactly, whether its colour is
