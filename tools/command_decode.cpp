@@ -1,6 +1,6 @@
 // plenvora-tex decode FILE OUT [--level N] [--face N] [--to dds|png]: one level as the system
 // decodes it, as an RGBA PNG or an A8R8G8B8 DDS chosen by OUT's extension ("-": standard output,
-// the kind from --to, PNG by default), or its values as floats in a Radiance .hdr.
+// the kind from --to, PNG by default), or its values as floats in a Radiance .hdr or an OpenEXR .exr.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include "imageio/dds_writer.h"
 #include "imageio/float_image.h"
+#include "imageio/openexr_writer.h"
 #include "imageio/output_file.h"
 #include "imageio/radiance_writer.h"
 #include "tools/input_file.h"
@@ -74,20 +75,31 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
   return error ? Fail(output, error) : kExitOk;
 }
 
-bool NamesRadianceFile(std::string_view output) {
-  constexpr std::string_view kExtension = ".hdr";
-  return output.size() > kExtension.size() &&
-         std::equal(kExtension.begin(), kExtension.end(), output.end() - kExtension.size(),
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+// The HDR files decode writes, by OUT's extension, and their writers.
+struct FloatFileKind {
+  std::string_view extension;
+  std::string (*encode)(const imageio::FloatImage& image, std::vector<std::uint8_t>* file);
+};
+
+constexpr FloatFileKind kFloatFiles[] = {{".hdr", imageio::EncodeRadiance}, {".exr", imageio::EncodeOpenExr}};
+
+const FloatFileKind* FloatFileOf(std::string_view output) {
+  for (const FloatFileKind& kind : kFloatFiles)
+    if (output.size() > kind.extension.size() &&
+        std::equal(kind.extension.begin(), kind.extension.end(), output.end() - kind.extension.size(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+      return &kind;
+  return nullptr;
 }
 
-int WriteRadianceLevel(const std::string& input, const std::string& output, std::uint32_t face, std::uint32_t level) {
+int WriteFloatLevel(const FloatFileKind& kind, const std::string& input, const std::string& output, std::uint32_t face,
+                    std::uint32_t level) {
   ImageSource source;
   if (const ToolError error = source.Open(input, true)) return Fail(input, error);
   imageio::FloatImage pixels;
   if (const ToolError error = LevelFloats(source.image, face, level, &pixels)) return Fail(input, error);
   std::vector<std::uint8_t> file;
-  if (const std::string error = imageio::EncodeRadiance(pixels, &file); !error.empty())
+  if (const std::string error = kind.encode(pixels, &file); !error.empty())
     return Fail(output, {error, base::FailureKind::OutOfMemory});
   const ToolError error = WriteOutput(output, file);
   return error ? Fail(output, error) : kExitOk;
@@ -115,7 +127,8 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (input != kStandardStream && output != kStandardStream && !imageio::IsWrittenThrough(output) &&
       SameFile(input, output))
     return UsageError(self, "OUT " + output + " is FILE itself; choose another OUT");
-  if (NamesRadianceFile(output) && !to) return WriteRadianceLevel(input, output, face.value_or(0), level.value_or(0));
+  if (const FloatFileKind* floats = FloatFileOf(output); floats != nullptr && !to)
+    return WriteFloatLevel(*floats, input, output, face.value_or(0), level.value_or(0));
   const std::optional<OutputKind> kind = ChooseKind(output, to);
   if (kind == OutputKind::kKtx2)
     return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2");

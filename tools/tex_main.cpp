@@ -33,8 +33,9 @@ constexpr TexCommand kCommands[] = {
      "\nThe level (default 0, the top) of the face (default 0) is converted into an A8R8G8B8\n"
      "surface of the same size on the software device, without filtering or colour key.\n"
      "OUT ending in .png gives an RGBA PNG, in .dds a DDS of one A8R8G8B8 level; - writes to\n"
-     "standard output, a PNG unless --to dds. OUT ending in .hdr gives a Radiance picture of the\n"
-     "level's values as floats, as the format stores them (an HDR source's own, a float row's;\n"
+     "standard output, a PNG unless --to dds. OUT ending in .hdr gives a Radiance picture, in .exr\n"
+     "an OpenEXR file (float RGBA), of the level's values as floats, as the format stores them (an\n"
+     "HDR source's own, a float row's;\n"
      "an 8-bit format's 0 to 1 as stored, no curve). Any other OUT is refused.\n"
      "Exit status: 0 when written, 1 when the file or level cannot be read or written, 2 for\n"
      "usage errors.\n",

@@ -210,8 +210,9 @@ TEST_F(CookHdr, SixteenBitPngRoundTripsThroughRgba16) {
   }
 }
 
-// decode to .hdr writes the values as floats: an HDR source's own (within the RGBE step of each
-// pixel: the source's mantissas need not be normalised), and a float row's level.
+// decode to .hdr and .exr writes the values as floats: an HDR source's own (.hdr within the RGBE step
+// of each pixel, as the source's mantissas need not be normalised; .exr exactly), and a float row's
+// level.
 TEST_F(CookHdr, DecodeWritesRadianceFiles) {
   const Bytes source = RadianceFile();
   const std::string input = WriteInput("sky.hdr", source);
@@ -224,6 +225,11 @@ TEST_F(CookHdr, DecodeWritesRadianceFiles) {
     const float step = std::max({floats[i], floats[i + 1], floats[i + 2]}) / 128;
     for (std::size_t c = 0; c < 3; ++c) ASSERT_NEAR(back.rgba[i + c], floats[i + c], step) << i / 4;
   }
+  // OpenEXR holds floats: the values come back exactly, alpha included.
+  ASSERT_EQ(Run({"decode", input, Path("back.exr")}).status, 0);
+  imageio::FloatImage exr;
+  ASSERT_EQ(imageio::ReadOpenExr(ReadFileBytes(Path("back.exr")), &exr), S_OK) << base::LastFailure().reason;
+  EXPECT_EQ(exr.rgba, floats);
   ASSERT_EQ(Run({"cook", input, "-o", Path("sky.dds"), "-f", "RGBA32F", "-q"}).status, 0);
   const ToolRun run = Run({"decode", Path("sky.dds"), Path("level1.hdr"), "--level", "1"});
   ASSERT_EQ(run.status, 0) << run.err;
