@@ -137,7 +137,7 @@ HRESULT ReadOpenExr(std::span<const std::uint8_t> bytes, FloatImage* image) {
   FollowImageLimits();
   try {
     MemoryStream stream(bytes);
-    Imf::InputFile file(stream, 1);  // one thread: the tool runs its files side by side itself
+    Imf::InputFile file(stream, 0);  // in the calling thread: the tool runs its files side by side itself
     return ReadPixels(file, image);
   } catch (const std::bad_alloc&) {
     return base::Fail(E_OUTOFMEMORY, OutOfMemory, "OpenEXR: not enough memory for the image");

@@ -25,7 +25,7 @@ std::string EncodeOpenExr(const FloatImage& image, std::vector<std::uint8_t>* fi
     }
     Imf::StdOSStream stream;
     {
-      Imf::OutputFile out(stream, header, 1);  // one thread: the tool runs its files side by side itself
+      Imf::OutputFile out(stream, header, 0);  // in the calling thread: the tool runs its files side by side itself
       out.setFrameBuffer(frame);
       out.writePixels(static_cast<int>(image.height));
     }
