@@ -9,9 +9,7 @@
 
 namespace cook {
 
-namespace {
-
-SurfaceFilter Filter(const CookOptions& options, FilterKind kind) {
+SurfaceFilter CookFilter(const CookOptions& options, FilterKind kind) {
   SurfaceFilter filter;
   filter.resample.filter = kind;
   filter.resample.addressX = filter.resample.addressY = filter.resample.addressZ = options.addressing;
@@ -19,6 +17,17 @@ SurfaceFilter Filter(const CookOptions& options, FilterKind kind) {
   filter.normalMap = options.normalMap;
   return filter;
 }
+
+MipOptions CookMipOptions(const CookOptions& options) {
+  MipOptions mips;
+  mips.filter = CookFilter(options, options.mipFilter);
+  mips.levels = options.levels;
+  mips.premultiply = options.premultiply;
+  mips.coverageReference = options.coverageReference;
+  return mips;
+}
+
+namespace {
 
 // The source's own changes, made before any filtering: rows reversed, alpha made opaque, heights
 // made normals.
@@ -46,18 +55,15 @@ CookedTexture CookTexture(Rgba8Texture source, const CookOptions& options) {
   const Size2 size = ResolveSize(sourceSize, options.size);
   const auto depth = static_cast<std::uint32_t>(source.faces[0].size());
 
-  MipOptions mips;
-  mips.filter = Filter(options, options.mipFilter);
-  mips.levels = options.levels;
-  mips.premultiply = options.premultiply;
-  mips.coverageReference = options.coverageReference;
+  const MipOptions mips = CookMipOptions(options);
 
   CookedTexture cooked{source.shape, std::vector<std::vector<Rgba8Surface>>(source.faces.size())};
   bool chainTranslucent = false, swizzledTranslucent = false;
   for (std::size_t f = 0; f < source.faces.size(); ++f) {
     Rgba8Surface& face = source.faces[f];
     if (size != sourceSize)
-      face = ResizeRgba8(face, options.space, {size.width, size.height, depth}, Filter(options, options.resizeFilter));
+      face =
+          ResizeRgba8(face, options.space, {size.width, size.height, depth}, CookFilter(options, options.resizeFilter));
     chainTranslucent |= BuildMipChainRgba8(std::move(face), options.space, mips, cooked.faces[f]);
     if (options.swizzle.IsIdentity()) continue;
     for (Rgba8Surface& level : cooked.faces[f])

@@ -7,6 +7,7 @@
 
 #include "cook/axis_weights.h"
 #include "cook/filter_kernels.h"
+#include "cook/mip_chain.h"
 #include "cook/rgba8.h"
 #include "cook/size_rules.h"
 #include "cook/swizzle.h"
@@ -22,14 +23,20 @@ struct CookOptions {
   Addressing addressing = Addressing::kClamp;  // both axes (and depth); cube faces are filtered apart
   std::uint32_t levels = 0;                    // 0: the full chain
   bool premultiply = false;
-  bool flipY = false;      // every image turned upside down first (for bottom-up texture origins)
-  bool dropAlpha = false;  // alpha set to 255 first: the texture is opaque on purpose
+  bool flipY = false;                      // every image turned upside down first (for bottom-up texture origins)
+  bool dropAlpha = false;                  // alpha set to 255 first: the texture is opaque on purpose
   std::optional<float> coverageReference;  // keep level 0's alpha-test coverage at this reference
   bool normalMap = false;                  // renormalise x, y, z after every filtering step
   std::optional<float> heightToNormal;     // the source is a height map (red) of this scale: made normals first
   Swizzle swizzle;                         // applied to every level last
   unsigned threads = 0;                    // 0: one per core
+  float exposure = 0.0f;  // stops: an HDR source's colour is multiplied by 2^exposure before anything else
 };
+
+// The filtering step the options ask for with this kernel, and the mip chain's options: shared by
+// the 8-bit and the float pipeline.
+SurfaceFilter CookFilter(const CookOptions& options, FilterKind kind);
+MipOptions CookMipOptions(const CookOptions& options);
 
 // source cooked: level 0 at the size the rules give, then its chain, for every face. The caller
 // owns the result; the source's images are taken (a level 0 that nothing changes becomes the cooked

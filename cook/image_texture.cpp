@@ -1,8 +1,11 @@
 #include "cook/image_texture.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "cook/cook_error.h"
+#include "cook/srgb.h"
 #include "pixel/rgba_doors.h"
 
 namespace cook {
@@ -39,6 +42,40 @@ Rgba8Texture TextureFromImage(const imageio::AnyImage& image) {
   for (std::uint32_t face = 0; face < image.faces; ++face) texture.faces.push_back(DecodeSurface(image.Box(face, 0)));
   CheckTexture(texture);
   return texture;
+}
+
+FloatTexture FloatTextureFromImage(const imageio::FloatImage& image) {
+  Image pixels(image.width, image.height, Image::Fill::kUnset);
+  std::copy(image.rgba.begin(), image.rgba.end(), pixels.Data());
+  FloatTexture texture{TextureShape::kPlain, {}};
+  texture.faces.push_back({std::move(pixels)});
+  return texture;
+}
+
+FloatTexture FloatTextureFromRgba16(const imageio::Rgba16Image& image, ColorSpace space) {
+  constexpr double kSteps = 65535.0;
+  Image pixels(image.width, image.height, Image::Fill::kUnset);
+  float* p = pixels.Data();
+  for (std::size_t i = 0; i < image.rgba.size(); ++i) {
+    const double value = image.rgba[i] / kSteps;
+    p[i] = static_cast<float>(i % kChannels != 3 && space == ColorSpace::kSrgb ? SrgbToLinear(value) : value);
+  }
+  FloatTexture texture{TextureShape::kPlain, {}};
+  texture.faces.push_back({std::move(pixels)});
+  return texture;
+}
+
+FloatTexture FloatTextureFromRgba8(Rgba8Texture texture, ColorSpace space) {
+  FloatTexture floats{texture.shape, {}};
+  for (Rgba8Surface& face : texture.faces) {
+    Surface slices;
+    for (Rgba8Image& slice : face) {
+      slices.push_back(ImageFromRgba8Image(slice, space));
+      slice = {};  // each slice's bytes go as soon as its floats are made
+    }
+    floats.faces.push_back(std::move(slices));
+  }
+  return floats;
 }
 
 }  // namespace cook

@@ -21,4 +21,16 @@ Rgba8Surface DecodeSurface(const pixel::PixelBox& box);
 // neither and for a volume that is also a cube map (nothing is dropped silently).
 Rgba8Texture TextureFromImage(const imageio::AnyImage& image);
 
+// An HDR source's float pixels (imageio/float_image.h) as a plain float texture; the caller owns it.
+// Throws CookError for a size an Image does not take.
+FloatTexture FloatTextureFromImage(const imageio::FloatImage& image);
+
+// A 16-bit source's samples (imageio/png16_reader.h) as a plain float texture, colour decoded from
+// the colour space through the exact curve (double precision); the caller owns the result.
+FloatTexture FloatTextureFromRgba16(const imageio::Rgba16Image& image, ColorSpace space);
+
+// An 8-bit texture (taken) as a float one, colour decoded from the colour space: the float pipeline's
+// view of an LDR source written into a float row. The caller owns the result.
+FloatTexture FloatTextureFromRgba8(Rgba8Texture texture, ColorSpace space);
+
 }  // namespace cook

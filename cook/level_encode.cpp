@@ -26,15 +26,16 @@ const pixel::FormatDesc& RowOf(std::uint32_t format) {
   return *row;
 }
 
-EncodedLevel Allocate(const Rgba8Surface& level, const pixel::FormatDesc& row) {
+template <class Slice>
+EncodedLevel Allocate(const std::vector<Slice>& level, const pixel::FormatDesc& row) {
   if (level.empty()) throw CookError("encode: a level without slices");
-  for (const Rgba8Image& slice : level) {
-    CheckRgba8Image(slice);
-    if (slice.width != level[0].width || slice.height != level[0].height)
+  for (const Slice& slice : level) {
+    CheckSlice(slice);
+    if (WidthOf(slice) != WidthOf(level[0]) || HeightOf(slice) != HeightOf(level[0]))
       throw CookError("encode: slices of different sizes");
   }
   EncodedLevel out;
-  out.width = level[0].width, out.height = level[0].height, out.depth = static_cast<std::uint32_t>(level.size());
+  out.width = WidthOf(level[0]), out.height = HeightOf(level[0]), out.depth = static_cast<std::uint32_t>(level.size());
   // Within 2^16 pixels a side, a storage row fits 32 bits.
   out.pitch = static_cast<std::uint32_t>(pixel::StorageRowBytes(row, out.width));
   out.slicePitch = CheckedMultiply(out.pitch, pixel::StorageRows(row, out.height), "encoded level");
@@ -86,6 +87,27 @@ EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encodin
     if (!error.empty()) throw CookError("encode: " + error);
   }
   return out;
+}
+
+EncodedLevel EncodeFloatLevel(const Surface& level, const LevelEncoding& encoding) {
+  if (const std::string why = WhyNotEncodable(encoding.format); !why.empty()) throw CookError("encode: " + why);
+  EncodedLevel out = Allocate(level, RowOf(encoding.format));
+  const pixel::BcnEncoding blocks{encoding.blocks, encoding.translucent};
+  for (std::uint32_t z = 0; z < out.depth; ++z) {
+    const std::string error = pixel::EncodeFromRgbaF32(level[z].Data(), std::size_t{out.width} * kChannels,
+                                                       SliceBox(out, encoding.format, z), &blocks);
+    if (!error.empty()) throw CookError("encode: " + error);
+  }
+  return out;
+}
+
+Image DecodeFloatLevelSlice(const EncodedLevel& level, std::uint32_t format, std::uint32_t z) {
+  if (z >= level.depth) throw CookError("decode: no slice " + std::to_string(z));
+  Image image(level.width, level.height, Image::Fill::kUnset);
+  const std::string error =
+      pixel::DecodeToRgbaF32(SliceBox(level, format, z), image.Data(), std::size_t{level.width} * kChannels);
+  if (!error.empty()) throw CookError("decode: " + error);
+  return image;
 }
 
 Rgba8Image DecodeLevelSlice(const EncodedLevel& level, std::uint32_t format, std::uint32_t z) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bcn/bcn.h"
+#include "cook/image.h"
 #include "cook/rgba8.h"
 
 namespace cook {
@@ -37,7 +38,14 @@ struct EncodedLevel {
 // format it cannot write or a level whose size overflows.
 EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encoding);
 
+// A float level (linear values of any range) encoded through the float door: the float rows store
+// their nearest values, BC6H goes through its encoder at encoding.blocks; the caller owns the
+// result. Throws as EncodeLevel does.
+EncodedLevel EncodeFloatLevel(const Surface& level, const LevelEncoding& encoding);
+
 // Slice z of an encoded level decoded as the system decodes the format (pixel/rgba_doors.h).
 Rgba8Image DecodeLevelSlice(const EncodedLevel& level, std::uint32_t format, std::uint32_t z);
+// The same as floats, the format's own values.
+Image DecodeFloatLevelSlice(const EncodedLevel& level, std::uint32_t format, std::uint32_t z);
 
 }  // namespace cook

@@ -95,7 +95,7 @@ void ResampleRows(const RowSource& source, const AxisWeights& horizontal, const 
         }
       }
       if (mode.clampToUnit)
-        for (int c = 0; c < 4; ++c) out[c] = out[c] > 0.0f ? std::min(out[c], 1.0f) : 0.0f;
+        for (int c = mode.hdrColour ? 3 : 0; c < 4; ++c) out[c] = out[c] > 0.0f ? std::min(out[c], 1.0f) : 0.0f;
     }
     if (straightUsed) std::fill(straightReady.begin(), straightReady.end(), 0);
   }

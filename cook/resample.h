@@ -31,10 +31,11 @@ Image Resample(const Image& source, std::uint32_t width, std::uint32_t height, c
 // What the passes do besides summing. alphaWeighted: colour is summed premultiplied by alpha and
 // divided by the summed alpha, and a pixel whose summed alpha is not above 0 takes the unweighted
 // sums of its colour (see alpha_weighting.h). clampToUnit: every channel is clamped to 0..1 (NaN
-// to 0) as it is stored.
+// to 0) as it is stored; with hdrColour only alpha is, colour keeps any value (HDR data).
 struct ResampleMode {
   bool alphaWeighted = false;
   bool clampToUnit = false;
+  bool hdrColour = false;
 };
 
 // source's rows resampled with prebuilt weights into destination, which must already have the

@@ -25,6 +25,15 @@ using Rgba8Surface = std::vector<Rgba8Image>;  // slices of a volume, or one ima
 // Throws CookError unless the size is one an Image accepts and bytes holds exactly its pixels.
 void CheckRgba8Image(const Rgba8Image& image);
 
+// The size of a slice of either kind, and its check (the 8-bit image's, or an Image's size rules),
+// for code written once over 8-bit and float surfaces.
+inline std::uint32_t WidthOf(const Rgba8Image& image) { return image.width; }
+inline std::uint32_t HeightOf(const Rgba8Image& image) { return image.height; }
+inline std::uint32_t WidthOf(const Image& image) { return image.Width(); }
+inline std::uint32_t HeightOf(const Image& image) { return image.Height(); }
+inline void CheckSlice(const Rgba8Image& image) { CheckRgba8Image(image); }
+inline void CheckSlice(const Image& image) { CheckImageSize(image.Width(), image.Height(), "image"); }
+
 // Sets the size and resizes bytes to it (reusing its memory); the contents are the caller's to write.
 void ResizeRgba8Image(Rgba8Image& image, std::uint32_t width, std::uint32_t height);
 

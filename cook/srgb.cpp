@@ -9,6 +9,12 @@ double SrgbToLinear(double encoded) {
   return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
 }
 
+void LinearToSrgb(Image& image) {
+  float* p = image.Data();
+  for (std::size_t i = 0; i < image.FloatCount(); ++i)
+    if (i % kChannels != 3) p[i] = static_cast<float>(LinearToSrgb(double{p[i]}));
+}
+
 double LinearToSrgb(double linear) {
   return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }

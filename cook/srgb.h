@@ -8,6 +8,8 @@
 // so that row loops fetch the tables once.
 #pragma once
 
+#include "cook/image.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,10 @@ namespace cook {
 // The exact curve in double precision (inputs outside 0..1 follow the same formulas).
 double SrgbToLinear(double encoded);
 double LinearToSrgb(double linear);
+
+// The colour channels of a float image through the exact curve (double precision), in place; alpha
+// stays as it is. For the 16-bit rows, whose steps no byte table serves.
+void LinearToSrgb(Image& image);
 
 // Linear value of an sRGB-encoded byte (the table).
 float SrgbByteToLinear(std::uint8_t byte);

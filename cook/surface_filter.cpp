@@ -7,10 +7,11 @@
 
 namespace cook {
 
-void ClampToUnit(Surface& surface) {
+void ClampToUnit(Surface& surface, bool alphaOnly) {
   for (Image& slice : surface) {
     float* p = slice.Data();
-    for (std::size_t i = 0; i < slice.FloatCount(); ++i) p[i] = p[i] > 0.0f ? std::min(p[i], 1.0f) : 0.0f;
+    for (std::size_t i = alphaOnly ? 3 : 0; i < slice.FloatCount(); i += alphaOnly ? kChannels : 1)
+      p[i] = p[i] > 0.0f ? std::min(p[i], 1.0f) : 0.0f;
   }
 }
 
@@ -21,7 +22,9 @@ Image FilterRows(const RowSource& source, bool translucent, std::uint32_t width,
   Image result(width, height, Image::Fill::kUnset);
   ResampleFrom(source, AxisWeights(source.Width(), width, resample.filter, resample.addressX),
                AxisWeights(source.Height(), height, resample.filter, resample.addressY), resample.threads,
-               {.alphaWeighted = filter.alphaWeighted && !filter.normalMap && translucent, .clampToUnit = true},
+               {.alphaWeighted = filter.alphaWeighted && !filter.normalMap && translucent,
+                .clampToUnit = true,
+                .hdrColour = filter.hdrColour},
                result);
   if (filter.normalMap) Renormalise(result);
   return result;
@@ -37,7 +40,7 @@ Surface FilterSurface(const Surface& source, std::uint32_t width, std::uint32_t 
   const bool weighted = filter.alphaWeighted && !filter.normalMap && HasTranslucency(source);
   Surface result = weighted ? ResampleAlphaWeighted(source, width, height, depth, filter.resample)
                             : ResampleVolume(source, width, height, depth, filter.resample);
-  ClampToUnit(result);
+  ClampToUnit(result, filter.hdrColour);
   if (filter.normalMap)
     for (Image& slice : result) Renormalise(slice);
   return result;

@@ -1,6 +1,7 @@
 // One filtering step of a surface, shared by resizing and by every mip level: resample (weighted by
 // alpha when asked and the surface has translucent pixels), clamp every channel to 0..1 (so the
-// ringing of a windowed kernel never feeds the next step), and renormalise normal maps.
+// ringing of a windowed kernel never feeds the next step; for HDR colour alpha only), and
+// renormalise normal maps.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ struct SurfaceFilter {
   ResampleOptions resample;
   bool alphaWeighted = true;  // colour weighted by alpha (alpha_weighting.h)
   bool normalMap = false;     // renormalise x, y, z after filtering; normal maps are never alpha weighted
+  bool hdrColour = false;     // colour is HDR data: any value is kept, only alpha is clamped
 };
 
 // source filtered to width x height x depth; the caller owns the result. Throws CookError for bad
@@ -27,7 +29,7 @@ Surface FilterSurface(const Surface& source, std::uint32_t width, std::uint32_t 
 Image FilterRows(const RowSource& source, bool translucent, std::uint32_t width, std::uint32_t height,
                  const SurfaceFilter& filter);
 
-// Clamps every channel of every slice to 0..1, in place (NaN becomes 0).
-void ClampToUnit(Surface& surface);
+// Clamps every channel of every slice to 0..1, in place (NaN becomes 0); with alphaOnly, alpha alone.
+void ClampToUnit(Surface& surface, bool alphaOnly = false);
 
 }  // namespace cook

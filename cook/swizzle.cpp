@@ -46,4 +46,12 @@ bool ApplySwizzle(const Swizzle& swizzle, Rgba8Image& image) {
   return lowestAlpha < 255;
 }
 
+void ApplySwizzle(const Swizzle& swizzle, Image& image) {
+  float* p = image.Data();
+  for (std::size_t i = 0; i < image.FloatCount(); i += kChannels) {
+    const float in[6] = {p[i], p[i + 1], p[i + 2], p[i + 3], 0.0f, 1.0f};
+    for (std::size_t c = 0; c < 4; ++c) p[i + c] = in[swizzle.source[c]];
+  }
+}
+
 }  // namespace cook

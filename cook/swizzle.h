@@ -1,4 +1,4 @@
-// Channel swizzles of 8-bit RGBA levels: each output channel takes a source channel or a constant,
+// Channel swizzles of 8-bit RGBA levels and float images: each output channel takes a source channel or a constant,
 // so a normal map's x can move into alpha for DXT5 ("1g0r": red 255, green y, blue 0, alpha x).
 #pragma once
 
@@ -27,5 +27,7 @@ std::optional<Swizzle> ParseSwizzle(std::string_view text);
 // afterwards, found as the pixels are rewritten (the identity swizzle rewrites nothing and only
 // looks).
 bool ApplySwizzle(const Swizzle& swizzle, Rgba8Image& image);
+// The same for a float image, in place (constants 0 and 1).
+void ApplySwizzle(const Swizzle& swizzle, Image& image);
 
 }  // namespace cook

@@ -1,10 +1,12 @@
 // A texture as the cook pipeline takes and gives it: a plain 2D texture, a volume, a cube map or an
-// array of 2D layers, in 8-bit RGBA.
+// array of 2D layers, in 8-bit RGBA, or in float RGBA for HDR sources (linear light, colour of any
+// value).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "cook/image.h"
 #include "cook/rgba8.h"
 
 namespace cook {
@@ -24,9 +26,16 @@ struct Rgba8Texture {
   std::vector<Rgba8Surface> faces;
 };
 
+// An HDR source texture: one float surface per face.
+struct FloatTexture {
+  TextureShape shape = TextureShape::kPlain;
+  std::vector<Surface> faces;
+};
+
 // Throws CookError, with a sentence naming the problem, unless the faces are what the shape says
 // and every image holds exactly its pixels.
 void CheckTexture(const Rgba8Texture& texture);
+void CheckTexture(const FloatTexture& texture);
 
 // A cube map from six images in face order (moved in). Throws CookError unless they are six square
 // images of one size.
@@ -40,6 +49,13 @@ struct CookedTexture {
   TextureShape shape = TextureShape::kPlain;
   std::vector<std::vector<Rgba8Surface>> faces;
   bool translucent = false;  // some pixel of some level has alpha below 255
+};
+
+// A cooked HDR texture: faces[f][n] is level n of face f, in float RGBA.
+struct CookedFloatTexture {
+  TextureShape shape = TextureShape::kPlain;
+  std::vector<std::vector<Surface>> faces;
+  bool translucent = false;  // some pixel of some level has alpha below 1
 };
 
 }  // namespace cook

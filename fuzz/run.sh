@@ -12,7 +12,7 @@ seconds=${1:-300}
 build=${2:-$ROOT/build-fuzz}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file ktx2_file cook)
+((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file ktx2_file cook hdr_file)
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$build" -G Ninja -DPLENVORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all" \
@@ -29,6 +29,7 @@ declare -A SEEDS=(
   [dds_file]="$ROOT/fuzz/corpus/dds_file"
   [ktx2_file]="$ROOT/fuzz/corpus/ktx2_file"
   [cook]="$ROOT/fuzz/corpus/cook"
+  [hdr_file]="$ROOT/fuzz/corpus/hdr_file"
 )
 declare -A OPTIONS=(
   [read_image]="-dict=$ROOT/fuzz/dictionaries/images.dict"
@@ -38,6 +39,7 @@ declare -A OPTIONS=(
   [dds_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [ktx2_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [cook]="-dict=$ROOT/fuzz/dictionaries/images.dict"
+  [hdr_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
 )
 
 status=0

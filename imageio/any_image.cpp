@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "imageio/dds_file_reader.h"
 #include "imageio/dds_layout.h"
+#include "imageio/hdr_readers.h"
 #include "imageio/ktx2_layout.h"
 #include "pixel/format_table.h"
 
@@ -33,8 +34,25 @@ HRESULT ReadKtx2Image(std::span<const std::uint8_t> bytes, AnyImage* image) {
   return S_OK;
 }
 
+// An HDR reader's float pixels as the image's one face and level.
+template <HRESULT (*kRead)(std::span<const std::uint8_t>, FloatImage*)>
+HRESULT ReadLinearImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
+  FloatImage pixels;
+  if (const HRESULT hr = kRead(bytes, &pixels); FAILED(hr)) return hr;
+  image->info = {pixels.width, pixels.height, 1, 1, 0};
+  image->linear = std::move(pixels);
+  return S_OK;
+}
+
 HRESULT ReadThroughChain(std::span<const std::uint8_t> bytes, AnyImage* image) {
-  return image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
+  if (const HRESULT hr = image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
+      FAILED(hr))
+    return hr;
+  if (!IsSixteenBitPng(bytes)) return S_OK;
+  Rgba16Image deep;
+  if (const HRESULT hr = ReadPng16(bytes, &deep); FAILED(hr)) return hr;
+  image->deep = std::move(deep);
+  return S_OK;
 }
 
 struct FileReader {
@@ -46,12 +64,15 @@ struct FileReader {
 constexpr FileReader kFileReaders[] = {
     {DdsBytes, ReadDdsImage},
     {Ktx2Bytes, ReadKtx2Image},
+    {HasRadianceSignature, ReadLinearImage<ReadRadiance>},
+    {HasOpenExrMagic, ReadLinearImage<ReadOpenExr>},
     {AnyBytes, ReadThroughChain},
 };
 
 }  // namespace
 
 const LoadedImage* AnyImage::Record(std::uint32_t face, std::uint32_t level) const {
+  if (linear) return nullptr;
   const LoadedImage* record = &records;
   for (; record != nullptr && face > 0; --face) record = record->nextFace;
   for (; record != nullptr && level > 0; --level) record = record->nextLevel;
@@ -81,7 +102,7 @@ HRESULT ReadAnyImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
   for (const FileReader& reader : kFileReaders) {
     if (!reader.recognises(bytes)) continue;
     if (const HRESULT hr = reader.read(bytes, image); FAILED(hr)) return hr;
-    image->faces = 0;
+    image->faces = 0;  // an HDR source's empty records count as its one face
     for (const LoadedImage* face = &image->records; face != nullptr; face = face->nextFace) ++image->faces;
     return S_OK;
   }

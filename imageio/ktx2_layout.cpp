@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
 #include "imageio/image_memory.h"
 #include "pixel/plain_layouts.h"
@@ -20,7 +21,7 @@ void StoreLE64(std::uint8_t* p, std::uint64_t value) {
 // The header's 32-bit words from offset 12 to 63, in file order.
 constexpr std::size_t kHeaderWords = 13;
 std::array<std::uint32_t*, kHeaderWords> Words(Ktx2Header& h) {
-  return {&h.vkFormat, &h.typeSize, &h.width, &h.height, &h.depth, &h.layers, &h.faces,
+  return {&h.vkFormat, &h.typeSize, &h.width,     &h.height,   &h.depth,     &h.layers,  &h.faces,
           &h.levels,   nullptr,     &h.dfdOffset, &h.dfdBytes, &h.kvdOffset, &h.kvdBytes};
 }
 constexpr std::size_t kSchemeWord = 8;
@@ -29,18 +30,58 @@ constexpr std::size_t kSchemeWord = 8;
 constexpr std::uint32_t kBlockHeaderWords = 6, kSampleWords = 4;
 constexpr std::uint32_t kDescriptorVersion = 2;
 constexpr std::uint32_t kPrimariesBt709 = 1, kTransferLinear = 1, kTransferSrgb = 2, kFlagPremultiplied = 1;
-constexpr std::uint8_t kQualifierLinear = 0x10, kQualifierSigned = 0x40;
+constexpr std::uint8_t kQualifierLinear = 0x10, kQualifierExponent = 0x20, kQualifierSigned = 0x40,
+                       kQualifierFloat = 0x80;
+constexpr std::uint32_t kFloatMinusOne = 0xBF800000u, kFloatOne = 0x3F800000u;  // -1.0f and 1.0f, float samples' bounds
 constexpr std::uint8_t kChannelRed = 0, kChannelGreen = 1, kChannelBlue = 2, kChannelAlpha = 15;
 
+// A sample's place and channel; a sample with `stated` carries its own qualifiers and bounds (the
+// shared exponent's), the others take them from the row.
+struct StatedFacts {
+  std::uint8_t qualifiers;
+  std::uint32_t lower, upper;
+};
 struct Sample {
   std::uint32_t bitOffset, bitLength;
   std::uint8_t channel;
+  std::optional<StatedFacts> stated = std::nullopt;
 };
+
+// R9G9B9E5: each channel's 9-bit mantissa (upper bound 8448, as the KTX tools write it) followed by
+// the shared exponent as that channel's exponent sample (bias 15, at most 31).
+std::vector<Sample> SharedExponentSamples() {
+  std::vector<Sample> samples;
+  for (std::uint8_t channel : {kChannelRed, kChannelGreen, kChannelBlue}) {
+    samples.push_back({channel * 9u, 9, channel, StatedFacts{0, 0, 8448}});
+    samples.push_back({27, 5, channel, StatedFacts{kQualifierExponent, 15, 31}});
+  }
+  return samples;
+}
+
+// The float and 16-bit rows, which have no plain layout: their channels' fields one after another,
+// red in the lowest bits.
+std::vector<Sample> ConsecutiveSamples(const pixel::FormatDesc& row) {
+  if (row.code == pixel::kFormatRgb9e5) return SharedExponentSamples();
+  const std::pair<std::uint32_t, std::uint8_t> fields[] = {{row.redBits, kChannelRed},
+                                                           {row.greenBits, kChannelGreen},
+                                                           {row.blueBits, kChannelBlue},
+                                                           {row.alphaBits, kChannelAlpha}};
+  std::vector<Sample> samples;
+  std::uint32_t offset = 0;
+  for (const auto& [bits, channel] : fields) {
+    if (bits == 0) continue;
+    samples.push_back({offset, bits, channel});
+    offset += bits;
+  }
+  return samples;
+}
 
 // Packed rows: one sample per channel of the plain layout, lowest bits first; a luminance row's
 // alpha is its second channel (R8G8).
 std::vector<Sample> PackedSamples(const pixel::FormatDesc& row) {
-  const pixel::plain_layouts::Layout& layout = *pixel::plain_layouts::FindLayout(row.code);
+  const pixel::plain_layouts::Layout* found = pixel::plain_layouts::FindLayout(row.code);
+  if (found == nullptr) return ConsecutiveSamples(row);
+  const pixel::plain_layouts::Layout& layout = *found;
   const std::uint8_t alpha = row.formatClass == pixel::kClassLuminance ? kChannelGreen : kChannelAlpha;
   const std::pair<pixel::plain_layouts::Field, std::uint8_t> fields[] = {
       {layout.r, kChannelRed}, {layout.g, kChannelGreen}, {layout.b, kChannelBlue}, {layout.a, alpha}};
@@ -112,22 +153,27 @@ std::vector<std::uint32_t> Ktx2Descriptor(const pixel::FormatDesc& row, bool srg
   if (row.vk.plain == 0 || row.dfd.model == pixel::DfdModel::kNoDescriptor) return {};
   const bool block = row.storage == pixel::FormatStorage::kBlock;
   const std::vector<Sample> samples = block ? BlockSamples(row) : PackedSamples(row);
-  const bool isSigned = row.valueKind == pixel::ValueKind::kSnorm;
+  const bool isSigned = row.valueKind == pixel::ValueKind::kSnorm || row.valueKind == pixel::ValueKind::kSfloat;
+  const bool isFloat = row.valueKind == pixel::ValueKind::kUfloat || row.valueKind == pixel::ValueKind::kSfloat;
   const auto blockBytes = static_cast<std::uint32_t>(4 * (kBlockHeaderWords + kSampleWords * samples.size()));
-  std::vector<std::uint32_t> words = {
-      4 + blockBytes,
-      0,  // Khronos, basic descriptor
-      kDescriptorVersion | (blockBytes << 16),
-      static_cast<std::uint32_t>(row.dfd.model) | (kPrimariesBt709 << 8) |
-          ((srgb ? kTransferSrgb : kTransferLinear) << 16) | ((premultiplied ? kFlagPremultiplied : 0) << 24),
-      (row.block.width - 1) | ((row.block.height - 1) << 8),
-      row.block.bytes,
-      0};
+  std::vector<std::uint32_t> words = {4 + blockBytes,
+                                      0,  // Khronos, basic descriptor
+                                      kDescriptorVersion | (blockBytes << 16),
+                                      static_cast<std::uint32_t>(row.dfd.model) | (kPrimariesBt709 << 8) |
+                                          ((srgb ? kTransferSrgb : kTransferLinear) << 16) |
+                                          ((premultiplied ? kFlagPremultiplied : 0) << 24),
+                                      (row.block.width - 1) | ((row.block.height - 1) << 8),
+                                      row.block.bytes,
+                                      0};
   for (const Sample& sample : samples) {
-    // Under the sRGB transfer, alpha stays linear.
-    const std::uint8_t qualifiers = static_cast<std::uint8_t>(
-        (isSigned ? kQualifierSigned : 0) | (srgb && sample.channel == kChannelAlpha ? kQualifierLinear : 0));
-    const auto [lower, upper] = SampleBounds(sample.bitLength, isSigned);
+    // Under the sRGB transfer, alpha stays linear; float samples span -1 (signed) or 0 to 1.
+    const std::uint8_t qualifiers =
+        sample.stated ? sample.stated->qualifiers
+                      : static_cast<std::uint8_t>((isSigned ? kQualifierSigned : 0) | (isFloat ? kQualifierFloat : 0) |
+                                                  (srgb && sample.channel == kChannelAlpha ? kQualifierLinear : 0));
+    const auto [lower, upper] = sample.stated ? std::pair{sample.stated->lower, sample.stated->upper}
+                                : isFloat     ? std::pair{isSigned ? kFloatMinusOne : 0u, kFloatOne}
+                                              : SampleBounds(sample.bitLength, isSigned);
     words.insert(words.end(), {sample.bitOffset | ((sample.bitLength - 1) << 16) |
                                    (std::uint32_t{static_cast<std::uint8_t>(sample.channel | qualifiers)} << 24),
                                0, lower, upper});

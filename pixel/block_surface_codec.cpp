@@ -1,14 +1,17 @@
 // The surface codec of the block rows: one cached block row (grouped_codec.h), whose blocks are
-// decoded and encoded by the legacy DXT block codec for DXT1 to DXT5 and by the BCn codec for the
-// other block rows.
+// decoded and encoded by the legacy DXT block codec for DXT1 to DXT5, by the BC6H codec in floats
+// for the BC6H rows and by the BCn codec for the other block rows.
 #include "pixel/block_surface_codec.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "api/d3d8.h"
+#include "base/float_texels.h"
+#include "bcn/bc6h.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
 #include "pixel/format_rows.h"
@@ -45,13 +48,13 @@ constexpr std::array<LegacyBlockCodec, 5> kLegacyBlockCodecs = {{
     {D3DFMT_DXT5, &EncodeInterpolatedAlpha, &dxt::DecompressBlockInterpolatedAlpha},
 }};
 
-// Every block row has a codec here, and both codecs work in 4x4 blocks.
+// Every block row has a codec here, and every codec works in 4x4 blocks.
 constexpr bool EveryBlockRowHasAFourByFourCodec() {
   for (const FormatDesc& row : format_rows::kFormats) {
     if (row.storage != FormatStorage::kBlock) continue;
     bool legacy = false;
     for (const LegacyBlockCodec& codec : kLegacyBlockCodecs) legacy = legacy || codec.code == row.code;
-    if (!legacy && !row.bcn) return false;
+    if (!legacy && !row.bcn && !Bc6hSignOf(row)) return false;
     if (row.block.width != 4 || row.block.height != 4) return false;
   }
   return true;
@@ -113,12 +116,14 @@ class BlockUnits {
   BlockUnits(const PixelBox& box, const FormatDesc& row)
       : legacy_(FindLegacyBlockCodec(row.code)),
         bcn_(row.bcn ? row.bcn->opaque : bcn::Format::kBC1),
+        bc6h_(Bc6hSignOf(row)),
         blockBytes_(row.block.bytes),
         premultiplied_(row.premultiplied),
         columnMask_(ReplicationMask(box.extentRight)),
         rowMask_(ReplicationMask(box.extentBottom)) {}
 
   void Read(const std::uint8_t* block, std::uint32_t count, ColorValue* const* rows) const {
+    if (bc6h_) return ReadBc6h(block, count, rows);
     for (std::uint32_t k = 0; k < count; ++k, block += blockBytes_) {
       dxt::BlockPixels pixels;
       if (legacy_ != nullptr)
@@ -130,6 +135,7 @@ class BlockUnits {
   }
 
   void Write(ColorValue* const* rows, std::uint32_t count, std::uint8_t* out) const {
+    if (bc6h_) return WriteBc6h(rows, count, out);
     constexpr std::uint32_t kChunk = 16;  // blocks handed to the block encoder at once
     dxt::BlockPixels chunk[kChunk];
     for (std::uint32_t first = 0; first < count; first += kChunk) {
@@ -145,6 +151,28 @@ class BlockUnits {
   }
 
  private:
+  // BC6H blocks hold half floats: decoded straight into values (alpha 1), encoded from them.
+  void ReadBc6h(const std::uint8_t* block, std::uint32_t count, ColorValue* const* rows) const {
+    for (std::uint32_t k = 0; k < count; ++k, block += blockBytes_) {
+      std::uint16_t halves[48];
+      bcn::DecodeBc6hBlock(*bc6h_, block, halves);
+      for (int i = 0; i < 16; ++i)
+        rows[i >> 2][4 * k + (i & 3)] = {base::HalfToFloat(halves[3 * i]), base::HalfToFloat(halves[3 * i + 1]),
+                                         base::HalfToFloat(halves[3 * i + 2]), 1.0f};
+    }
+  }
+
+  void WriteBc6h(ColorValue* const* rows, std::uint32_t count, std::uint8_t* out) const {
+    for (std::uint32_t k = 0; k < count; ++k, out += blockBytes_) {
+      float rgb[48];
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        const ColorValue& v = rows[(i >> 2) & rowMask_][4 * k + ((i & 3) & columnMask_)];
+        rgb[3 * i] = v.r, rgb[3 * i + 1] = v.g, rgb[3 * i + 2] = v.b;
+      }
+      bcn::EncodeBc6hBlock(*bc6h_, rgb, bcn::Options{}, out);
+    }
+  }
+
   // The 16 pixels of the cached block starting at span column `column`, as bytes; a surface one
   // or two pixels wide or high fills its block by repeating them.
   void Gather(ColorValue* const* rows, std::uint32_t column, dxt::BlockPixels& pixels) const {
@@ -159,6 +187,7 @@ class BlockUnits {
 
   const LegacyBlockCodec* legacy_;  // null: the BCn codec
   bcn::Format bcn_;
+  std::optional<bcn::Bc6hSign> bc6h_;  // a BC6H row: its codec instead of bcn_
   std::uint32_t blockBytes_;
   bool premultiplied_;
   std::uint32_t columnMask_, rowMask_;
@@ -169,8 +198,10 @@ class BlockUnits {
 std::unique_ptr<PixelCodec> MakeBlockSurfaceCodec(const PixelBox& box) {
   const FormatDesc* row = FindAnyFormat(box.format);
   if (row == nullptr || row->storage != FormatStorage::kBlock) return nullptr;
-  return std::unique_ptr<PixelCodec>(new (std::nothrow)
-                                         GroupedCodec<BlockUnits>(box, row->block, BlockUnits(box, *row)));
+  std::unique_ptr<PixelCodec> codec(new (std::nothrow)
+                                        GroupedCodec<BlockUnits>(box, row->block, BlockUnits(box, *row)));
+  if (codec != nullptr) codec->valueKind = row->valueKind;  // the BC6H rows hold floats
+  return codec;
 }
 
 }  // namespace pixel

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "pixel/block_surface_codec.h"
+#include "pixel/float_texel_codecs.h"
 #include "pixel/format_rows.h"
 #include "pixel/pixel_codec.h"
 #include "pixel/plain_codecs.h"
@@ -39,7 +40,10 @@ bool IsSoundBox(const PixelBox& box, const FormatDesc& row) {
 // Formats whose pixels come in pairs get the YUV codec, those in blocks the block surface codec.
 CodecMaker FindMaker(const FormatDesc& row) {
   switch (row.storage) {
-    case FormatStorage::kPacked: return PlainCodecMaker(row.code);
+    case FormatStorage::kPacked: {
+      const CodecMaker plain = PlainCodecMaker(row.code);
+      return plain != nullptr ? plain : FloatTexelCodecMaker(row.code);
+    }
     case FormatStorage::kPair: return &MakeYuvCodec;
     case FormatStorage::kBlock: return &MakeBlockSurfaceCodec;
   }

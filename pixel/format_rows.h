@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "api/d3d8.h"
+#include "bcn/bc6h.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
 #include "pixel/format_table.h"
@@ -18,7 +19,7 @@ namespace pixel {
 namespace format_rows {
 
 inline constexpr std::size_t kListedCount = 29;   // the legacy rows, which the legacy lookups see
-inline constexpr std::size_t kPipelineCount = 4;  // the rows after them, seen by the pipeline's lookups
+inline constexpr std::size_t kPipelineCount = 11;  // the rows after them, seen by the pipeline's lookups
 inline constexpr std::size_t kEndRow = kListedCount + kPipelineCount;
 
 using enum FormatStorage;
@@ -37,6 +38,8 @@ inline constexpr BlockShape kDxtAlphaBlock = {4, 4, dxt::kAlphaBlockBytes};
 inline constexpr BlockShape kBc4Block = {4, 4, bcn::BlockBytes(kBC4)};
 inline constexpr BlockShape kBc5Block = {4, 4, bcn::BlockBytes(kBC5)};
 inline constexpr BlockShape kBc7Block = {4, 4, bcn::BlockBytes(kBC7)};
+inline constexpr BlockShape kPixel8 = {1, 1, 8}, kPixel16 = {1, 1, 16};
+inline constexpr BlockShape kBc6hBlock = {4, 4, bcn::kBc6hBlockBytes};
 
 // Container numbers and descriptor facts, for the rows' second lines.
 inline constexpr FormatNumbers kNoNumbers = {};
@@ -130,6 +133,22 @@ inline constexpr std::array<FormatDesc, kEndRow + 1> kFormats = {{
                        {83, 0},    {141, 0},         {kBc5, 2, {kChannel0, kChannel1}},    BcnFormats{kBC5, kBC5},  false, true},
     {"BC7",      kFormatBc7,      kClassColor, 16, 0, 8, 8, 8, 8, false, false, kBlock,  kBc7Block, true,  kUnorm,
                        {98, 99},   {145, 146},       {kBc7, 1, {kChannel0}},               BcnFormats{kBC7, kBC7},  false, false},
+    // Float and 16-bit rows: written by their float codecs (pixel/float_texel_codecs.h) and the BC6H
+    // encoder, named by the DX10 header only.
+    {"RGBA16F",  kFormatRgba16f,  kClassColor, 64, 0, 16, 16, 16, 16, false, false, kPacked, kPixel8, false, kSfloat,
+                       {10, 0},    {97, 0},          kRgbsdaDfd,                           kNoBcn,                  false, false},
+    {"RGBA32F",  kFormatRgba32f,  kClassColor, 128, 0, 32, 32, 32, 32, false, false, kPacked, kPixel16, false, kSfloat,
+                       {2, 0},     {109, 0},         kRgbsdaDfd,                           kNoBcn,                  false, false},
+    {"R11G11B10F", kFormatR11G11B10f, kClassColor, 32, 0, 0, 11, 11, 10, false, false, kPacked, kPixel4, false, kUfloat,
+                       {26, 0},    {122, 0},         kRgbsdaDfd,                           kNoBcn,                  false, false},
+    {"RGB9E5",   kFormatRgb9e5,   kClassColor, 32, 0, 0, 9, 9, 9, false, false, kPacked, kPixel4,  false, kUfloat,
+                       {67, 0},    {123, 0},         kRgbsdaDfd,                           kNoBcn,                  false, false},
+    {"BC6H",     kFormatBc6h,     kClassColor, 16, 0, 0, 16, 16, 16, false, false, kBlock, kBc6hBlock, true, kUfloat,
+                       {95, 0},    {143, 0},         {kBc6h, 1, {kChannel0}},              kNoBcn,                  false, false},
+    {"BC6H_SF",  kFormatBc6hSf,   kClassColor, 16, 0, 0, 16, 16, 16, false, false, kBlock, kBc6hBlock, true, kSfloat,
+                       {96, 0},    {144, 0},         {kBc6h, 1, {kChannel0}},              kNoBcn,                  false, false},
+    {"RGBA16",   kFormatRgba16,   kClassColor, 64, 0, 16, 16, 16, 16, false, false, kPacked, kPixel8, false, kUnorm,
+                       {11, 0},    {91, 0},          kRgbsdaDfd,                           kNoBcn,                  false, false},
     // End row: what an unlisted format reads as; outside the searched range.
     {"", 0,            kClassColor,     32, 0, 8, 8,  8,  8,  false, false, kPacked, kPixel4,        false, kUnorm,
                        kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "api/d3d8.h"
+#include "bcn/bc6h.h"
 #include "bcn/bcn.h"
 
 namespace pixel {
@@ -115,6 +116,15 @@ inline constexpr std::uint32_t kFormatAti2 = MakeFourCC('A', 'T', 'I', '2');  //
 // BC7: RGBA in 4x4 blocks. No DDS FourCC names it (only the DX10 header's DXGI number does): the
 // code only tells the row apart.
 inline constexpr std::uint32_t kFormatBc7 = MakeFourCC('B', 'C', '7', ' ');
+// Float and 16-bit rows for HDR and 16-bit sources. Half and single floats and 16-bit UNORM RGBA take
+// the platform's later numbers for them; the others, like BC7, only a code that tells the row apart.
+inline constexpr std::uint32_t kFormatRgba16 = 36;    // A16B16G16R16: 16-bit UNORM R, G, B, A
+inline constexpr std::uint32_t kFormatRgba16f = 113;  // A16B16G16R16F: half floats R, G, B, A
+inline constexpr std::uint32_t kFormatRgba32f = 116;  // A32B32G32R32F: floats R, G, B, A
+inline constexpr std::uint32_t kFormatR11G11B10f = MakeFourCC('R', '1', '1', 'F');  // unsigned 11/11/10-bit floats
+inline constexpr std::uint32_t kFormatRgb9e5 = MakeFourCC('R', '9', 'E', '5');      // shared-exponent RGB
+inline constexpr std::uint32_t kFormatBc6h = MakeFourCC('B', 'C', '6', 'H');        // BC6H UF16 blocks
+inline constexpr std::uint32_t kFormatBc6hSf = MakeFourCC('B', 'C', '6', 'S');      // BC6H SF16 blocks
 
 // Row for the code, or the end row (32-bit 8888, one pixel of 4 bytes per unit, not searchable)
 // for an unlisted code.
@@ -166,6 +176,12 @@ constexpr std::optional<std::uint64_t> StorageSliceBytes(const FormatDesc& row, 
   const std::uint64_t rows = StorageRows(row, height);
   if (rows != 0 && rowBytes > std::numeric_limits<std::uint64_t>::max() / rows) return std::nullopt;
   return rowBytes * rows;
+}
+
+// The BC6H rows, told apart by their value kind: UF16 unsigned, SF16 signed; nullopt for other rows.
+constexpr std::optional<bcn::Bc6hSign> Bc6hSignOf(const FormatDesc& row) {
+  if (row.dfd.model != DfdModel::kBc6h) return std::nullopt;
+  return row.valueKind == ValueKind::kSfloat ? bcn::Bc6hSign::kSigned : bcn::Bc6hSign::kUnsigned;
 }
 
 // Helpers over the legacy rows; an unlisted code answers as the end row does.

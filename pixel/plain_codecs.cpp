@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "pixel/float_texel_codecs.h"
 #include "pixel/format_rows.h"
 #include "pixel/pixel_io.h"
 #include "pixel/plain_layouts.h"
@@ -235,10 +236,10 @@ constexpr auto PackedMakers(std::index_sequence<I...>) {
 
 constexpr auto kMakers = PackedMakers(std::make_index_sequence<plain_layouts::kLayouts.size()>());
 
-// Every packed row of the table, legacy or pipeline, has a maker.
+// Every packed row of the table, legacy or pipeline, has a maker here or among the float texel codecs.
 constexpr bool EveryPackedRowHasAMaker() {
   for (const FormatDesc& row : format_rows::kFormats) {
-    if (row.storage != FormatStorage::kPacked || row.code == 0) continue;
+    if (row.storage != FormatStorage::kPacked || row.code == 0 || IsFloatTexelFormat(row.code)) continue;
     bool found = false;
     for (const MakerEntry& e : kMakers) found = found || e.code == row.code;
     if (!found) return false;

@@ -188,22 +188,42 @@ std::string ShuffleBox(const PixelBox& box, RowShuffle shuffle, bool decode, std
   return {};
 }
 
-// The BCn encoder over whole surfaces, slice by slice.
-std::string EncodeBcn(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
-                      const BcnEncoding& blocks) {
+// A whole-surface block encoder (named in the refusal) over the box, slice by slice: encodeSlice(first
+// pixel of the slice, its blocks, their bytes) for each; rgba and its stride count the encoder's
+// units (bytes or floats).
+template <class Pixel, class EncodeSlice>
+std::string EncodeWholeSlices(const Pixel* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                              const char* encoder, std::uint64_t sliceBytes, EncodeSlice encodeSlice) {
   const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
   if (!IsOrdered(box) || box.left != 0 || box.top != 0 || box.rowPitch != StorageRowBytes(row, width))
-    return "the BCn encoder writes whole surfaces of packed block rows";
-  const bcn::Format format = blocks.translucent ? row.bcn->translucent : row.bcn->opaque;
-  const std::uint64_t sliceBytes = bcn::EncodedBytes(format, width, height);
+    return std::string("the ") + encoder + " encoder writes whole surfaces of packed block rows";
   for (std::uint32_t z = box.front; z < box.back; ++z) {
     const std::size_t first = std::size_t{z - box.front} * height;
     std::uint8_t* out = static_cast<std::uint8_t*>(box.bits) + std::size_t{z} * box.slicePitch;
-    const std::string error =
-        bcn::EncodeImage({rgba + first * stride, width, height, stride}, format, blocks.options, out, sliceBytes);
-    if (!error.empty()) return error;
+    if (std::string error = encodeSlice(rgba + first * stride, out, sliceBytes); !error.empty()) return error;
   }
   return {};
+}
+
+std::string EncodeBcn(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                      const BcnEncoding& blocks) {
+  const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
+  const bcn::Format format = blocks.translucent ? row.bcn->translucent : row.bcn->opaque;
+  return EncodeWholeSlices(
+      rgba, stride, box, row, "BCn", bcn::EncodedBytes(format, width, height),
+      [&](const std::uint8_t* slice, std::uint8_t* out, std::uint64_t bytes) {
+        return bcn::EncodeImage({slice, width, height, stride}, format, blocks.options, out, bytes);
+      });
+}
+
+std::string EncodeBc6h(const float* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                       const BcnEncoding& blocks) {
+  const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
+  return EncodeWholeSlices(
+      rgba, stride, box, row, "BC6H", bcn::Bc6hEncodedBytes(width, height),
+      [&](const float* slice, std::uint8_t* out, std::uint64_t bytes) {
+        return bcn::EncodeBc6hImage({slice, width, height, 4, stride}, *Bc6hSignOf(row), blocks.options, out, bytes);
+      });
 }
 
 }  // namespace
@@ -264,7 +284,10 @@ std::string DecodeToRgbaF32(const PixelBox& box, float* rgba, std::size_t rowStr
   return {};
 }
 
-std::string EncodeFromRgbaF32(const float* rgba, std::size_t rowStride, const PixelBox& box) {
+std::string EncodeFromRgbaF32(const float* rgba, std::size_t rowStride, const PixelBox& box,
+                              const BcnEncoding* blocks) {
+  const FormatDesc* row = FindAnyFormat(box.format);
+  if (blocks != nullptr && row != nullptr && Bc6hSignOf(*row)) return EncodeBc6h(rgba, rowStride, box, *row, *blocks);
   CodecRow c;
   if (std::string error = OpenCodecRow(box, &c); !error.empty()) return error;
   ForEachRow(box, [&](std::uint32_t y, std::uint32_t z, std::size_t index) {

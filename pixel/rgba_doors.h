@@ -45,6 +45,9 @@ std::string EncodeFromRgba8(const std::uint8_t* rgba, std::size_t rowStride, con
 std::string EncodeFromRgba8ThroughCodec(const std::uint8_t* rgba, std::size_t rowStride, const PixelBox& box);
 
 std::string DecodeToRgbaF32(const PixelBox& box, float* rgba, std::size_t rowStride);
-std::string EncodeFromRgbaF32(const float* rgba, std::size_t rowStride, const PixelBox& box);
+// With `blocks` (the caller's), a BC6H row goes through the BC6H encoder at its options (quality,
+// threads) as EncodeFromRgba8 takes the BCn encoder; without, through its codec at the default options.
+std::string EncodeFromRgbaF32(const float* rgba, std::size_t rowStride, const PixelBox& box,
+                              const BcnEncoding* blocks = nullptr);
 
 }  // namespace pixel

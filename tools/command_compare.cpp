@@ -8,9 +8,11 @@
 
 #include "cook/swizzle.h"
 #include "tools/command_args.h"
+#include "tools/hdr_difference.h"
 #include "tools/image_difference.h"
 #include "tools/image_source.h"
 #include "tools/json_text.h"
+#include "tools/level_floats.h"
 #include "tools/result_messages.h"
 #include "tools/ssim.h"
 #include "tools/software_surface.h"
@@ -115,6 +117,50 @@ ToolError CompareLevel(const CompareRun& run, const ImageSource (&sources)[2], s
   return {};
 }
 
+// Two images of which one holds floats, compared as HDR images on level 0; the JSON line, or "" after
+// printing the failure.
+std::string HdrDifferenceJson(const std::string (&paths)[2]) {
+  ImageSource sources[2];
+  imageio::FloatImage pixels[2];
+  for (int i = 0; i < 2; ++i) {
+    ToolError error = sources[i].Open(paths[i], true);
+    if (!error) error = LevelFloats(sources[i].image, 0, 0, &pixels[i]);
+    if (error) {
+      std::fprintf(stderr, "%s\n", ErrorLine(paths[i], error).c_str());
+      return {};
+    }
+  }
+  if (pixels[0].width != pixels[1].width || pixels[0].height != pixels[1].height) {
+    std::fprintf(stderr, "plenvora-tex compare: %s is %ux%u but %s is %ux%u; only images of the same size compare\n",
+                 paths[0].c_str(), pixels[0].width, pixels[0].height, paths[1].c_str(), pixels[1].width,
+                 pixels[1].height);
+    return {};
+  }
+  const HdrDifference d = CompareHdr(pixels[0], pixels[1]);
+  char number[48];
+  std::snprintf(number, sizeof number, "%.6f", d.rmsle);
+  std::string json = "{" + JsonNameField("a", paths[0]) + "," + JsonNameField("b", paths[1]) +
+                     ",\"width\":" + std::to_string(pixels[0].width) +
+                     ",\"height\":" + std::to_string(pixels[0].height) + ",\"rmsle\":" + number +
+                     ",\"psnrAtExposure\":{";
+  for (std::size_t e = 0; e < kExposureStops.size(); ++e) {
+    std::snprintf(number, sizeof number, "%.4f", d.psnr[e].value_or(kIdenticalPsnr));
+    json += (e > 0 ? ",\"" : "\"") + std::to_string(kExposureStops[e]) + "\":" + number;
+  }
+  return json + "}}";
+}
+
+// Whether either file holds floats (an HDR source or a float row); a file that cannot be read is
+// left to the 8-bit path, which names its failure.
+bool EitherHoldsFloats(const std::string (&paths)[2]) {
+  for (const std::string& path : paths) {
+    ImageSource source;
+    if (!source.Open(path, true) && HoldsFloats(source.image)) return true;
+  }
+  base::ClearFailure();
+  return false;
+}
+
 }  // namespace
 
 int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
@@ -130,6 +176,12 @@ int RunCompare(const TexCommand& self, std::span<const std::string_view> args) {
                                 std::string(*swizzle) + "'");
   if (parsed.positionals.size() != 2) return UsageError(self, "needs exactly two images A and B");
   run.paths[0] = std::string(parsed.positionals[0]), run.paths[1] = std::string(parsed.positionals[1]);
+  if (!run.normalMap && !run.swizzle && EitherHoldsFloats(run.paths)) {
+    const std::string json = HdrDifferenceJson(run.paths);
+    if (json.empty()) return kExitFailed;
+    std::printf("%s\n", json.c_str());
+    return kExitOk;
+  }
 
   ToolWindow window;
   ToolDevice device;

@@ -1,20 +1,25 @@
 // plenvora-tex decode FILE OUT [--level N] [--face N] [--layer N] [--to dds|png]: one level as the system
 // decodes it, as an RGBA PNG or an A8R8G8B8 DDS chosen by OUT's extension ("-": standard output,
-// the kind from --to, PNG by default).
+// the kind from --to, PNG by default), or its values as floats in a Radiance .hdr or an OpenEXR .exr.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "imageio/dds_writer.h"
+#include "imageio/float_image.h"
+#include "imageio/openexr_writer.h"
 #include "imageio/output_file.h"
+#include "imageio/radiance_writer.h"
 #include "tools/input_file.h"
 #include "tools/output_kind.h"
 #include "tools/output_write.h"
 
 #include "tools/command_args.h"
 #include "tools/image_source.h"
+#include "tools/level_floats.h"
 #include "tools/result_messages.h"
 #include "tools/software_surface.h"
 #include "tools/tool_device.h"
@@ -70,6 +75,51 @@ int WriteLevel(const imageio::LoadedImage& level, const std::string& input, cons
   return error ? Fail(output, error) : kExitOk;
 }
 
+// The HDR files decode writes, by OUT's extension, and their writers.
+struct FloatFileKind {
+  std::string_view extension;
+  std::string (*encode)(const imageio::FloatImage& image, std::vector<std::uint8_t>* file);
+};
+
+constexpr FloatFileKind kFloatFiles[] = {{".hdr", imageio::EncodeRadiance}, {".exr", imageio::EncodeOpenExr}};
+
+const FloatFileKind* FloatFileOf(std::string_view output) {
+  for (const FloatFileKind& kind : kFloatFiles)
+    if (output.size() > kind.extension.size() &&
+        std::equal(kind.extension.begin(), kind.extension.end(), output.end() - kind.extension.size(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+      return &kind;
+  return nullptr;
+}
+
+// The record of face `face` of layer `layer` (a cube's face, an array's layer), or why there is none.
+ToolError ChooseSurface(const imageio::AnyImage& image, std::optional<std::uint32_t> face,
+                        std::optional<std::uint32_t> layer, std::uint32_t* surface) {
+  if (face.value_or(0) >= image.FacesPerLayer())
+    return {"there is no face " + std::to_string(*face) + ": the image has " + std::to_string(image.FacesPerLayer()) +
+            " face(s)"};
+  if (layer.value_or(0) >= std::max(image.layers, 1u))
+    return {"there is no layer " + std::to_string(*layer) + ": the image " +
+            (image.layers > 0 ? "has " + std::to_string(image.layers) + " layer(s)" : "is not an array")};
+  *surface = layer.value_or(0) * image.FacesPerLayer() + face.value_or(0);
+  return {};
+}
+
+int WriteFloatLevel(const FloatFileKind& kind, const std::string& input, const std::string& output,
+                    std::optional<std::uint32_t> face, std::optional<std::uint32_t> layer, std::uint32_t level) {
+  ImageSource source;
+  if (const ToolError error = source.Open(input, true)) return Fail(input, error);
+  std::uint32_t surface = 0;
+  if (const ToolError error = ChooseSurface(source.image, face, layer, &surface)) return Fail(input, error);
+  imageio::FloatImage pixels;
+  if (const ToolError error = LevelFloats(source.image, surface, level, &pixels)) return Fail(input, error);
+  std::vector<std::uint8_t> file;
+  if (const std::string error = kind.encode(pixels, &file); !error.empty())
+    return Fail(output, {error, base::FailureKind::OutOfMemory});
+  const ToolError error = WriteOutput(output, file);
+  return error ? Fail(output, error) : kExitOk;
+}
+
 // The kind of file OUT names: its extension, or --to (PNG by default) for standard output.
 std::optional<OutputKind> ChooseKind(std::string_view output, std::optional<std::string_view> to) {
   if (output == kStandardStream || (!OutputKindOf(output) && imageio::IsWrittenThrough(std::string(output))))
@@ -92,6 +142,8 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (input != kStandardStream && output != kStandardStream && !imageio::IsWrittenThrough(output) &&
       SameFile(input, output))
     return UsageError(self, "OUT " + output + " is FILE itself; choose another OUT");
+  if (const FloatFileKind* floats = FloatFileOf(output); floats != nullptr && !to)
+    return WriteFloatLevel(*floats, input, output, face, layer, level.value_or(0));
   const std::optional<OutputKind> kind = ChooseKind(output, to);
   if (kind == OutputKind::kKtx2)
     return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2");
@@ -101,13 +153,8 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   ImageSource source;
   if (const ToolError error = source.Open(input)) return Fail(input, error);
   const imageio::AnyImage& image = source.image;
-  if (face.value_or(0) >= image.FacesPerLayer())
-    return Fail(input, {"there is no face " + std::to_string(*face) + ": the image has " +
-                        std::to_string(image.FacesPerLayer()) + " face(s)"});
-  if (layer.value_or(0) >= std::max(image.layers, 1u))
-    return Fail(input, {"there is no layer " + std::to_string(*layer) + ": the image " +
-                        (image.layers > 0 ? "has " + std::to_string(image.layers) + " layer(s)" : "is not an array")});
-  const std::uint32_t surface = layer.value_or(0) * image.FacesPerLayer() + face.value_or(0);
+  std::uint32_t surface = 0;
+  if (const ToolError error = ChooseSurface(image, face, layer, &surface)) return Fail(input, error);
   const imageio::LoadedImage* chosenLevel = image.Record(surface, level.value_or(0));
   if (chosenLevel == nullptr)
     return Fail(input, {"there is no level " + std::to_string(*level) + ": the image has " +

@@ -14,7 +14,14 @@ namespace tools {
 // threads at once.
 JobResult CookImage(const CookSettings& settings, const BatchJob& job, std::span<const std::uint8_t> input);
 
-// A texture already read (the --cube assembly; taken) cooked into a file of the kind.
+// A texture already read (the --cube assembly; taken) cooked into a file of the kind; into a float
+// format through the float pipeline, its colour decoded to linear first.
 JobResult CookTextureFile(const CookSettings& settings, OutputKind kind, cook::Rgba8Texture texture);
+
+// A float texture (taken; linear values from a source of that colour space) cooked in float into a
+// file of the kind, in a float format (RGBA16F unless the settings name one); an 8-bit format is
+// refused. RGBA16 stores colour sRGB-encoded again when the source was.
+JobResult CookFloatTextureFile(const CookSettings& settings, OutputKind kind, cook::FloatTexture texture,
+                               cook::ColorSpace sourceSpace);
 
 }  // namespace tools

@@ -101,6 +101,18 @@ std::string SizeOptions(const CookRequest& request, cook::CookOptions* pipeline)
   return Choose(request.pow2, "--pow2", kPow2, &pipeline->size.pow2);
 }
 
+std::string ExposureOption(const CookRequest& request, cook::CookOptions* pipeline) {
+  if (!request.exposure) return {};
+  const std::string_view text = *request.exposure;
+  float stops = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), stops);
+  // 2^±100 stays a normal float; beyond, every value would become 0 or infinity.
+  if (ec != std::errc() || end != text.data() + text.size() || !(std::abs(stops) <= 100.0f))
+    return "--exposure takes stops from -100 to 100 (such as -2 or 1.5), not '" + std::string(text) + "'";
+  pipeline->exposure = stops;
+  return {};
+}
+
 std::string MipOptions(const CookRequest& request, cook::CookOptions* pipeline) {
   if (request.noMips && request.levels) return "--no-mips and --levels contradict each other";
   pipeline->levels = request.noMips ? 1 : request.levels.value_or(0);
@@ -184,7 +196,8 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
     const std::string name(row.name);
     const pixel::FormatNumbers& dxgi = row.dxgi;
     if (dxgi.plain == 0) return name + " has no DXGI format; write it with --dds legacy";
-    if (dxgi.srgb == 0 && settings->pipeline.space == cook::ColorSpace::kSrgb)
+    // The float rows hold linear values, which no sRGB twin could mark.
+    if (dxgi.srgb == 0 && settings->pipeline.space == cook::ColorSpace::kSrgb && !IsFloatPipelineFormat(format))
       return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";
   }
   settings->pngLevel = request.level.value_or(0);
@@ -211,19 +224,26 @@ std::optional<std::uint32_t> CookFormatFromName(std::string_view name) {
 }
 
 std::string ToCookSettings(const CookRequest& request, CookSettings* settings) {
-  for (const auto step : {&SizeOptions, &MipOptions, &DataOptions})
+  for (const auto step : {&SizeOptions, &MipOptions, &DataOptions, &ExposureOption})
     if (std::string problem = step(request, &settings->pipeline); !problem.empty()) return problem;
   return FormatOptions(request, settings);
 }
 
 std::string CheckOutputKinds(const CookRequest& request, const CookSettings& settings, OutputKindsUsed used) {
   if (request.dds && !used.dds) return "--dds sets the header of a .dds output, not of a .png or .ktx2";
-  if (request.level && !used.png) return "--level chooses the level of a .png output; a .dds or .ktx2 holds every level";
+  if (request.level && !used.png)
+    return "--level chooses the level of a .png output; a .dds or .ktx2 holds every level";
   if (request.pngZlibLevel && !used.png) return kPngLevelWithoutPng;
   if (request.zstd && !used.ktx2) return "--zstd supercompresses a .ktx2 output; .dds and .png have no Zstandard";
   if (used.ktx2 && settings.format)
     if (const std::string why = imageio::WhyNotKtx2(*settings.format); !why.empty()) return why;
   return {};
+}
+
+bool IsFloatPipelineFormat(std::uint32_t format) {
+  const pixel::FormatDesc* row = pixel::FindAnyFormat(format);
+  return row != nullptr && (row->valueKind == pixel::ValueKind::kUfloat ||
+                            row->valueKind == pixel::ValueKind::kSfloat || row->code == pixel::kFormatRgba16);
 }
 
 std::uint32_t OutputFormat(const CookSettings& settings, OutputKind kind, bool translucent) {

@@ -19,14 +19,14 @@ namespace tools {
 struct CookRequest {
   std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd, alphaThreshold;
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
-      swizzle, dds, output, heightToNormal;
+      swizzle, dds, output, heightToNormal, exposure;
   bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false, array = false;
   bool flipY = false, noAlpha = false;
 };
 
 struct CookSettings {
   cook::CookOptions pipeline;
-  std::optional<std::uint32_t> format;  // nullopt: A8R8G8B8, or X8R8G8B8 for an opaque texture
+  std::optional<std::uint32_t> format;  // nullopt: A8R8G8B8, X8R8G8B8 for an opaque texture, RGBA16F for HDR
   bcn::Options blocks;                  // quality and weights of the block formats
   imageio::DdsHeader header = imageio::DdsHeader::kLegacy;
   std::uint32_t pngLevel = 0;              // the level a .png output shows
@@ -54,5 +54,9 @@ std::optional<std::uint32_t> CookFormatFromName(std::string_view name);
 // The format a texture is written in: the asked one, or A8R8G8B8 (X8R8G8B8 without translucency,
 // except in KTX2, which has no VkFormat for it).
 std::uint32_t OutputFormat(const CookSettings& settings, OutputKind kind, bool translucent);
+
+// The rows that hold linear values of any range (the float rows) or 16 bits a channel: cook writes
+// them from its float pipeline, HDR sources only into them.
+bool IsFloatPipelineFormat(std::uint32_t format);
 
 }  // namespace tools

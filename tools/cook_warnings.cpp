@@ -1,6 +1,7 @@
 #include "tools/cook_warnings.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <utility>
 
 #include "cook/level_encode.h"
@@ -11,19 +12,27 @@ namespace tools {
 namespace {
 
 // The warning for a chain shorter than --levels asked: the chain stops at one texel a side.
-std::string ShortChainWarning(const CookSettings& settings, const cook::CookedTexture& cooked) {
-  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
+template <class Cooked>
+std::string ShortChainWarning(const CookSettings& settings, const Cooked& cooked) {
+  const std::size_t levels = cooked.faces[0].size();
   const std::uint32_t asked = settings.pipeline.levels;
-  if (asked == 0 || levels.size() >= asked) return {};
-  const cook::Rgba8Surface& top = levels[0];
-  std::string size = std::to_string(top[0].width) + "x" + std::to_string(top[0].height);
+  if (asked == 0 || levels >= asked) return {};
+  const auto& top = cooked.faces[0][0];
+  std::string size = std::to_string(cook::WidthOf(top[0])) + "x" + std::to_string(cook::HeightOf(top[0]));
   if (cooked.shape == cook::TextureShape::kVolume) size += "x" + std::to_string(top.size());
-  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels.size()) + ": the chain of a " +
-         size + " texture ends at one texel a side";
+  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels) + ": the chain of a " + size +
+         " texture ends at one texel a side";
 }
 
-// The warning for alpha the format cannot hold: none at all, or one bit (0 or 255). It counts the
-// texels of level 0 (every face and slice) whose alpha changes by more than 1/255.
+// The warning for alpha the format cannot hold, none at all or one bit, from the count of texels of
+// level 0 (every face and slice) whose alpha changes by more than 1/255.
+std::string AlphaLossWarning(const pixel::FormatDesc& row, std::uint64_t changed) {
+  if (changed == 0) return {};
+  return std::string(row.alphaBits == 0 ? "alpha dropped: " : "alpha reduced to one bit: ") + std::to_string(changed) +
+         " texel(s) of level 0 change by more than 1/255 in " + std::string(row.name) +
+         "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
+}
+
 std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t format) {
   const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
   if (!cooked.translucent || row.alphaBits > 1) return {};
@@ -32,12 +41,44 @@ std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t fo
   for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
     for (const cook::Rgba8Image& slice : face[0])
       for (std::size_t alpha = 3; alpha < slice.bytes.size(); alpha += 4) changed += changes(slice.bytes[alpha]);
-  if (changed == 0) return {};
-  return std::string(row.alphaBits == 0 ? "alpha dropped: " : "alpha reduced to one bit: ") + std::to_string(changed) +
-         " texel(s) of level 0 change by more than 1/255 in " + std::string(row.name) +
-         "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
+  return AlphaLossWarning(row, changed);
 }
 
+std::string AlphaLossWarning(const cook::CookedFloatTexture& cooked, std::uint32_t format) {
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+  if (!cooked.translucent || row.alphaBits != 0) return {};
+  constexpr float kKept = 254.0f / 255.0f;
+  std::uint64_t changed = 0;
+  for (const std::vector<cook::Surface>& face : cooked.faces)
+    for (const cook::Image& slice : face[0])
+      for (std::size_t i = 3; i < slice.FloatCount(); i += cook::kChannels) changed += slice.Data()[i] < kKept;
+  return AlphaLossWarning(row, changed);
+}
+
+// The warning for negative colour an unsigned float format stores as 0: how many texels (of every
+// level, face and slice) had a colour channel below 0.
+std::string NegativeColourWarning(const cook::CookedFloatTexture& cooked, std::uint32_t format) {
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
+  if (row.valueKind != pixel::ValueKind::kUfloat && row.valueKind != pixel::ValueKind::kUnorm) return {};
+  std::uint64_t negative = 0;
+  for (const std::vector<cook::Surface>& face : cooked.faces)
+    for (const cook::Surface& level : face)
+      for (const cook::Image& slice : level)
+        for (std::size_t i = 0; i < slice.FloatCount(); i += cook::kChannels) {
+          const float* p = slice.Data() + i;
+          negative += p[0] < 0.0f || p[1] < 0.0f || p[2] < 0.0f;
+        }
+  if (negative == 0) return {};
+  return std::to_string(negative) + " texel(s) with colour below 0 clamped to 0: " + std::string(row.name) +
+         " holds no negative values (BC6H_SF, RGBA16F and RGBA32F do)";
+}
+
+std::vector<std::string> NonEmpty(std::initializer_list<std::string> warnings) {
+  std::vector<std::string> kept;
+  for (const std::string& warning : warnings)
+    if (!warning.empty()) kept.push_back(warning);
+  return kept;
+}
 
 // The texels of level 0 (every face and slice) for which `differs` holds, given the cooked texel
 // and the one the format gives back (bytes R, G, B, A).
@@ -110,11 +151,14 @@ std::string ColourLossWarning(const CookSettings& settings, const cook::CookedTe
 
 std::vector<std::string> CookWarnings(const CookSettings& settings, const cook::CookedTexture& cooked,
                                       std::uint32_t format) {
-  std::vector<std::string> warnings;
-  for (std::string warning : {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format),
-                              ColourLossWarning(settings, cooked, format)})
-    if (!warning.empty()) warnings.push_back(std::move(warning));
-  return warnings;
+  return NonEmpty({ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format),
+                   ColourLossWarning(settings, cooked, format)});
+}
+
+std::vector<std::string> CookWarnings(const CookSettings& settings, const cook::CookedFloatTexture& cooked,
+                                      std::uint32_t format) {
+  return NonEmpty({ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format),
+                   NegativeColourWarning(cooked, format)});
 }
 
 }  // namespace tools

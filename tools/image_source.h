@@ -15,8 +15,9 @@ struct ImageSource {
   InputBytes file;
   imageio::AnyImage image;
 
-  // Reads the file ("-" for standard input) and its image; the failure in plain words.
-  ToolError Open(const std::string& path);
+  // Reads the file ("-" for standard input) and its image; the failure in plain words. An HDR
+  // source (image.linear, no records) is refused unless the caller takes one.
+  ToolError Open(const std::string& path, bool takesHdr = false);
 };
 
 }  // namespace tools

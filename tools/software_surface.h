@@ -30,7 +30,9 @@ class SoftwareSurface {
  public:
   // Creates a width x height A8R8G8B8 scratch texture (free of the adapter's size rules) on the
   // device and converts the level into it through ConvertSurface without filter or colour key, the
-  // codecs of the pipeline's rows included. S_OK or the failing call's result.
+  // codecs of the pipeline's rows included. The float rows (RGBA16F, BC6H, ...) are shown as they
+  // store their values, clamped to 0..1 (their door to 8-bit RGBA), with no tone curve. S_OK or the
+  // failing call's result.
   HRESULT Decode(IDirect3DDevice8* device, const LevelPixels& level);
   // Level 0 of the texture; the object keeps the reference.
   IDirect3DSurface8* Surface() const { return surface_.Get(); }

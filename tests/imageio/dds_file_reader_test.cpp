@@ -65,7 +65,7 @@ Bytes UnknownFourCc() {
 }
 Bytes UnknownDxgi() {
   Bytes dds = WrittenDds(D3DFMT_A8R8G8B8, imageio::DdsHeader::kDx10);
-  Set32(dds, 128, 95);  // BC6H_UF16
+  Set32(dds, 128, 94);  // BC6H_TYPELESS
   return dds;
 }
 // An array of three layers whose file holds the data of one.
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Unsupported("DDS: pixel format with flags 0x41, 32 bits and masks 000000FF 0000FF00 000000FF "
                                 "FF000000 is not supported")},
         RefusalCase{"UnknownFourCc", UnknownFourCc, Unsupported("DDS: FourCC 'BC7X' is not supported")},
-        RefusalCase{"UnknownDxgi", UnknownDxgi, Unsupported("DDS: DXGI format 95 is not supported")},
+        RefusalCase{"UnknownDxgi", UnknownDxgi, Unsupported("DDS: DXGI format 94 is not supported")},
         RefusalCase{"ArrayLongerThanItsData", ArrayLongerThanItsData, BadData("DDS: file ends inside level 0 of face 1")},
         RefusalCase{"TooManyLayers", TooManyLayers, OverLimit("DDS: 5000 array layers exceed the most, 2048")},
         RefusalCase{"LayersTheFileCannotHold", LayersTheFileCannotHold,

@@ -49,8 +49,9 @@ TEST(Ktx2Writer, WritesTheReferenceWorkedFileByteForByte) {
       "80000000 5c000000 dc000000 28000000 0000000000000000 0000000000000000"
       "0801000000000000 1000000000000000 1000000000000000   0401000000000000 0400000000000000 0400000000000000");
   Bytes expected = head;
-  for (const std::uint32_t word : {0x5Cu, 0u, 0x580002u, 0x10101u, 0u, 4u, 0u, 0x70000u, 0u, 0u, 0xFFu, 0x1070008u, 0u,
-                                   0u, 0xFFu, 0x2070010u, 0u, 0u, 0xFFu, 0xF070018u, 0u, 0u, 0xFFu})
+  for (const std::uint32_t word :
+       {0x5Cu, 0u, 0x580002u, 0x10101u,   0u, 4u, 0u,    0x70000u,   0u, 0u, 0xFFu, 0x1070008u,
+        0u,    0u, 0xFFu,     0x2070010u, 0u, 0u, 0xFFu, 0xF070018u, 0u, 0u, 0xFFu})
     for (int i = 0; i < 4; ++i) expected.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
   const Bytes kvd = FromHex(
       "12000000 4b54586f7269656e746174696f6e00 726400 0000"  // KTXorientation = rd, 2 bytes padding
@@ -81,36 +82,87 @@ TEST_P(Descriptors, AreTheReferenceWords) {
 INSTANTIATE_TEST_SUITE_P(
     Reference, Descriptors,
     testing::Values(
-        DescriptorCase{"R8G8B8A8_SRGB", pixel::kFormatA8B8G8R8, true, {0x5C, 0, 0x580002, 0x20101, 0, 4, 0,
-                                                                       0x70000, 0, 0, 0xFF, 0x1070008, 0, 0, 0xFF,
-                                                                       0x2070010, 0, 0, 0xFF, 0x1F070018, 0, 0, 0xFF}},
-        DescriptorCase{"B8G8R8A8_UNORM", D3DFMT_A8R8G8B8, false, {0x5C, 0, 0x580002, 0x10101, 0, 4, 0,
-                                                                  0x2070000, 0, 0, 0xFF, 0x1070008, 0, 0, 0xFF,
-                                                                  0x70010, 0, 0, 0xFF, 0xF070018, 0, 0, 0xFF}},
+        DescriptorCase{
+            "R8G8B8A8_SRGB", pixel::kFormatA8B8G8R8, true, {0x5C, 0, 0x580002, 0x20101,    0, 4, 0,    0x70000,
+                                                            0,    0, 0xFF,     0x1070008,  0, 0, 0xFF, 0x2070010,
+                                                            0,    0, 0xFF,     0x1F070018, 0, 0, 0xFF}},
+        DescriptorCase{"B8G8R8A8_UNORM", D3DFMT_A8R8G8B8, false, {0x5C, 0, 0x580002, 0x10101,   0, 4, 0,    0x2070000,
+                                                                  0,    0, 0xFF,     0x1070008, 0, 0, 0xFF, 0x70010,
+                                                                  0,    0, 0xFF,     0xF070018, 0, 0, 0xFF}},
         DescriptorCase{"R8_UNORM", D3DFMT_L8, false, {0x2C, 0, 0x280002, 0x10101, 0, 1, 0, 0x70000, 0, 0, 0xFF}},
-        DescriptorCase{"R5G6B5_UNORM_PACK16", D3DFMT_R5G6B5, false, {0x4C, 0, 0x480002, 0x10101, 0, 2, 0,
-                                                                     0x2040000, 0, 0, 0x1F, 0x1050005, 0, 0, 0x3F,
-                                                                     0x4000B, 0, 0, 0x1F}},
-        DescriptorCase{"A1R5G5B5_UNORM_PACK16", D3DFMT_A1R5G5B5, false, {0x5C, 0, 0x580002, 0x10101, 0, 2, 0,
-                                                                         0x2040000, 0, 0, 0x1F, 0x1040005, 0, 0, 0x1F,
-                                                                         0x4000A, 0, 0, 0x1F, 0xF00000F, 0, 0, 1}},
-        DescriptorCase{"A4R4G4B4_UNORM_PACK16", D3DFMT_A4R4G4B4, false, {0x5C, 0, 0x580002, 0x10101, 0, 2, 0,
-                                                                         0x2030000, 0, 0, 0xF, 0x1030004, 0, 0, 0xF,
-                                                                         0x30008, 0, 0, 0xF, 0xF03000C, 0, 0, 0xF}},
-        DescriptorCase{"BC1_RGBA_SRGB_BLOCK", D3DFMT_DXT1, true, {0x2C, 0, 0x280002, 0x20180, 0x303, 8, 0,
-                                                                  0x13F0000, 0, 0, 0xFFFFFFFF}},
-        DescriptorCase{"BC3_SRGB_BLOCK", D3DFMT_DXT5, true, {0x3C, 0, 0x380002, 0x20182, 0x303, 16, 0,
-                                                             0x1F3F0000, 0, 0, 0xFFFFFFFF, 0x3F0040, 0, 0, 0xFFFFFFFF}},
-        DescriptorCase{"BC4_UNORM_BLOCK", pixel::kFormatAti1, false, {0x2C, 0, 0x280002, 0x10183, 0x303, 8, 0,
-                                                                      0x3F0000, 0, 0, 0xFFFFFFFF}},
-        DescriptorCase{"BC5_UNORM_BLOCK", pixel::kFormatAti2, false, {0x3C, 0, 0x380002, 0x10184, 0x303, 16, 0,
-                                                                      0x3F0000, 0, 0, 0xFFFFFFFF, 0x13F0040, 0, 0,
-                                                                      0xFFFFFFFF}},
-        DescriptorCase{"BC7_SRGB_BLOCK", pixel::kFormatBc7, true, {0x2C, 0, 0x280002, 0x20186, 0x303, 16, 0,
-                                                                    0x7F0000, 0, 0, 0xFFFFFFFF}},
+        DescriptorCase{
+            "R5G6B5_UNORM_PACK16",
+            D3DFMT_R5G6B5,
+            false,
+            {0x4C, 0, 0x480002, 0x10101, 0, 2, 0, 0x2040000, 0, 0, 0x1F, 0x1050005, 0, 0, 0x3F, 0x4000B, 0, 0, 0x1F}},
+        DescriptorCase{
+            "A1R5G5B5_UNORM_PACK16", D3DFMT_A1R5G5B5, false, {0x5C, 0, 0x580002, 0x10101,   0, 2, 0,    0x2040000,
+                                                              0,    0, 0x1F,     0x1040005, 0, 0, 0x1F, 0x4000A,
+                                                              0,    0, 0x1F,     0xF00000F, 0, 0, 1}},
+        DescriptorCase{
+            "A4R4G4B4_UNORM_PACK16", D3DFMT_A4R4G4B4, false, {0x5C, 0, 0x580002, 0x10101,   0, 2, 0,   0x2030000,
+                                                              0,    0, 0xF,      0x1030004, 0, 0, 0xF, 0x30008,
+                                                              0,    0, 0xF,      0xF03000C, 0, 0, 0xF}},
+        DescriptorCase{"BC1_RGBA_SRGB_BLOCK",
+                       D3DFMT_DXT1,
+                       true,
+                       {0x2C, 0, 0x280002, 0x20180, 0x303, 8, 0, 0x13F0000, 0, 0, 0xFFFFFFFF}},
+        DescriptorCase{
+            "BC3_SRGB_BLOCK",
+            D3DFMT_DXT5,
+            true,
+            {0x3C, 0, 0x380002, 0x20182, 0x303, 16, 0, 0x1F3F0000, 0, 0, 0xFFFFFFFF, 0x3F0040, 0, 0, 0xFFFFFFFF}},
+        DescriptorCase{"BC4_UNORM_BLOCK",
+                       pixel::kFormatAti1,
+                       false,
+                       {0x2C, 0, 0x280002, 0x10183, 0x303, 8, 0, 0x3F0000, 0, 0, 0xFFFFFFFF}},
+        DescriptorCase{
+            "BC5_UNORM_BLOCK",
+            pixel::kFormatAti2,
+            false,
+            {0x3C, 0, 0x380002, 0x10184, 0x303, 16, 0, 0x3F0000, 0, 0, 0xFFFFFFFF, 0x13F0040, 0, 0, 0xFFFFFFFF}},
+        DescriptorCase{"BC7_SRGB_BLOCK",
+                       pixel::kFormatBc7,
+                       true,
+                       {0x2C, 0, 0x280002, 0x20186, 0x303, 16, 0, 0x7F0000, 0, 0, 0xFFFFFFFF}},
         // Signed rows: SIGNED samples from -(2^(n-1) - 1) to 2^(n-1) - 1 (R8G8_SNORM).
-        DescriptorCase{"R8G8_SNORM", D3DFMT_V8U8, false, {0x3C, 0, 0x380002, 0x10101, 0, 2, 0, 0x40070000, 0,
-                                                          0xFFFFFF81, 0x7F, 0x41070008, 0, 0xFFFFFF81, 0x7F}}),
+        DescriptorCase{
+            "R8G8_SNORM",
+            D3DFMT_V8U8,
+            false,
+            {0x3C, 0, 0x380002, 0x10101, 0, 2, 0, 0x40070000, 0, 0xFFFFFF81, 0x7F, 0x41070008, 0, 0xFFFFFF81, 0x7F}},
+        // Float rows: FLOAT (and SIGNED) samples from -1.0f or 0 to 1.0f; the shared exponent as each
+        // channel's EXPONENT sample.
+        DescriptorCase{"R16G16B16A16_SFLOAT",
+                       pixel::kFormatRgba16f,
+                       false,
+                       {0x5C, 0,          0x580002,   0x10101,    0, 8,          0,          0xC00F0000,
+                        0,    0xBF800000, 0x3F800000, 0xC10F0010, 0, 0xBF800000, 0x3F800000, 0xC20F0020,
+                        0,    0xBF800000, 0x3F800000, 0xCF0F0030, 0, 0xBF800000, 0x3F800000}},
+        DescriptorCase{"R32G32B32A32_SFLOAT",
+                       pixel::kFormatRgba32f,
+                       false,
+                       {0x5C, 0,          0x580002,   0x10101,    0, 16,         0,          0xC01F0000,
+                        0,    0xBF800000, 0x3F800000, 0xC11F0020, 0, 0xBF800000, 0x3F800000, 0xC21F0040,
+                        0,    0xBF800000, 0x3F800000, 0xCF1F0060, 0, 0xBF800000, 0x3F800000}},
+        DescriptorCase{"B10G11R11_UFLOAT_PACK32",
+                       pixel::kFormatR11G11B10f,
+                       false,
+                       {0x4C, 0, 0x480002, 0x10101, 0, 4, 0, 0x800A0000, 0, 0, 0x3F800000, 0x810A000B, 0, 0, 0x3F800000,
+                        0x82090016, 0, 0, 0x3F800000}},
+        DescriptorCase{
+            "E5B9G9R9_UFLOAT_PACK32", pixel::kFormatRgb9e5, false, {0x7C, 0, 0x780002, 0x10101,    0, 4,  0,  0x80000,
+                                                                    0,    0, 0x2100,   0x2004001B, 0, 15, 31, 0x1080009,
+                                                                    0,    0, 0x2100,   0x2104001B, 0, 15, 31, 0x2080012,
+                                                                    0,    0, 0x2100,   0x2204001B, 0, 15, 31}},
+        DescriptorCase{"BC6H_UFLOAT_BLOCK",
+                       pixel::kFormatBc6h,
+                       false,
+                       {0x2C, 0, 0x280002, 0x10185, 0x303, 16, 0, 0x807F0000, 0, 0, 0x3F800000}},
+        DescriptorCase{"BC6H_SFLOAT_BLOCK",
+                       pixel::kFormatBc6hSf,
+                       false,
+                       {0x2C, 0, 0x280002, 0x10185, 0x303, 16, 0, 0xC07F0000, 0, 0xBF800000, 0x3F800000}}),
     [](const testing::TestParamInfo<DescriptorCase>& info) { return std::string(info.param.name); });
 
 TEST(Ktx2Descriptor, PremultipliedSetsOnlyTheFlag) {
@@ -190,17 +242,16 @@ TEST_P(Ktx2Layout, PutsLevelsSmallestFirstAlignedAndWhole) {
   EXPECT_EQ(end, file.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, Ktx2Layout,
-    testing::Values(LayoutCase{"R8G8B8OddSize", D3DFMT_R8G8B8, 5, 3, 1, false, 0, 12},
-                    LayoutCase{"R8G8B8Zstd", D3DFMT_R8G8B8, 5, 3, 1, false, 3, 1},
-                    LayoutCase{"L8Volume", D3DFMT_L8, 4, 2, 3, false, 0, 4},
-                    LayoutCase{"A1R5G5B5Cube", D3DFMT_A1R5G5B5, 4, 4, 1, true, 0, 4},
-                    LayoutCase{"Dxt1CubeZstd", D3DFMT_DXT1, 8, 8, 1, true, 19, 1},
-                    LayoutCase{"Dxt5NotMultipleOfFour", D3DFMT_DXT5, 10, 6, 1, false, 0, 16},
-                    LayoutCase{"Ati1Volume", pixel::kFormatAti1, 8, 4, 4, false, 0, 8},
-                    LayoutCase{"A8R8G8B8VolumeZstd", D3DFMT_A8R8G8B8, 3, 5, 2, false, 1, 1}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, Ktx2Layout,
+                         testing::Values(LayoutCase{"R8G8B8OddSize", D3DFMT_R8G8B8, 5, 3, 1, false, 0, 12},
+                                         LayoutCase{"R8G8B8Zstd", D3DFMT_R8G8B8, 5, 3, 1, false, 3, 1},
+                                         LayoutCase{"L8Volume", D3DFMT_L8, 4, 2, 3, false, 0, 4},
+                                         LayoutCase{"A1R5G5B5Cube", D3DFMT_A1R5G5B5, 4, 4, 1, true, 0, 4},
+                                         LayoutCase{"Dxt1CubeZstd", D3DFMT_DXT1, 8, 8, 1, true, 19, 1},
+                                         LayoutCase{"Dxt5NotMultipleOfFour", D3DFMT_DXT5, 10, 6, 1, false, 0, 16},
+                                         LayoutCase{"Ati1Volume", pixel::kFormatAti1, 8, 4, 4, false, 0, 8},
+                                         LayoutCase{"A8R8G8B8VolumeZstd", D3DFMT_A8R8G8B8, 3, 5, 2, false, 1, 1}),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // ---- refusals ----
 
@@ -226,7 +277,8 @@ TEST_P(FormatsWithoutVkFormat, AreRefusedNamingTheNearestWithOne) {
 INSTANTIATE_TEST_SUITE_P(
     Legacy, FormatsWithoutVkFormat,
     testing::Values(
-        RefusedCase{"P8", D3DFMT_P8, "P8 has no VkFormat, so KTX2 cannot hold it; the nearest format with one is A8R8G8B8"},
+        RefusedCase{"P8", D3DFMT_P8,
+                    "P8 has no VkFormat, so KTX2 cannot hold it; the nearest format with one is A8R8G8B8"},
         RefusedCase{"A8P8", D3DFMT_A8P8,
                     "A8P8 has no VkFormat, so KTX2 cannot hold it; the nearest format with one is A8R8G8B8"},
         RefusedCase{"X8R8G8B8", D3DFMT_X8R8G8B8,

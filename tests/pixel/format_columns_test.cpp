@@ -13,9 +13,10 @@
 
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
+#include "pixel/float_texel_codecs.h"
 #include "pixel/format_table.h"
-#include "tests/pixel/pixel_test_support.h"
 #include "pixel/plain_layouts.h"
+#include "tests/pixel/pixel_test_support.h"
 
 namespace {
 
@@ -87,14 +88,16 @@ TEST_P(EveryNumber, LeadsBackToItsRow) {
   }
 }
 
-// sRGB twins exist for 8-bit red, green and blue and for the colour blocks (BC1 to BC3, BC7), nothing else.
+// sRGB twins exist for 8-bit red, green and blue and for the unsigned colour blocks (BC1 to BC3, BC7),
+// nothing else (BC6H holds floats).
 TEST_P(EveryNumber, SrgbTwinsExactlyForEightBitColourAndColourBlocks) {
   const FormatDesc& row = GetParam().row;
   const FormatNumbers& numbers = row.*GetParam().container->numbers;
   if (numbers.plain == 0) return;
   const bool eightBitColour = row.storage == pixel::FormatStorage::kPacked && row.formatClass == pixel::kClassColor &&
                               row.redBits == 8 && row.greenBits == 8 && row.blueBits == 8;
-  const bool colourBlocks = row.storage == pixel::FormatStorage::kBlock && row.blueBits != 0;
+  const bool colourBlocks =
+      row.storage == pixel::FormatStorage::kBlock && row.blueBits != 0 && row.valueKind == pixel::ValueKind::kUnorm;
   EXPECT_EQ(numbers.srgb != 0, eightBitColour || colourBlocks);
 }
 
@@ -135,24 +138,39 @@ TEST(ContainerNumbers, NoNumberServesTwoUnrelatedFormats) {
     }
     EXPECT_EQ(container->find(0), std::nullopt) << container->name;
   }
-  EXPECT_EQ(pixel::FindFormatByDxgi(95), std::nullopt) << "BC6H: no format of the table";
-  EXPECT_EQ(pixel::FindFormatByVk(143), std::nullopt) << "BC6H: no format of the table";
+  EXPECT_EQ(pixel::FindFormatByDxgi(94), std::nullopt) << "BC6H_TYPELESS: no format of the table";
+  EXPECT_EQ(pixel::FindFormatByDxgi(95)->row->code, pixel::kFormatBc6h);
+  EXPECT_EQ(pixel::FindFormatByVk(144)->row->code, pixel::kFormatBc6hSf);
   EXPECT_EQ(pixel::FindAnyFormat(D3DFMT_P8)->dxgi.plain, 0u) << "a DX10 header carries no palette";
   EXPECT_EQ(pixel::FindAnyFormat(D3DFMT_X8R8G8B8)->vk.plain, 0u) << "Vulkan has no padded 8-bit format";
 }
 
 class EveryRowOfAll : public testing::TestWithParam<FormatDesc> {};
 
-// Bump rows hold signed vectors; every other row unsigned data from 0 to 1.
+// Bump rows hold signed vectors; the float rows floats, signed or not; every other row unsigned data
+// from 0 to 1.
 TEST_P(EveryRowOfAll, ValueKindFollowsTheClass) {
+  using enum pixel::ValueKind;
+  const std::map<std::string_view, pixel::ValueKind> floatRows = {{"RGBA16F", kSfloat},    {"RGBA32F", kSfloat},
+                                                                  {"R11G11B10F", kUfloat}, {"RGB9E5", kUfloat},
+                                                                  {"BC6H", kUfloat},       {"BC6H_SF", kSfloat}};
   const FormatDesc& row = GetParam();
-  EXPECT_EQ(row.valueKind, row.formatClass == pixel::kClassBump ? pixel::ValueKind::kSnorm : pixel::ValueKind::kUnorm);
+  const auto floatRow = floatRows.find(row.name);
+  const pixel::ValueKind expected = floatRow != floatRows.end()            ? floatRow->second
+                                    : row.formatClass == pixel::kClassBump ? kSnorm
+                                                                           : kUnorm;
+  EXPECT_EQ(row.valueKind, expected);
 }
 
 // Exactly the block rows name a BCn encoder, of their block size; only 1-bit alpha takes another
 // encoder for translucent surfaces; premultiplied rows are block rows with a straight twin.
 TEST_P(EveryRowOfAll, BlockRowsNameTheirEncoders) {
   const FormatDesc& row = GetParam();
+  if (pixel::Bc6hSignOf(row)) {  // the BC6H rows have their own encoder (bcn/bc6h.h)
+    EXPECT_EQ(row.block.bytes, bcn::kBc6hBlockBytes);
+    EXPECT_FALSE(row.bcn.has_value());
+    return;
+  }
   ASSERT_EQ(row.bcn.has_value(), row.storage == pixel::FormatStorage::kBlock);
   if (!row.bcn) {
     EXPECT_FALSE(row.premultiplied);
@@ -179,7 +197,10 @@ TEST_P(EveryRowOfAll, DescriptorFactsGoWithTheVkFormat) {
   if (row.storage == pixel::FormatStorage::kPacked) {
     EXPECT_EQ(row.dfd.model, pixel::DfdModel::kRgbsda);
     EXPECT_EQ(row.dfd.blockSamples, 0u);
-    EXPECT_NE(pixel::plain_layouts::FindLayout(row.code), nullptr);
+    EXPECT_TRUE(pixel::plain_layouts::FindLayout(row.code) != nullptr || pixel::IsFloatTexelFormat(row.code));
+  } else if (pixel::Bc6hSignOf(row)) {
+    EXPECT_EQ(row.dfd.model, pixel::DfdModel::kBc6h);
+    EXPECT_EQ(row.dfd.blockSamples, 1u);
   } else {
     ASSERT_TRUE(row.bcn.has_value());
     EXPECT_EQ(static_cast<std::uint32_t>(row.dfd.model), 127 + Family(row.bcn->opaque)) << "BC1A is 128, then BC2 ...";

@@ -10,6 +10,7 @@
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
+#include "pixel/float_texel_codecs.h"
 #include "pixel/plain_layouts.h"
 
 // Parameters print as the format's name.
@@ -221,11 +222,18 @@ TEST(PipelineRows, AreInvisibleToTheLegacyLookups) {
 
 class EveryPipelineRow : public testing::TestWithParam<pixel::FormatDesc> {};
 
-// A block row is written by the BCn encoder, whose channels are the row's colour channels.
+// A block row is written by the BCn encoder, whose channels are the row's colour channels; the float
+// and 16-bit rows (BC6H among them) by their own codecs, and only a DX10 header names them.
 TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
   const pixel::FormatDesc& row = GetParam();
   EXPECT_EQ(row.formatClass, pixel::kClassColor);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
+  if (pixel::Bc6hSignOf(row) || pixel::IsFloatTexelFormat(row.code)) {
+    EXPECT_FALSE(row.legacyDds) << row.name;
+    EXPECT_NE(row.dxgi.plain, 0u) << row.name;
+    EXPECT_FALSE(row.bcn.has_value()) << row.name;
+    return;
+  }
   if (row.storage == pixel::FormatStorage::kBlock) {
     // A FourCC names the block row in a legacy DDS header; BC7 has none, only its DXGI numbers.
     if (row.legacyDds) {

@@ -51,7 +51,7 @@ TEST(CreatePixelCodec, ServesEveryRowOfTheTableAndNoOtherCode) {
     EXPECT_EQ(codec->valueKind, d->valueKind) << d->name;
     EXPECT_EQ(codec->hasPalette, d->formatClass == pixel::kClassPalette) << d->name;
   }
-  EXPECT_EQ(plain, 23) << "the 22 legacy plain formats and A8B8G8R8";
+  EXPECT_EQ(plain, 28) << "the 22 legacy plain formats, A8B8G8R8 and the five float and 16-bit rows";
   TestSurface img(21, 2, 2);
   pixel::PixelBox box = img.Whole();
   for (std::uint32_t unknown : {0u, 99u, 0x36545844u /* 'DXT6' */}) {

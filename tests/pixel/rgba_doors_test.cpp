@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -99,10 +100,9 @@ TEST_P(RgbaDoors, FloatDoorCarriesTheCodecsValues) {
   std::vector<pixel::ColorValue> row(width);
   codec->DecodeRow(5, 1, row.data());
   const float* decoded = values.data() + (std::size_t{box.bottom - box.top} + 5) * width * 4;
-  for (std::uint32_t x = 0; x < width; ++x) {
-    const float* want = &row[x].r;
-    for (int c = 0; c < 4; ++c) ASSERT_EQ(decoded[x * 4 + c], want[c]) << x << " channel " << c;
-  }
+  // Bit for bit: random float texels hold NaNs, which equal nothing.
+  for (std::uint32_t x = 0; x < width; ++x)
+    ASSERT_EQ(std::memcmp(decoded + x * 4, &row[x], sizeof(pixel::ColorValue)), 0) << x;
   Surface copy(GetParam(), 15);
   ASSERT_EQ(pixel::EncodeFromRgbaF32(values.data(), width * 4, copy.Box()), "");
   std::vector<float> again(values.size());
