@@ -63,7 +63,7 @@ std::string WhyNotEncodable(std::uint32_t format) {
 EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encoding) {
   if (const std::string why = WhyNotEncodable(encoding.format); !why.empty()) throw CookError("encode: " + why);
   EncodedLevel out = Allocate(level, RowOf(encoding.format));
-  const pixel::BcnEncoding blocks{encoding.blocks, encoding.translucent};
+  const pixel::BcnEncoding blocks{encoding.blocks, encoding.translucent, encoding.srgb, encoding.normalMap};
   for (std::uint32_t z = 0; z < out.depth; ++z) {
     const std::string error = pixel::EncodeFromRgba8(level[z].bytes.data(), std::size_t{out.width} * 4,
                                                      SliceBox(out, encoding.format, z), &blocks);

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "astc/astc.h"
 #include "base/unit_scale.h"
 #include "pixel/format_rows.h"
 #include "pixel/pixel_codec.h"
@@ -188,22 +190,57 @@ std::string ShuffleBox(const PixelBox& box, RowShuffle shuffle, bool decode, std
   return {};
 }
 
-// The BCn encoder over whole surfaces, slice by slice.
-std::string EncodeBcn(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
-                      const BcnEncoding& blocks) {
+// Encodes one whole slice: (pixels, width, height, stride, out).
+using SliceEncoder =
+    std::function<std::string(const std::uint8_t*, std::uint32_t, std::uint32_t, std::size_t, std::uint8_t*)>;
+
+// A block encoder over whole surfaces, slice by slice.
+std::string EncodeSlices(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                         const SliceEncoder& encode) {
   const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
   if (!IsOrdered(box) || box.left != 0 || box.top != 0 || box.rowPitch != StorageRowBytes(row, width))
-    return "the BCn encoder writes whole surfaces of packed block rows";
-  const bcn::Format format = blocks.translucent ? row.bcn->translucent : row.bcn->opaque;
-  const std::uint64_t sliceBytes = bcn::EncodedBytes(format, width, height);
+    return "the block encoders write whole surfaces of packed block rows";
   for (std::uint32_t z = box.front; z < box.back; ++z) {
     const std::size_t first = std::size_t{z - box.front} * height;
     std::uint8_t* out = static_cast<std::uint8_t*>(box.bits) + std::size_t{z} * box.slicePitch;
-    const std::string error =
-        bcn::EncodeImage({rgba + first * stride, width, height, stride}, format, blocks.options, out, sliceBytes);
-    if (!error.empty()) return error;
+    if (std::string error = encode(rgba + first * stride, width, height, stride, out); !error.empty()) return error;
   }
   return {};
+}
+
+std::string EncodeBcn(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                      const BcnEncoding& blocks) {
+  const bcn::Format format = blocks.translucent ? row.bcn->translucent : row.bcn->opaque;
+  return EncodeSlices(rgba, stride, box, row,
+                      [&](const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::size_t rowBytes,
+                          std::uint8_t* out) {
+                        return bcn::EncodeImage({pixels, width, height, rowBytes}, format, blocks.options, out,
+                                                bcn::EncodedBytes(format, width, height));
+                      });
+}
+
+constexpr astc::Effort kAstcEfforts[] = {astc::Effort::kFast, astc::Effort::kMedium, astc::Effort::kThorough};
+static_assert(static_cast<int>(bcn::Quality::kFast) == 0 && static_cast<int>(bcn::Quality::kHigh) == 2);
+
+// The astc layer over whole surfaces: one library context for every slice.
+std::string EncodeAstc(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                       const BcnEncoding& blocks) {
+  const astc::BlockSize block{row.block.width, row.block.height};
+  astc::EncodeOptions options;
+  options.effort = kAstcEfforts[static_cast<int>(blocks.options.quality)];
+  options.srgb = blocks.srgb;
+  options.normalMap = blocks.normalMap;
+  options.alphaWeight = blocks.translucent;
+  options.threads = bcn::EncodeThreads(box.right - box.left, box.bottom - box.top, blocks.options);
+  std::string error;
+  const std::unique_ptr<astc::Encoder> encoder = astc::Encoder::Make(block, options, &error);
+  if (encoder == nullptr) return error;
+  return EncodeSlices(
+      rgba, stride, box, row,
+      [&](const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height, std::size_t rowBytes,
+          std::uint8_t* out) {
+        return encoder->Encode({pixels, width, height, rowBytes}, out, astc::EncodedBytes(block, width, height));
+      });
 }
 
 }  // namespace
@@ -249,6 +286,7 @@ std::string EncodeFromRgba8(const std::uint8_t* rgba, std::size_t rowStride, con
                             const BcnEncoding* blocks) {
   const FormatDesc* row = FindAnyFormat(box.format);
   if (blocks != nullptr && row != nullptr && row->bcn) return EncodeBcn(rgba, rowStride, box, *row, *blocks);
+  if (blocks != nullptr && row != nullptr && IsAstc(*row)) return EncodeAstc(rgba, rowStride, box, *row, *blocks);
   if (const RowShuffle shuffle = ShuffleFor(box, false))
     return ShuffleBox(box, shuffle, false, const_cast<std::uint8_t*>(rgba), rowStride);
   return EncodeFromRgba8ThroughCodec(rgba, rowStride, box);

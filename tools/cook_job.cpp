@@ -22,6 +22,11 @@ namespace {
 
 constexpr const char* kShapeNames[] = {"texture", "volume", "cube map"};
 
+cook::LevelEncoding EncodingOf(const CookSettings& settings, std::uint32_t format, bool translucent) {
+  return {format, settings.blocks, translucent, settings.pipeline.space == cook::ColorSpace::kSrgb,
+          settings.pipeline.normalMap};
+}
+
 // Every level of every face in the output format, face by face, and the writers' views of them.
 struct EncodedLevels {
   std::vector<cook::EncodedLevel> encoded;
@@ -29,7 +34,7 @@ struct EncodedLevels {
 
   EncodedLevels(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
                 bool translucent) {
-    const cook::LevelEncoding encoding{format, settings.blocks, translucent};
+    const cook::LevelEncoding encoding = EncodingOf(settings, format, translucent);
     for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
       for (const cook::Rgba8Surface& level : face) encoded.push_back(cook::EncodeLevel(level, encoding));
     for (const cook::EncodedLevel& level : encoded) views.push_back({level.bytes.data(), level.pitch, level.slicePitch});
@@ -107,7 +112,7 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
     return {"there is no level " + std::to_string(settings.pngLevel) + ": the texture has " +
                 std::to_string(levels.size()) + " level(s)",
             base::FailureKind::Unsupported};
-  const cook::EncodedLevel level = cook::EncodeLevel(levels[settings.pngLevel], {format, settings.blocks, translucent});
+  const cook::EncodedLevel level = cook::EncodeLevel(levels[settings.pngLevel], EncodingOf(settings, format, translucent));
   const cook::Rgba8Image pixels = cook::DecodeLevelSlice(level, format, 0);
   const bool alpha = pixel::FindAnyFormat(format)->alphaBits != 0;
   auto file = std::make_shared<imageio::PngBlocks>();

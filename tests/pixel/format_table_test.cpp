@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/d3d8.h"
+#include "astc/astc.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
 #include "pixel/plain_layouts.h"
@@ -226,6 +227,15 @@ TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
   const pixel::FormatDesc& row = GetParam();
   EXPECT_EQ(row.formatClass, pixel::kClassColor);
   EXPECT_EQ(row.locksWholeSurface, row.block.width * row.block.height > 1);
+  if (pixel::IsAstc(row)) {
+    // ASTC: blocks of a size the library has, which no DDS header names and no BCn encoder writes.
+    EXPECT_TRUE(astc::IsBlockSize({row.block.width, row.block.height})) << row.name;
+    EXPECT_EQ(row.block.bytes, astc::kBlockBytes);
+    EXPECT_FALSE(row.legacyDds);
+    EXPECT_EQ(row.dxgi.plain, 0u);
+    EXPECT_FALSE(row.bcn.has_value());
+    return;
+  }
   if (row.storage == pixel::FormatStorage::kBlock) {
     // A FourCC names the block row in a legacy DDS header; BC7 has none, only its DXGI numbers.
     if (row.legacyDds) {

@@ -236,7 +236,7 @@ TEST(EncodeFromRgba8, BlockRowsTakeTheBcnEncoderWhenAsked) {
   const pixel::PixelBox padded = pixel::SurfaceBox(stored.data(), D3DFMT_DXT1, 32, width, height);
   const pixel::BcnEncoding encoding;
   EXPECT_EQ(pixel::EncodeFromRgba8(rgba.data(), width * 4, padded, &encoding),
-            "the BCn encoder writes whole surfaces of packed block rows");
+            "the block encoders write whole surfaces of packed block rows");
 }
 
 TEST(Doors, RefuseWhatTheyCannotConvert) {

@@ -512,7 +512,8 @@ struct RefusedCase {
 // What an unknown -f lists: every format cook writes, then the BCn names.
 constexpr char kCookFormats[] =
     "R8G8B8 A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 R3G3B2 A8 A8R3G3B2 X4R4G4B4 L8 A8L8 A4L4 DXT1 "
-    "DXT2 DXT3 DXT4 DXT5 A8B8G8R8 ATI1 ATI2 BC7 (BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
+    "DXT2 DXT3 DXT4 DXT5 A8B8G8R8 ATI1 ATI2 BC7 ASTC4x4 ASTC5x4 ASTC5x5 ASTC6x5 ASTC6x6 ASTC8x5 ASTC8x6 ASTC8x8 "
+    "ASTC10x5 ASTC10x6 ASTC10x8 ASTC10x10 ASTC12x10 ASTC12x12 (BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
 
 class CookRefuses : public Cook, public testing::WithParamInterface<RefusedCase> {};
 
