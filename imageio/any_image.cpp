@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "imageio/astc_file.h"
 #include "imageio/dds_file_reader.h"
 #include "imageio/dds_layout.h"
 #include "imageio/ktx2_layout.h"
@@ -31,6 +32,10 @@ HRESULT ReadKtx2Image(std::span<const std::uint8_t> bytes, AnyImage* image) {
   return S_OK;
 }
 
+HRESULT ReadAstcImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
+  return ReadAstcFile(bytes, image->records, &image->info);
+}
+
 HRESULT ReadThroughChain(std::span<const std::uint8_t> bytes, AnyImage* image) {
   return image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
 }
@@ -44,6 +49,7 @@ struct FileReader {
 constexpr FileReader kFileReaders[] = {
     {DdsBytes, ReadDdsImage},
     {Ktx2Bytes, ReadKtx2Image},
+    {HasAstcMagic, ReadAstcImage},
     {AnyBytes, ReadThroughChain},
 };
 

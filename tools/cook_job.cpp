@@ -1,5 +1,6 @@
 #include "tools/cook_job.h"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "cook/cook_error.h"
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
+#include "imageio/astc_file.h"
 #include "imageio/dds_writer.h"
 #include "imageio/ktx2_writer.h"
 #include "imageio/png_writer.h"
@@ -100,6 +102,33 @@ ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture
   return {};
 }
 
+// Level 0 after the 16-byte header of the plain .astc file; a cube map or volume does not fit it.
+ToolError EncodeAstcFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                         bool translucent, OutputPieces* output) {
+  if (cooked.shape != cook::TextureShape::kPlain)
+    return {std::string("an .astc file holds one 2D image, not the faces or slices of a ") +
+                kShapeNames[static_cast<int>(cooked.shape)] + "; write a .ktx2",
+            base::FailureKind::Unsupported};
+  struct AstcFile {
+    std::array<std::uint8_t, imageio::kAstcHeaderBytes> header;
+    cook::EncodedLevel level;
+  };
+  auto file = std::make_shared<AstcFile>();
+  file->level = cook::EncodeLevel(cooked.faces[0][0], EncodingOf(settings, format, translucent));
+  const std::string error = imageio::MakeAstcHeader(format, file->level.width, file->level.height, &file->header);
+  if (!error.empty()) return {error, base::FailureKind::OverLimit};
+  *output = {{std::span<const std::uint8_t>(file->header), std::span<const std::uint8_t>(file->level.bytes)}, file};
+  return {};
+}
+
+// The warning for the levels an .astc output leaves out: it holds level 0 only.
+std::string AstcLevelsWarning(OutputKind kind, const cook::CookedTexture& cooked) {
+  const std::size_t levels = cooked.faces[0].size();
+  if (kind != OutputKind::kAstc || levels < 2) return {};
+  return "an .astc file holds level 0 only: " + std::to_string(levels - 1) +
+         " further level(s) left out (write .ktx2 for the chain, or give --no-mips)";
+}
+
 // One level, encoded and decoded back so the picture shows what the texture holds.
 ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
                         bool translucent, OutputPieces* output) {
@@ -173,9 +202,11 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
     const std::uint32_t format = OutputFormat(settings, kind, translucent);
     const auto encode = kind == OutputKind::kPng    ? &EncodePngFile
                         : kind == OutputKind::kKtx2 ? &EncodeKtx2File
+                        : kind == OutputKind::kAstc ? &EncodeAstcFile
                                                     : &EncodeDdsFile;
     result.error = encode(settings, cooked, format, translucent, &result.output);
-    for (std::string warning : {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format)})
+    for (std::string warning :
+         {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format), AstcLevelsWarning(kind, cooked)})
       if (!warning.empty()) result.warnings.push_back(std::move(warning));
   } catch (const cook::CookError& error) {
     result.error = {error.what(), base::FailureKind::BadData};

@@ -202,6 +202,8 @@ std::string CheckOutputKinds(const CookRequest& request, const CookSettings& set
   if (request.pngZlibLevel && !used.png) return kPngLevelWithoutPng;
   if (request.zstd && !used.ktx2) return "--zstd supercompresses a .ktx2 output; .dds and .png have no Zstandard";
   if (used.dds && settings.format && IsAstcCode(*settings.format)) return "DDS cannot hold ASTC; write .ktx2 or .astc";
+  if (used.astc && !(settings.format && IsAstcCode(*settings.format)))
+    return "an .astc file holds ASTC blocks only; choose one with -f (ASTC4x4 to ASTC12x12)";
   if (used.ktx2 && settings.format)
     if (const std::string why = imageio::WhyNotKtx2(*settings.format); !why.empty()) return why;
   return {};
