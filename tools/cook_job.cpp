@@ -102,13 +102,19 @@ ToolError EncodeKtx2File(const CookSettings& settings, const cook::CookedTexture
   return {};
 }
 
+// The refusal of a cube map or volume by an output that holds one image, naming the output that
+// holds them; no error for a plain texture.
+ToolError OneImageOnly(const cook::CookedTexture& cooked, const char* holds, const char* instead) {
+  if (cooked.shape == cook::TextureShape::kPlain) return {};
+  return {std::string(holds) + ", not the faces or slices of a " + kShapeNames[static_cast<int>(cooked.shape)] +
+              "; write a " + instead,
+          base::FailureKind::Unsupported};
+}
+
 // Level 0 after the 16-byte header of the plain .astc file; a cube map or volume does not fit it.
 ToolError EncodeAstcFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
                          bool translucent, OutputPieces* output) {
-  if (cooked.shape != cook::TextureShape::kPlain)
-    return {std::string("an .astc file holds one 2D image, not the faces or slices of a ") +
-                kShapeNames[static_cast<int>(cooked.shape)] + "; write a .ktx2",
-            base::FailureKind::Unsupported};
+  if (ToolError error = OneImageOnly(cooked, "an .astc file holds one 2D image", ".ktx2")) return error;
   struct AstcFile {
     std::array<std::uint8_t, imageio::kAstcHeaderBytes> header;
     cook::EncodedLevel level;
@@ -132,10 +138,7 @@ std::string AstcLevelsWarning(OutputKind kind, const cook::CookedTexture& cooked
 // One level, encoded and decoded back so the picture shows what the texture holds.
 ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
                         bool translucent, OutputPieces* output) {
-  if (cooked.shape != cook::TextureShape::kPlain)
-    return {std::string("a .png holds one image, not the faces or slices of a ") +
-                kShapeNames[static_cast<int>(cooked.shape)] + "; write a .dds",
-            base::FailureKind::Unsupported};
+  if (ToolError error = OneImageOnly(cooked, "a .png holds one image", ".dds")) return error;
   const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
   if (settings.pngLevel >= levels.size())
     return {"there is no level " + std::to_string(settings.pngLevel) + ": the texture has " +
