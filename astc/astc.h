@@ -17,7 +17,10 @@ struct BlockSize {
 
 inline constexpr std::uint32_t kBlockBytes = 16;
 
-// The library's search presets, fastest first.
+// The library's search presets, fastest first. In astcenc 4.2 the fast preset's blocks depend on
+// whether a medium or thorough encoding ran earlier in the same process (those two do not depend on
+// what ran before): a process that keeps to one preset, as cook does, writes the astcenc command's
+// bytes.
 enum class Effort : std::uint8_t { kFast, kMedium, kThorough };
 
 struct EncodeOptions {

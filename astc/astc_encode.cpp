@@ -15,8 +15,11 @@ namespace {
 
 constexpr float kPresets[] = {ASTCENC_PRE_FAST, ASTCENC_PRE_MEDIUM, ASTCENC_PRE_THOROUGH};  // Effort order
 
+// An encoding context never decodes foreign blocks: its tables keep only the modes its own search
+// uses, which makes it much faster to set up (the bytes are the same).
 unsigned Flags(const EncodeOptions& options) {
-  return (options.normalMap ? ASTCENC_FLG_MAP_NORMAL : 0u) | (options.alphaWeight ? ASTCENC_FLG_USE_ALPHA_WEIGHT : 0u);
+  return ASTCENC_FLG_SELF_DECOMPRESS_ONLY | (options.normalMap ? ASTCENC_FLG_MAP_NORMAL : 0u) |
+         (options.alphaWeight ? ASTCENC_FLG_USE_ALPHA_WEIGHT : 0u);
 }
 
 // The normal-map mode weighs red and alpha only: x goes to red, green and blue, y to alpha, as the
