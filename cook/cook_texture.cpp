@@ -1,5 +1,6 @@
 #include "cook/cook_texture.h"
 
+#include "cook/height_to_normal.h"
 #include "cook/mip_chain_rgba8.h"
 #include "cook/resize_rgba8.h"
 
@@ -19,9 +20,10 @@ SurfaceFilter Filter(const CookOptions& options, FilterKind kind) {
   return filter;
 }
 
-// The source's own changes, made before any filtering: rows reversed, alpha made opaque.
+// The source's own changes, made before any filtering: rows reversed, alpha made opaque, heights
+// made normals.
 void PrepareSource(Rgba8Texture& source, const CookOptions& options) {
-  if (!options.flipY && !options.dropAlpha) return;
+  if (!options.flipY && !options.dropAlpha && !options.heightToNormal) return;
   for (Rgba8Surface& face : source.faces)
     for (Rgba8Image& image : face) {
       const std::size_t row = std::size_t{image.width} * 4;
@@ -31,6 +33,7 @@ void PrepareSource(Rgba8Texture& source, const CookOptions& options) {
                            image.bytes.begin() + bottom * row);
       if (options.dropAlpha)
         for (std::size_t alpha = 3; alpha < image.bytes.size(); alpha += 4) image.bytes[alpha] = 255;
+      if (options.heightToNormal) HeightToNormal(image, *options.heightToNormal, options.addressing);
     }
 }
 

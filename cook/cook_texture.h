@@ -26,6 +26,7 @@ struct CookOptions {
   bool dropAlpha = false;  // alpha set to 255 first: the texture is opaque on purpose
   std::optional<float> coverageReference;  // keep level 0's alpha-test coverage at this reference
   bool normalMap = false;                  // renormalise x, y, z after every filtering step
+  std::optional<float> heightToNormal;     // the source is a height map (red) of this scale: made normals first
   Swizzle swizzle;                         // applied to every level last
   unsigned threads = 0;                    // 0: one per core
 };

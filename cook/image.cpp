@@ -13,17 +13,23 @@ void CheckImageSize(std::uint64_t width, std::uint64_t height, const char* what)
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width == 0 || height == 0) throw CookError(std::string(what) + ": " + size + " has an empty side");
   if (width > kMaxSide || height > kMaxSide)
-    throw CookError(std::string(what) + ": " + size + " exceeds the largest side " + std::to_string(kMaxSide));
+    throw CookError(std::string(what) + ": " + size + " exceeds the largest side " + std::to_string(kMaxSide),
+                    base::FailureKind::OverLimit);
   if (width * height > kMaxPixels)
-    throw CookError(std::string(what) + ": " + size + " exceeds " + std::to_string(kMaxPixels) + " pixels");
+    throw CookError(std::string(what) + ": " + size + " exceeds " + std::to_string(kMaxPixels) + " pixels",
+                    base::FailureKind::OverLimit);
 }
 
 void CheckVolumeSize(std::uint64_t width, std::uint64_t height, std::uint64_t depth, const char* what) {
   CheckImageSize(width, height, what);
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " x " + std::to_string(depth);
   if (depth == 0) throw CookError(std::string(what) + ": " + size + " has no slices");
-  if (depth > kMaxSide || width * height * depth > kMaxPixels)
-    throw CookError(std::string(what) + ": " + size + " exceeds " + std::to_string(kMaxPixels) + " pixels");
+  if (depth > kMaxSide)
+    throw CookError(std::string(what) + ": " + size + " exceeds the largest depth " + std::to_string(kMaxSide),
+                    base::FailureKind::OverLimit);
+  if (width * height * depth > kMaxPixels)
+    throw CookError(std::string(what) + ": " + size + " exceeds " + std::to_string(kMaxPixels) + " pixels",
+                    base::FailureKind::OverLimit);
 }
 
 Image::Image(std::uint32_t width, std::uint32_t height, Fill fill) : width_(width), height_(height) {

@@ -48,6 +48,19 @@ pixel::PixelBox SliceBox(const EncodedLevel& level, std::uint32_t format, std::u
   return pixel::SurfaceBox(slice, format, level.pitch, level.width, level.height);
 }
 
+// A plain format with one bit of alpha rounds alpha / 255 to the nearest bit, which is a threshold of
+// 128; another threshold is applied to a copy of the slice before its codec sees it.
+constexpr std::uint8_t kRoundedAlphaThreshold = 128;
+
+const Rgba8Image& WithAlphaThreshold(const Rgba8Image& slice, const pixel::FormatDesc& row, std::uint8_t threshold,
+                                     Rgba8Image& copy) {
+  if (row.alphaBits != 1 || row.storage == pixel::FormatStorage::kBlock || threshold == kRoundedAlphaThreshold)
+    return slice;
+  copy = slice;
+  for (std::size_t alpha = 3; alpha < copy.bytes.size(); alpha += 4) copy.bytes[alpha] = copy.bytes[alpha] >= threshold ? 255 : 0;
+  return copy;
+}
+
 }  // namespace
 
 std::string WhyNotEncodable(std::uint32_t format) {
@@ -62,10 +75,13 @@ std::string WhyNotEncodable(std::uint32_t format) {
 
 EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encoding) {
   if (const std::string why = WhyNotEncodable(encoding.format); !why.empty()) throw CookError("encode: " + why);
-  EncodedLevel out = Allocate(level, RowOf(encoding.format));
+  const pixel::FormatDesc& row = RowOf(encoding.format);
+  EncodedLevel out = Allocate(level, row);
   const pixel::BcnEncoding blocks{encoding.blocks, encoding.translucent, encoding.srgb, encoding.normalMap};
   for (std::uint32_t z = 0; z < out.depth; ++z) {
-    const std::string error = pixel::EncodeFromRgba8(level[z].bytes.data(), std::size_t{out.width} * 4,
+    Rgba8Image copy;
+    const Rgba8Image& slice = WithAlphaThreshold(level[z], row, encoding.blocks.alphaThreshold, copy);
+    const std::string error = pixel::EncodeFromRgba8(slice.bytes.data(), std::size_t{out.width} * 4,
                                                      SliceBox(out, encoding.format, z), &blocks);
     if (!error.empty()) throw CookError("encode: " + error);
   }

@@ -1,5 +1,7 @@
 #include "imageio/dds_file_reader.h"
 
+#include "imageio/image_limits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "api/d3d8.h"
 #include "base/failure.h"
 #include "imageio/dds_pixel_format.h"
+#include "imageio/image_limits.h"
 #include "imageio/image_memory.h"
 #include "imageio/premultiplied_twin.h"
 #include "pixel/format_table.h"
@@ -115,6 +118,7 @@ HRESULT ReadShape(const std::uint8_t* data, std::uint32_t size, DdsShape& shape)
     return base::Fail(E_FAIL, OverLimit, "DDS: %u x %u pixels exceed the largest side, %u", shape.width, shape.height,
                       kLargestSide);
   const bool dx10 = (header.pixelFormat.flags & kDdpfFourCc) != 0 && header.pixelFormat.fourCc == kFourCcDx10;
+  if (const HRESULT hr = CheckImageLimits("DDS", shape.width, shape.height, 0); FAILED(hr)) return hr;
   if (const HRESULT hr = dx10 ? ReadDx10(data, size, header, shape) : ReadLegacyLayout(size, header, shape); FAILED(hr))
     return hr;
   if (shape.depth > kLargestSide)

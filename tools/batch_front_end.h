@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/batch_inputs.h"
 #include "tools/command_args.h"
 #include "tools/output_kind.h"
 #include "tools/output_write.h"
@@ -67,7 +68,7 @@ using JobFunction = std::function<JobResult(const BatchJob& job, std::span<const
 struct BatchPlan {
   std::vector<BatchJob> jobs;         // this shard's share, in input order
   std::size_t allJobs = 0;            // before the share was taken
-  std::vector<std::string> failures;  // lines for folders a walk could not read
+  std::vector<WalkFailure> failures;  // folders a walk could not read
   bool toStandardOutput = false;
 };
 

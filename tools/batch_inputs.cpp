@@ -46,7 +46,7 @@ void Walk(const std::string& root, const std::optional<FolderId>& skip, InputExp
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
       entries.push_back(*it);
     if (error) {
-      out.failures.push_back(ErrorLine(folder.string(), SystemError(error.value())));
+      out.failures.push_back({folder.string(), SystemError(error.value())});
       continue;
     }
     std::sort(entries.begin(), entries.end());

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/result_messages.h"
+
 namespace tools {
 
 struct BatchInput {
@@ -15,9 +17,15 @@ struct BatchInput {
   std::string relative;  // found in a folder walk: the path below the folder ("env/grass.png"); else empty
 };
 
+// A folder a walk could not read, and why.
+struct WalkFailure {
+  std::string folder;
+  ToolError error;
+};
+
 struct InputExpansion {
   std::vector<BatchInput> inputs;
-  std::vector<std::string> failures;  // "FOLDER: sentence [kind]" for folders a walk could not read
+  std::vector<WalkFailure> failures;  // folders a walk could not read
   bool fromListOrWalk = false;        // some argument named any number of inputs
   std::string problem;                // a usage problem or an unreadable list: nothing should run
   bool problemIsUsage = false;

@@ -7,7 +7,8 @@
 // status is "ok", "skipped" (up to date, -u) or "failed"; a failed line has no output size and
 // hash but "error" (the sentence of its error line) and "kind" (bad data, unsupported, over a
 // limit, out of memory, I/O); "warnings" lists the warnings when there were any. inputBytes is
-// left out when the input could not be read; seconds is the time the input took.
+// left out when the input could not be read; seconds is the time the input took. A folder a
+// walk (-r) could not read is a failed line of its own, its output empty.
 #pragma once
 
 #include <cstdint>

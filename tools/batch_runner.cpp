@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "tools/batch_manifest.h"
 #include "tools/input_file.h"
 #include "tools/output_write.h"
+#include "tools/recorded_hash.h"
 #include "tools/sha256.h"
 #include "tools/tex_command.h"
 
@@ -68,8 +70,15 @@ class BatchRun {
     for (std::size_t index; (index = next_.fetch_add(1)) < plan_.jobs.size();) Report(RunOne(plan_.jobs[index]));
   }
 
-  void PrintFailuresOfThePlan() const {
-    for (const std::string& line : plan_.failures) std::fprintf(stderr, "%s\n", line.c_str());
+  // The folders the walk could not read: a line each, and a failed entry in the manifest.
+  void ReportFailuresOfThePlan() {
+    for (const WalkFailure& failure : plan_.failures) {
+      std::fprintf(stderr, "%s\n", ErrorLine(failure.folder, failure.error).c_str());
+      if (manifest_ == nullptr || manifestFailure_) continue;
+      ManifestEntry entry;
+      entry.input = failure.folder, entry.status = "failed", entry.error = failure.error;
+      manifestFailure_ = manifest_->Add(entry);
+    }
   }
 
   void EndProgress() const {
@@ -120,15 +129,27 @@ class BatchRun {
       return;
     }
     entry.outputBytes = result.output.Size();
-    if (manifest_ != nullptr) entry.sha256 = digest.Finish();
+    if (manifest_ == nullptr) return;
+    entry.sha256 = digest.Finish();
+    if (job.output != kStandardStream) RecordHash(job.output, entry.sha256);
   }
 
-  // The size and hash of an output that was already there.
+  // The size and hash of an output that was already there: the hash recorded with it when it is
+  // unchanged since, else read and worked out (and recorded for the next run).
   void Describe(const std::string& output, ManifestEntry& entry) const {
+    if (std::optional<std::string> recorded = RecordedHash(output)) {
+      struct stat status;
+      if (stat(output.c_str(), &status) == 0) {
+        entry.outputBytes = static_cast<std::uint64_t>(status.st_size);
+        entry.sha256 = std::move(*recorded);
+        return;
+      }
+    }
     InputBytes existing;
     if (existing.Read(output)) return;
     entry.outputBytes = existing.Bytes().size();
     entry.sha256 = Sha256Hex(existing.Bytes());
+    RecordHash(output, entry.sha256);
   }
 
   void Report(const ManifestEntry& entry) {
@@ -175,7 +196,7 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options, std::string_vie
     }
   }
   BatchRun run(plan, options, job, options.manifest ? &manifest : nullptr);
-  run.PrintFailuresOfThePlan();
+  run.ReportFailuresOfThePlan();
   const unsigned threads = options.jobs.value_or(base::WorkerLimit());
   const std::size_t workers = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(plan.jobs.size(), 1));
   {

@@ -11,6 +11,7 @@
 #include "tools/command_args.h"
 #include "tools/convert_job.h"
 #include "tools/convert_warnings.h"
+#include "tools/format_list.h"
 #include "tools/png_level_option.h"
 #include "tools/result_messages.h"
 #include "tools/tool_device.h"
@@ -110,6 +111,7 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
   if (parsed.help) return PrintCommandHelp(self, kBatchOptionsHelp);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
   if (request.device == "list") return PrintProfiles();
+  if (request.format == "list") return PrintFormatList(pixel::LegacyFormats(), [](const pixel::FormatDesc&) { return true; });
   const std::string_view profile = request.device.value_or(kDefaultProfile);
   if (!softdevice::SelectProfile(profile))
     return UsageError(self, "unknown --device '" + std::string(profile) + "'; --device list shows the profiles");

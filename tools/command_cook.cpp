@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "cook/cook_error.h"
+#include "cook/level_encode.h"
 #include "cook/texture.h"
+#include "pixel/format_names.h"
 #include "tools/batch_front_end.h"
 #include "tools/command_args.h"
 #include "tools/cook_heap.h"
 #include "tools/cook_input.h"
 #include "tools/cook_job.h"
 #include "tools/cook_settings.h"
+#include "tools/format_list.h"
 #include "tools/input_file.h"
 #include "tools/output_write.h"
 #include "tools/result_messages.h"
@@ -34,7 +37,7 @@ OptionTable MakeTable(CookCommandRequest& request) {
   CookRequest& r = request.cook;
   OptionTable table{
       {{"--levels", &r.levels}, {"--max-size", &r.maxSize}, {"--level", &r.level}, {"--png-level", &r.pngZlibLevel},
-       {"--zstd", &r.zstd}},
+       {"--zstd", &r.zstd}, {"--alpha-threshold", &r.alphaThreshold}},
       {{"-f", &r.format},
        {"--format", &r.format},
        {"--quality", &r.quality},
@@ -46,7 +49,8 @@ OptionTable MakeTable(CookCommandRequest& request) {
        {"--address", &r.address},
        {"--coverage", &r.coverage},
        {"--swizzle", &r.swizzle},
-       {"--dds", &r.dds}},
+       {"--dds", &r.dds},
+       {"--height-to-normal", &r.heightToNormal}},
       {{"--no-mips", &r.noMips},
        {"--linear", &r.linear},
        {"--premultiply", &r.premultiply},
@@ -68,6 +72,22 @@ int RefuseUsage(std::string_view problem) {
 int PrintFailure(std::string_view name, const ToolError& error) {
   std::fprintf(stderr, "%s\n", ErrorLine(name, error).c_str());
   return kExitFailed;
+}
+
+constexpr const char* kCubeFaceNames[] = {"+X", "-X", "+Y", "-Y", "+Z", "-Z"};
+
+// The first face of a cube that does not fit: not square, or not the size of +X, named with its file.
+std::string CubeFaceProblem(const std::vector<cook::Rgba8Image>& images, std::span<const std::string_view> files) {
+  const auto face = [&](std::size_t f) { return std::string(kCubeFaceNames[f]) + " (" + PrintableName(files[f]) + ")"; };
+  const auto size = [&](std::size_t f) {
+    return std::to_string(images[f].width) + " x " + std::to_string(images[f].height);
+  };
+  if (images[0].width != images[0].height) return "--cube: face " + face(0) + " is " + size(0) + "; faces are square";
+  for (std::size_t f = 1; f < images.size(); ++f)
+    if (images[f].width != images[0].width || images[f].height != images[0].height)
+      return "--cube: face " + face(f) + " is " + size(f) + ", face " + face(0) + " " + size(0) +
+             "; the six faces are one size";
+  return {};
 }
 
 // --cube: six image files in face order (+X, -X, +Y, -Y, +Z, -Z) assembled into one cube map, one
@@ -99,11 +119,13 @@ int RunCubeAssembly(const CookCommandRequest& request, const CookSettings& setti
     if (error) return PrintFailure(name, error);
     images.push_back(std::move(face.faces[0][0]));
   }
+  if (const std::string problem = CubeFaceProblem(images, faces); !problem.empty())
+    return PrintFailure(kCommandName, {problem, base::FailureKind::BadData});
   cook::Rgba8Texture cube;
   try {
     cube = cook::AssembleCube(std::move(images));
   } catch (const cook::CookError& error) {
-    return PrintFailure(kCommandName, {error.what(), base::FailureKind::BadData});
+    return PrintFailure(kCommandName, {error.what(), error.Kind()});
   }
   const JobResult result = CookTextureFile(settings, *kind, std::move(cube));
   if (result.error) return PrintFailure(output, result.error);
@@ -120,6 +142,10 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   const ParsedArgs parsed = ParseArgs(args, table);
   if (parsed.help) return PrintCommandHelp(self, kBatchOptionsHelp);
   if (!parsed.error.empty()) return RefuseUsage(parsed.error);
+  if (request.cook.format == "list")
+    return PrintFormatList(pixel::AllFormats(), [](const pixel::FormatDesc& row) {
+      return cook::WhyNotEncodable(row.code).empty();
+    });
   CookSettings settings;
   if (const std::string problem = ToCookSettings(request.cook, &settings); !problem.empty())
     return RefuseUsage(problem);

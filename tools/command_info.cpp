@@ -1,4 +1,5 @@
-// plenvora-tex info FILE...: one JSON line per readable file, one error line per other file.
+// plenvora-tex info FILE...: one line per readable file, a JSON object (the default, for scripts)
+// or a sentence (--format text, for people); one error line per other file.
 #include <cstdio>
 #include <string>
 
@@ -23,7 +24,7 @@ std::string FormatLabel(std::int32_t format) {
 constexpr const char* kSchemeNames[] = {"none", "basislz", "zstd", "zlib"};
 
 // What a KTX2 file says beyond the image: its VkFormat, supercompression, colour space and alpha.
-std::string Ktx2Fields(const imageio::AnyImage& image) {
+std::string Ktx2Json(const imageio::AnyImage& image) {
   if (!image.ktx2) return {};
   const imageio::Ktx2Summary& ktx2 = *image.ktx2;
   // The reader takes schemes 0 and 2 only, so the name is always there.
@@ -32,13 +33,44 @@ std::string Ktx2Fields(const imageio::AnyImage& image) {
          "\",\"premultiplied\":" + (ktx2.premultiplied ? "true" : "false");
 }
 
+std::string JsonLine(const std::string& path, const imageio::AnyImage& image) {
+  const imageio::ImageInfo& info = image.info;
+  return "{" + JsonNameField("file", path) + ",\"width\":" + std::to_string(info.width) +
+         ",\"height\":" + std::to_string(info.height) + ",\"depth\":" + std::to_string(info.depth) +
+         ",\"mipLevels\":" + std::to_string(info.mipLevels) + ",\"format\":" + JsonString(FormatLabel(info.format)) +
+         ",\"faces\":" + std::to_string(image.faces) + Ktx2Json(image) + "}";
+}
+
+// "FILE: 256 x 256, 9 levels, cube map, BC7; KTX2 vkFormat 146, zstd, sRGB"
+std::string TextLine(const std::string& path, const imageio::AnyImage& image) {
+  const imageio::ImageInfo& info = image.info;
+  std::string line = PrintableName(path) + ": " + std::to_string(info.width) + " x " + std::to_string(info.height);
+  if (info.depth > 1) line += " x " + std::to_string(info.depth) + " (volume)";
+  line += ", " + std::to_string(info.mipLevels) + (info.mipLevels == 1 ? " level" : " levels");
+  if (image.faces == 6) line += ", cube map";
+  line += ", " + FormatLabel(info.format);
+  if (const auto& ktx2 = image.ktx2) {
+    line += "; KTX2 vkFormat " + std::to_string(ktx2->vkFormat);
+    if (ktx2->scheme != imageio::Ktx2Supercompression::kNone)
+      line += std::string(", ") + kSchemeNames[static_cast<unsigned>(ktx2->scheme)];
+    line += ktx2->srgb ? ", sRGB" : ", linear";
+    if (ktx2->premultiplied) line += ", premultiplied alpha";
+  }
+  return line;
+}
+
 }  // namespace
 
 int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
-  const ParsedArgs parsed = ParseArgs(args, OptionTable{});
+  std::optional<std::string_view> format;
+  const TextOption texts[] = {{"--format", &format}};
+  const ParsedArgs parsed = ParseArgs(args, {}, texts);
   if (parsed.help) return PrintCommandHelp(self);
   if (!parsed.error.empty()) return UsageError(self, parsed.error);
+  if (format && *format != "json" && *format != "text")
+    return UsageError(self, "--format takes json|text, not '" + std::string(*format) + "'");
   if (parsed.positionals.empty()) return UsageError(self, "no FILE given");
+  const auto line = format == "text" ? &TextLine : &JsonLine;
   int status = kExitOk;
   for (const std::string_view name : parsed.positionals) {
     const std::string path(name);
@@ -48,10 +80,7 @@ int RunInfo(const TexCommand& self, std::span<const std::string_view> args) {
       status = kExitFailed;
       continue;
     }
-    const imageio::ImageInfo& info = source.image.info;
-    std::printf("{%s,\"width\":%u,\"height\":%u,\"depth\":%u,\"mipLevels\":%u,\"format\":%s,\"faces\":%u%s}\n",
-                JsonNameField("file", path).c_str(), info.width, info.height, info.depth, info.mipLevels,
-                JsonString(FormatLabel(info.format)).c_str(), source.image.faces, Ktx2Fields(source.image).c_str());
+    std::printf("%s\n", line(path, source.image).c_str());
   }
   return status;
 }

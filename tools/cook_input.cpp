@@ -14,7 +14,7 @@ ToolError ReadCookInput(std::span<const std::uint8_t> bytes, cook::Rgba8Texture*
   try {
     *texture = cook::TextureFromImage(image);
   } catch (const cook::CookError& error) {
-    return {error.what(), base::FailureKind::BadData};
+    return {error.what(), error.Kind()};
   } catch (const std::bad_alloc&) {
     return {"not enough memory for the image's pixels", base::FailureKind::OutOfMemory};
   }

@@ -1,5 +1,6 @@
 #include "tools/cook_job.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -10,12 +11,15 @@
 #include "cook/cook_error.h"
 #include "cook/cook_texture.h"
 #include "cook/level_encode.h"
+#include "cook/size_rules.h"
 #include "imageio/astc_file.h"
 #include "imageio/dds_writer.h"
+#include "imageio/image_limits.h"
 #include "imageio/ktx2_writer.h"
 #include "imageio/png_writer.h"
 #include "pixel/format_table.h"
 #include "tools/cook_input.h"
+#include "tools/cook_warnings.h"
 #include "tools/version.h"
 
 namespace tools {
@@ -156,32 +160,21 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
   return {};
 }
 
-// The warning for a chain shorter than --levels asked: the chain stops at one texel a side.
-std::string ShortChainWarning(const CookSettings& settings, const cook::CookedTexture& cooked) {
-  const std::vector<cook::Rgba8Surface>& levels = cooked.faces[0];
-  const std::uint32_t asked = settings.pipeline.levels;
-  if (asked == 0 || levels.size() >= asked) return {};
-  const cook::Rgba8Surface& top = levels[0];
-  std::string size = std::to_string(top[0].width) + "x" + std::to_string(top[0].height);
-  if (cooked.shape == cook::TextureShape::kVolume) size += "x" + std::to_string(top.size());
-  return "asked for " + std::to_string(asked) + " levels, got " + std::to_string(levels.size()) + ": the chain of a " +
-         size + " texture ends at one texel a side";
-}
-
-// The warning for alpha the format cannot hold: none at all, or one bit (0 or 255). It counts the
-// texels of level 0 (every face and slice) whose alpha changes by more than 1/255.
-std::string AlphaLossWarning(const cook::CookedTexture& cooked, std::uint32_t format) {
-  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
-  if (!cooked.translucent || row.alphaBits > 1) return {};
-  const auto changes = [&row](std::uint8_t alpha) { return row.alphaBits == 0 ? alpha < 254 : alpha > 1 && alpha < 254; };
-  std::uint64_t changed = 0;
-  for (const std::vector<cook::Rgba8Surface>& face : cooked.faces)
-    for (const cook::Rgba8Image& slice : face[0])
-      for (std::size_t alpha = 3; alpha < slice.bytes.size(); alpha += 4) changed += changes(slice.bytes[alpha]);
-  if (changed == 0) return {};
-  return std::string(row.alphaBits == 0 ? "alpha dropped: " : "alpha reduced to one bit: ") + std::to_string(changed) +
-         " texel(s) of level 0 change by more than 1/255 in " + std::string(row.name) +
-         "; A8R8G8B8, BC3 or BC7 keep it (--no-alpha makes the texture opaque without this warning)";
+// The texture cook would make, held to the limits in force (--limit-*) before any work: the sides
+// and pixels of level 0 of one face (or volume slice), and the bytes of one face's chain of RGBA
+// levels against the memory limit, as the loader holds a texture's levels.
+HRESULT CheckOutputLimits(const cook::Rgba8Texture& texture, const cook::CookOptions& options) {
+  if (texture.faces.empty() || texture.faces[0].empty()) return S_OK;  // CookTexture says what is wrong
+  const cook::Rgba8Image& first = texture.faces[0][0];
+  const cook::Size2 size = cook::ResolveSize({first.width, first.height}, options.size);
+  std::uint64_t chainBytes = 0, width = size.width, height = size.height, depth = texture.faces[0].size();
+  for (std::uint32_t level = 0; options.levels == 0 || level < options.levels; ++level) {
+    chainBytes += width * height * depth * 4;
+    if (width == 1 && height == 1 && depth == 1) break;
+    width = std::max<std::uint64_t>(1, width / 2), height = std::max<std::uint64_t>(1, height / 2);
+    depth = std::max<std::uint64_t>(1, depth / 2);
+  }
+  return imageio::CheckImageLimits("cook", size.width, size.height, chainBytes);
 }
 
 // The settings with the threads this job may use: the worker limit (PLENVORA_THREADS, else one per
@@ -200,6 +193,7 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
   const CookSettings settings = WithThreadsOfThisJob(requested);
   JobResult result;
   try {
+    if (const HRESULT hr = CheckOutputLimits(texture, settings.pipeline); FAILED(hr)) return {{}, ResultError(hr), {}};
     const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
     const bool translucent = cooked.translucent;
     const std::uint32_t format = OutputFormat(settings, kind, translucent);
@@ -208,11 +202,11 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
                         : kind == OutputKind::kAstc ? &EncodeAstcFile
                                                     : &EncodeDdsFile;
     result.error = encode(settings, cooked, format, translucent, &result.output);
-    for (std::string warning :
-         {ShortChainWarning(settings, cooked), AlphaLossWarning(cooked, format), AstcLevelsWarning(kind, cooked)})
-      if (!warning.empty()) result.warnings.push_back(std::move(warning));
+    result.warnings = CookWarnings(settings, cooked, format);
+    if (std::string warning = AstcLevelsWarning(kind, cooked); !warning.empty())
+      result.warnings.push_back(std::move(warning));
   } catch (const cook::CookError& error) {
-    result.error = {error.what(), base::FailureKind::BadData};
+    result.error = {error.what(), error.Kind()};
   } catch (const std::bad_alloc&) {
     result.error = {"not enough memory to cook the texture", base::FailureKind::OutOfMemory};
   }

@@ -1,8 +1,10 @@
 #include "tools/cook_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "cook/image.h"
 #include "cook/level_encode.h"
 #include "imageio/ktx2_writer.h"
 #include "pixel/format_names.h"
@@ -90,6 +92,8 @@ std::string SizeOptions(const CookRequest& request, cook::CookOptions* pipeline)
   if (request.resize) {
     const std::optional<cook::Size2> size = ParseResize(*request.resize);
     if (!size) return "--resize takes WxH (one side may be left out or 0), not '" + std::string(*request.resize) + "'";
+    if (std::max(size->width, size->height) > cook::kMaxSide)
+      return "--resize " + std::string(*request.resize) + ": a side is at most " + std::to_string(cook::kMaxSide);
     pipeline->size.resize = *size;
   }
   if (request.maxSize == 0u) return "--max-size must be at least 1";
@@ -114,10 +118,22 @@ std::string MipOptions(const CookRequest& request, cook::CookOptions* pipeline) 
 
 // Colour space, alpha and normal-map options, which exclude each other in places.
 std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline) {
-  if (request.normalMap && request.premultiply) return "--normal-map and --premultiply exclude each other";
-  if (request.normalMap && request.coverage) return "--normal-map and --coverage exclude each other";
-  pipeline->normalMap = request.normalMap;
-  pipeline->space = request.linear || request.normalMap ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb;
+  // --height-to-normal makes a normal map, with everything --normal-map implies.
+  const bool normalMap = request.normalMap || request.heightToNormal;
+  const char* normalOption = request.normalMap ? "--normal-map" : "--height-to-normal";
+  if (normalMap && request.premultiply) return std::string(normalOption) + " and --premultiply exclude each other";
+  if (normalMap && request.coverage) return std::string(normalOption) + " and --coverage exclude each other";
+  if (request.heightToNormal) {
+    float scale = 0;
+    const std::string_view text = *request.heightToNormal;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    if (ec != std::errc() || end != text.data() + text.size() || !(scale > 0.0f && scale <= 1e6f))
+      return "--height-to-normal takes a scale above 0 (texels of height for a height of 1), not '" +
+             std::string(text) + "'";
+    pipeline->heightToNormal = scale;
+  }
+  pipeline->normalMap = normalMap;
+  pipeline->space = request.linear || normalMap ? cook::ColorSpace::kLinear : cook::ColorSpace::kSrgb;
   pipeline->premultiply = request.premultiply;
   pipeline->flipY = request.flipY;
   pipeline->dropAlpha = request.noAlpha;
@@ -176,6 +192,14 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
       return name + " has no sRGB DXGI format; give --linear for data in " + name + " or choose a colour format";
   }
   settings->pngLevel = request.level.value_or(0);
+  if (request.alphaThreshold) {
+    if (*request.alphaThreshold < 1 || *request.alphaThreshold > 255)
+      return "--alpha-threshold takes an alpha from 1 to 255, not " + std::to_string(*request.alphaThreshold);
+    const pixel::FormatDesc* row = settings->format ? pixel::FindAnyFormat(*settings->format) : nullptr;
+    if (row == nullptr || row->alphaBits != 1)
+      return "--alpha-threshold cuts alpha to one bit: give a format with one-bit alpha (DXT1, A1R5G5B5)";
+    settings->blocks.alphaThreshold = static_cast<std::uint8_t>(*request.alphaThreshold);
+  }
   if (request.zstd) {
     if (*request.zstd < imageio::kKtx2ZstdLevelMin || *request.zstd > imageio::kKtx2ZstdLevelMax)
       return "--zstd takes a level from 1 to 22, not " + std::to_string(*request.zstd);

@@ -17,9 +17,9 @@ namespace tools {
 
 // The option values as given on the command line.
 struct CookRequest {
-  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd;
+  std::optional<std::uint32_t> levels, maxSize, level, pngZlibLevel, jobs, zstd, alphaThreshold;
   std::optional<std::string_view> format, quality, weights, resize, pow2, resizeFilter, mipFilter, address, coverage,
-      swizzle, dds, output;
+      swizzle, dds, output, heightToNormal;
   bool noMips = false, linear = false, premultiply = false, normalMap = false, cube = false;
   bool flipY = false, noAlpha = false;
 };

@@ -18,22 +18,29 @@ namespace tools {
 namespace {
 
 constexpr TexCommand kCommands[] = {
-    {"info", "FILE...", "Print what the image readers make of each file, one JSON object per line.",
+    {"info", "FILE... [--format json|text]",
+     "Print what the image readers make of each file, one JSON object per line.",
      "\nEach line reads "
      "{\"file\":...,\"width\":W,\"height\":H,\"depth\":1,\"mipLevels\":N,\"format\":NAME,\"faces\":F};\n"
      "the format is its table name, or its code in hex when the table does not list it.\n"
      "A KTX2 file adds \"vkFormat\":N,\"supercompression\":\"none\"|\"zstd\",\n"
      "\"colorSpace\":\"srgb\"|\"linear\",\"premultiplied\":true|false.\n"
+     "  --format json|text       JSON (the default, for scripts), or a line for people:\n"
+     "                           \"FILE: 256 x 256, 9 levels, cube map, BC7; KTX2 vkFormat 146,\n"
+     "                           zstd, sRGB\" (a volume shows its depth)\n"
      "A file that cannot be read gives \"FILE: REASON [KIND]\" on stderr; REASON says what\n"
      "went wrong, KIND is bad data, unsupported, over a limit, out of memory or I/O.\n"
      "Exit status: 0 when every file was read, 1 when any failed, 2 for usage errors.\n",
      RunInfo},
     {"decode", "FILE OUT [--level N] [--face N] [--to png|dds]",
      "Write one level of an image as an 8-bit RGBA PNG or A8R8G8B8 DDS, exactly as the system decodes it.",
-     "\nThe level (default 0, the top) of the face (default 0) is converted into an A8R8G8B8\n"
-     "surface of the same size on the software device, without filtering or colour key.\n"
+     "\nThe level of the face is converted into an A8R8G8B8 surface of the same size on the\n"
+     "software device, without filtering or colour key.\n"
+     "  --level N                the level (default 0, the top)\n"
+     "  --face N                 the face of a cube map (default 0, +X)\n"
+     "  --to png|dds             the kind of output for OUT - (default png)\n"
      "OUT ending in .png gives an RGBA PNG, in .dds a DDS of one A8R8G8B8 level; - writes to\n"
-     "standard output, a PNG unless --to dds. Any other OUT is refused.\n"
+     "standard output. Any other OUT is refused.\n"
      "Exit status: 0 when written, 1 when the file or level cannot be read or written, 2 for\n"
      "usage errors.\n",
      RunDecode},
@@ -43,7 +50,8 @@ constexpr TexCommand kCommands[] = {
      "program loading the file would; every option left out passes the loader's default.\n"
      "  -f, --format NAME        texture format, a table name in any case (A8R8G8B8, r5g6b5,\n"
      "                           DXT5, ...) or BC1, BC2, BC3 for DXT1, DXT3, DXT5;\n"
-     "                           default: derived from the image and the colour key\n"
+     "                           default: derived from the image and the colour key;\n"
+     "                           -f list prints the names\n"
      "  --width W, --height H    texture size, 1 to 16384; default: the image's\n"
      "  --levels N               mip levels, 0 = the full chain (the default)\n"
      "  --filter MODE            filter for the levels made from the image\n"
@@ -69,10 +77,12 @@ constexpr TexCommand kCommands[] = {
      "  -f, --format NAME        output format in any case: A8R8G8B8, X8R8G8B8, R8G8B8, A8B8G8R8,\n"
      "                           L8, A8, R5G6B5, ..., DXT1-DXT5 (BC1, BC2, BC3), ATI1 (BC4),\n"
      "                           ATI2 (BC5), BC7, ASTC4x4 ... ASTC12x12 (.ktx2 or .astc only);\n"
-     "                           default A8R8G8B8, or X8R8G8B8 when all is opaque\n"
+     "                           default A8R8G8B8, or X8R8G8B8 when all is opaque;\n"
+     "                           -f list prints the names\n"
      "  --quality fast|normal|high   block encoder effort (default normal; ASTC: the astcenc\n"
      "                           presets fast, medium, thorough)\n"
-     "  --weights uniform|perceptual colour error weights of the block encoder (default uniform)\n"
+     "  --weights uniform|perceptual\n"
+     "                           colour error weights of the block encoder (default uniform)\n"
      "  --levels N, --no-mips    N levels (0 = the full chain, the default), or level 0 only\n"
      "  --resize WxH             level 0's size; one side left out (\"x256\") keeps the aspect\n"
      "  --max-size N             scale down, aspect kept, until neither side exceeds N\n"
@@ -82,10 +92,15 @@ constexpr TexCommand kCommands[] = {
      "  --linear                 the colour channels are data, not sRGB-encoded colour\n"
      "  --premultiply            store colour multiplied by alpha\n"
      "  --no-alpha               make the texture opaque on purpose (alpha 255, no warning)\n"
+     "  --alpha-threshold N      alpha below N (1 to 255) becomes transparent in one-bit alpha\n"
+     "                           (DXT1, A1R5G5B5); default 128\n"
      "  --flip-y                 turn every image upside down first (bottom-up texture origins)\n"
      "  --coverage REF           keep level 0's share of pixels with alpha >= REF (0 to 1) in\n"
      "                           every level (alpha-tested foliage, fences)\n"
      "  --normal-map             vectors renormalised in every level (implies --linear)\n"
+     "  --height-to-normal SCALE the input's red channel is a height map (0 to 1 times SCALE\n"
+     "                           texels): it becomes a tangent-space normal map first, y up (green\n"
+     "                           up, as OpenGL, glTF and three.js read it), then as --normal-map\n"
      "  --swizzle CCCC           output channels from r, g, b, a, 0, 1 (\"1g0r\": x into alpha)\n"
      "  --dds legacy|dx10        DDS header (default legacy, as convert writes); dx10 records sRGB\n"
      "                           colour with the _SRGB formats. BC7 is always written with dx10\n"
@@ -100,17 +115,31 @@ constexpr TexCommand kCommands[] = {
      "and the like are refused, naming the nearest format that has one.\n"
      "-o and --to also take .astc (astcenc's file): level 0 of an ASTC format, one 2D image; the\n"
      "levels it leaves out are named in a warning. ASTC normal maps hold x in r, g, b and y in a.\n"
+     "A warning (stderr and the manifest; the exit status does not change) says when the texture\n"
+     "holds less than the input: alpha dropped or cut to one bit, colour in fewer than 8 bits, as\n"
+     "luminance or dropped, channels a BC4/BC5 texture leaves out, fewer levels than --levels.\n"
      "A DDS or KTX2 cube map or volume in gives the same kind out, every face or slice cooked; an input\n"
      "the output cannot hold (a cube map into a .png) fails with a message, nothing is dropped.\n",
      RunCook},
-    {"compare", "A B [--normal-map]", "Print how far two images of the same size are apart, as one JSON line.",
+    {"compare", "A B [--normal-map] [--all-levels] [--swizzle CCCC]",
+     "Print how far two images of the same size are apart, as one JSON line.",
      "\nBoth images are decoded as the system decodes them (top level) and compared per channel:\n"
      "{\"a\":...,\"b\":...,\"width\":W,\"height\":H,\"psnr\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..,\"rgb\":..},\n"
-     "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..}}. PSNR is 10 log10(255^2 / mean squared\n"
-     "error) in dB; channels that agree exactly have no finite PSNR and read \"inf\" (a string).\n"
-     "maxDiff is the largest absolute difference of 8-bit values.\n"
-     "--normal-map reads red and green as the x and y of two-channel normal maps (z rebuilt, as\n"
-     "from BC5) and adds \"angle\":{\"mean\":..,\"max\":..}, the angles between the normals in degrees.\n"
+     "\"maxDiff\":{\"r\":..,\"g\":..,\"b\":..,\"a\":..},\"ssim\":..}. PSNR is 10 log10(255^2 / mean\n"
+     "squared error) in dB, always a number: channels that agree exactly read 999, above any\n"
+     "finite PSNR of 8-bit images. maxDiff is the largest absolute difference of 8-bit values.\n"
+     "ssim is the structural similarity of the luma (0.299 R + 0.587 G + 0.114 B), 11x11\n"
+     "Gaussian window of sigma 1.5, C1 = (0.01*255)^2, C2 = (0.03*255)^2, averaged over the\n"
+     "windows inside the image (Wang et al. 2004); an image under 11 pixels a side is one window.\n"
+     "1 means identical.\n"
+     "  --normal-map             read red and green as the x and y of two-channel normal maps (z\n"
+     "                           rebuilt, as from BC5) and add \"angle\":{\"mean\":..,\"max\":..}, the\n"
+     "                           angles between the normals in degrees\n"
+     "  --all-levels             compare every level of every face of two textures of the same\n"
+     "                           shape, one line each with \"face\":F,\"level\":N after the names\n"
+     "  --swizzle CCCC           B was written with cook --swizzle CCCC: undo it before comparing\n"
+     "                           (\"1g0r\" puts x back from alpha); channels it did not carry are\n"
+     "                           taken from A\n"
      "Exit status: 0 when compared, 1 when an image cannot be read or the sizes differ, 2 for\n"
      "usage errors.\n",
      RunCompare},

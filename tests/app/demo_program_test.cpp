@@ -34,9 +34,10 @@ struct Outcome {
   std::string errors;  // what the program wrote to stderr (scripted boxes are echoed there)
 };
 
-// Runs the program in `folder` with the settings added to (or, when empty, removed from)
-// this process's environment.
-Outcome RunDemo(const fs::path& folder, const std::map<std::string, std::string>& settings) {
+// Runs the program (the build's, unless another copy is named) in `folder` with the settings added
+// to (or, when empty, removed from) this process's environment.
+Outcome RunDemo(const fs::path& folder, const std::map<std::string, std::string>& settings,
+                std::string program = PLENVORA_DEMO_BINARY) {
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
@@ -61,7 +62,6 @@ Outcome RunDemo(const fs::path& folder, const std::map<std::string, std::string>
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::string program = PLENVORA_DEMO_BINARY;
   char* argv[] = {program.data(), nullptr};
   pid_t pid = 0;
   Outcome outcome;
@@ -230,17 +230,55 @@ INSTANTIATE_TEST_SUITE_P(Answers, DemoProgramExit,
                                          ExitCase{"no_box", "", 10, ""}, ExitCase{"windowed", "no", 0, ""}),
                          [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
+// The README's headless example, as it stands there, run from the root of the source tree: the
+// logo is found next to the program in the build tree, and the frame is the one a run in the
+// logo's own folder shows (at 120 frames the logo has grown over most of the screen).
+TEST_F(DemoProgram, ReadmeHeadlessExampleShowsTheLogoFromTheSourceRoot) {
+  std::ifstream readme(SourceFolder() + "/README.md");
+  std::string line;
+  while (std::getline(readme, line) && !line.starts_with("PLENVORA_VIDEO=headless")) {
+  }
+  ASSERT_TRUE(line.ends_with(" build/bin/plenvora")) << "the README's example: " << line;
+  std::map<std::string, std::string> settings = {{"PLENVORA_DEVICE", ""}};
+  std::istringstream words(line.substr(0, line.size() - std::string(" build/bin/plenvora").size()));
+  for (std::string word; words >> word;) {
+    const std::size_t equals = word.find('=');
+    ASSERT_NE(equals, std::string::npos) << word;
+    settings[word.substr(0, equals)] = word.substr(equals + 1);
+  }
+  std::vector<Screenshot> shots;
+  for (const fs::path& folder : {fs::path(SourceFolder()), kAssets}) {
+    const fs::path shot = Shot("demo_readme.png");
+    fs::remove(shot);
+    settings["PLENVORA_SCREENSHOT"] = shot.string();  // the README's /tmp/shot.png, kept apart per test run
+    const Outcome run = RunDemo(folder, settings);
+    EXPECT_EQ(run.exitCode, 0) << folder << ": " << run.errors;
+    shots.push_back(ReadScreenshot(shot));
+  }
+  ASSERT_FALSE(shots[0].rgb.empty());
+  EXPECT_TRUE(shots[0].rgb == shots[1].rgb) << "the frame from the source root differs from the one in assets/";
+  std::size_t background = 0;
+  for (std::uint32_t y = 0; y < shots[0].height; ++y)
+    for (std::uint32_t x = 0; x < shots[0].width; ++x) background += shots[0].at(int(x), int(y)) == kBackground;
+  EXPECT_LT(background, std::size_t{shots[0].width} * shots[0].height / 2) << "the logo is missing";
+}
+
 TEST_F(DemoProgram, MissingLogoShowsOnlyTheBackground) {
   const fs::path folder = Scratch("demo_without_logo");
   fs::create_directories(folder);
   fs::remove(folder / "logo.jpg");
+  // A copy of the program with no logo beside it or in its data folder.
+  const fs::path lone = Scratch("demo_lone_program");
+  fs::create_directories(lone);
+  fs::copy_file(PLENVORA_DEMO_BINARY, lone / "plenvora", fs::copy_options::overwrite_existing);
   const fs::path shot = Shot("demo_no_logo.png");
   fs::remove(shot);
   const Outcome run = RunDemo(folder, {{"PLENVORA_VIDEO", "headless"},
                                        {"PLENVORA_ANSWER", "no"},
                                        {"PLENVORA_FRAMES", "5"},
                                        {"PLENVORA_SCREENSHOT", shot.string()},
-                                       {"PLENVORA_DEVICE", ""}});
+                                       {"PLENVORA_DEVICE", ""}},
+                             (lone / "plenvora").string());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.errors.find("Exception"), std::string::npos) << "nothing is raised: " << run.errors;
   const Screenshot image = ReadScreenshot(shot);

@@ -77,6 +77,31 @@ TEST(ImageSize, RefusesEmptyAndOversizedImages) {
   EXPECT_EQ(image.FloatCount(), 24u);
 }
 
+// Each refusal names the dimension at fault, and sizes beyond the limits say so in their kind.
+TEST(ImageSize, RefusalsNameTheDimensionAndTheirKind) {
+  using base::FailureKind;
+  struct Case {
+    std::uint64_t width, height, depth;
+    const char* message;
+    FailureKind kind;
+  };
+  for (const Case& c : {Case{0, 5, 1, "t: 0 x 5 has an empty side", FailureKind::BadData},
+                        Case{70000, 1, 1, "t: 70000 x 1 exceeds the largest side 65536", FailureKind::OverLimit},
+                        Case{65536, 65536, 1, "t: 65536 x 65536 exceeds 268435456 pixels", FailureKind::OverLimit},
+                        Case{4, 4, 0, "t: 4 x 4 x 0 has no slices", FailureKind::BadData},
+                        Case{1, 1, 200000, "t: 1 x 1 x 200000 exceeds the largest depth 65536", FailureKind::OverLimit},
+                        Case{4096, 4096, 4096, "t: 4096 x 4096 x 4096 exceeds 268435456 pixels",
+                             FailureKind::OverLimit}}) {
+    try {
+      cook::CheckVolumeSize(c.width, c.height, c.depth, "t");
+      ADD_FAILURE() << c.message << ": not refused";
+    } catch (const cook::CookError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+      EXPECT_EQ(error.Kind(), c.kind) << c.message;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

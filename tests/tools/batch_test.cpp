@@ -3,6 +3,7 @@
 // problems found before anything runs.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include "tests/support/image_bytes.h"
 #include "tests/support/test_paths.h"
@@ -184,6 +186,61 @@ TEST_F(Batch, UpdateSkipsOutputsThatAreNotOlder) {
             std::string::npos)
       << manifest;
   EXPECT_NE(manifest.find("\"input\":\"" + b + "\",\"output\":\"" + Path("out/b.dds") + "\",\"status\":\"ok\""),
+            std::string::npos)
+      << manifest;
+}
+
+// -u --manifest takes an unchanged output's hash from what the run that wrote it recorded with the
+// file; an output changed since is read and hashed again.
+TEST_F(Batch, UpdateRecordsTheEarlierHashOfAnUnchangedOutput) {
+  const std::string a = Put("in/a.ppm", SeededPpm(1)), out = Path("out/a.dds");
+  ASSERT_EQ(Run({"convert", a, "-o", Path("out/"), "-q", "--manifest", Path("first.jsonl")}).status, 0);
+  char recorded[160] = {};
+  if (getxattr(out.c_str(), "user.plenvora.sha256", recorded, sizeof recorded - 1) <= 0)
+    GTEST_SKIP() << "the file system of " << out << " keeps no user attributes";
+  const std::string hash = std::string(recorded).substr(0, 64);
+  const auto skippedHash = [&](const std::string& name) {
+    const ToolRun run = Run({"convert", a, "-o", Path("out/"), "-u", "-q", "--manifest", Path(name)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string manifest = ReadText(Path(name));
+    EXPECT_NE(manifest.find("\"status\":\"skipped\""), std::string::npos) << manifest;
+    const std::size_t at = manifest.find("\"sha256\":\"");
+    return at == std::string::npos ? std::string() : manifest.substr(at + 10, 64);
+  };
+  EXPECT_EQ(ReadText(Path("first.jsonl")).find("\"sha256\":\"" + hash + "\"") != std::string::npos, true);
+  // A record that says another hash for the same size and time is believed: the file is not read.
+  std::string lie = recorded;
+  lie.replace(0, 64, std::string(64, 'a'));
+  ASSERT_EQ(setxattr(out.c_str(), "user.plenvora.sha256", lie.data(), lie.size(), 0), 0);
+  EXPECT_EQ(skippedHash("second.jsonl"), std::string(64, 'a'));
+  // Touched since (another time): read and hashed again, and recorded anew.
+  fs::last_write_time(out, fs::last_write_time(out) + std::chrono::seconds(3));
+  EXPECT_EQ(skippedHash("third.jsonl"), hash);
+  EXPECT_EQ(skippedHash("fourth.jsonl"), hash);
+}
+
+// A folder the walk cannot read is one failure line and one failed manifest entry; the rest of the
+// tree is converted. Root reads any folder, so the tool runs as nobody then.
+TEST_F(Batch, UnreadableFolderOfAWalkIsInTheManifest) {
+  const std::string good = Put("art/a.ppm", SeededPpm(1));
+  Put("art/locked/b.ppm", SeededPpm(2));
+  for (const char* folder : {"", "art"}) fs::permissions(dir_ / folder, fs::perms::all);
+  fs::permissions(dir_ / "art/locked", fs::perms::none);
+  if (geteuid() != 0 && access(Path("art/locked").c_str(), R_OK) == 0) GTEST_SKIP() << "the folder stays readable";
+  const std::string wrapper = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const ToolRun run = Run({"convert", "-r", Path("art"), "-o", Path("out/"), "-q", "--manifest", Path("m.jsonl")},
+                          {wrapper, ""});
+  fs::permissions(dir_ / "art/locked", fs::perms::all);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, Path("art/locked") + ": Permission denied [I/O]\n");
+  EXPECT_TRUE(fs::is_regular_file(Path("out/a.dds")));
+  const std::string manifest = ReadText(Path("m.jsonl"));
+  EXPECT_NE(manifest.find("{\"input\":\"" + Path("art/locked") +
+                          "\",\"output\":\"\",\"status\":\"failed\",\"seconds\":0.000000,\"error\":\"Permission denied\","
+                          "\"kind\":\"I/O\"}\n"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("\"input\":\"" + good + "\",\"output\":\"" + Path("out/a.dds") + "\",\"status\":\"ok\""),
             std::string::npos)
       << manifest;
 }
@@ -398,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"TreeIntoItself", {"-r", "art", "-o", "art"}, "the output art/old.dds is the input itself"},
         ProblemCase{"ShardOutOfRange", {"-r", "art", "-o", "out", "--shard", "4/4"}, "--shard takes I/N"},
         ProblemCase{"ShardWithoutCount", {"-r", "art", "-o", "out", "--shard", "1"}, "--shard takes I/N"},
-        ProblemCase{"UnknownKind", {"-r", "art", "-o", "out", "--to", "tga"}, "--to takes dds, png or ktx2, not 'tga'"},
+        ProblemCase{"UnknownKind", {"-r", "art", "-o", "out", "--to", "tga"}, "--to takes dds, png, ktx2 or astc, not 'tga'"},
         ProblemCase{"KindAgainstTheExtension", {"art/top.ppm", "-o", "x.dds", "--to", "png"}, "does not match OUT"},
         ProblemCase{"FileForSeveralInputs", {"art/top.ppm", "a.dds", "-o", "x.dds"}, "names a file, but the inputs"},
         ProblemCase{"SeveralInputsToStandardOutput", {"art/top.ppm", "a.dds", "-o", "-"}, "takes exactly one input"},

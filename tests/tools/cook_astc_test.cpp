@@ -258,7 +258,7 @@ TEST_F(CookAstc, AstcFileHoldsLevelZeroAndSaysSo) {
   ASSERT_EQ(Run({"decode", Path("out.ktx2"), Path("ktx2.png")}).status, 0);
   EXPECT_EQ(ReadFileBytes(Path("astc.png")), ReadFileBytes(Path("ktx2.png")));
   const ToolRun compare = Run({"compare", Path("out.astc"), Path("out.ktx2")});
-  EXPECT_NE(compare.out.find("\"rgb\":\"inf\""), std::string::npos) << compare.out;
+  EXPECT_NE(compare.out.find("\"rgb\":999.0000"), std::string::npos) << compare.out;
   // cook reads it back as input too.
   ASSERT_EQ(Run({"cook", Path("out.astc"), "-o", Path("again.dds"), "-f", "A8R8G8B8", "-q"}).status, 0);
 }

@@ -137,7 +137,8 @@ class CookAlphaLoss : public Cook, public testing::WithParamInterface<LossCase> 
 // it); exit 0 either way, and a format that keeps the alpha says nothing.
 TEST_P(CookAlphaLoss, WarnsOnceWhenTheOutputHoldsLess) {
   const LossCase& c = GetParam();
-  const std::string input = Input("in.dds", 8, 8, [&c](int x, int y) { return c.alpha(x, y) << 24 | 0x406080u; });
+  // A grey that 5- and 6-bit channels hold exactly, so only the alpha can warn.
+  const std::string input = Input("in.dds", 8, 8, [&c](int x, int y) { return c.alpha(x, y) << 24 | 0x101010u; });
   std::vector<std::string> args = {"cook", input, "-o", Out("out/"), "--no-mips", "--manifest", Out("m.jsonl")};
   args.insert(args.end(), c.args.begin(), c.args.end());
   const ToolRun run = Run(args);
@@ -173,6 +174,112 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"OpaqueInput", OpaqueAlpha, {"-f", "R5G6B5"}, ""},
         LossCase{"DroppedOnPurpose", GradientAlpha, {"-f", "DXT1", "--no-alpha"}, ""}),
     [](const testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+struct ColourCase {
+  const char* name;
+  std::uint32_t (*colour)(int x, int y);  // the input's opaque colour 0xRRGGBB at each pixel of an 8 x 8 image
+  std::vector<std::string> args;
+  const char* warning;  // the one warning, or "" for none
+};
+
+class CookColourLoss : public Cook, public testing::WithParamInterface<ColourCase> {};
+
+// A format that holds less colour than the input (fewer bits, luminance, no colour, channels left
+// out) says so in one warning, recorded in the manifest; exit 0; an output that keeps it, nothing.
+TEST_P(CookColourLoss, WarnsOnceWhenTheOutputHoldsLess) {
+  const ColourCase& c = GetParam();
+  const std::string input = Input("in.dds", 8, 8, [&c](int x, int y) { return 0xFF000000u | c.colour(x, y); });
+  std::vector<std::string> args = {"cook", input, "-o", Out("out/"), "--no-mips", "--manifest", Out("m.jsonl")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ToolRun run = Run(args);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string manifest = ReadText(Out("m.jsonl"));
+  if (*c.warning == '\0') {
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(manifest.find("\"warnings\""), std::string::npos) << manifest;
+    return;
+  }
+  EXPECT_EQ(run.err, input + ": warning: " + c.warning + "\n");
+  EXPECT_NE(manifest.find("\"warnings\":[\"" + std::string(c.warning) + "\"]"), std::string::npos) << manifest;
+}
+
+// Every texel but the few whose channels 5 and 6 bits hold (within 1/255) changes in R5G6B5: 58 of 64.
+std::uint32_t Rainbow(int x, int y) {
+  return static_cast<std::uint32_t>(x * 31) << 16 | static_cast<std::uint32_t>(y * 29) << 8 | static_cast<std::uint32_t>(71 + x * y);
+}
+std::uint32_t Grey(int x, int y) { return 0x010101u * static_cast<std::uint32_t>(x * 30 + y); }
+std::uint32_t Exact565(int, int) { return 0x100810u; }
+std::uint32_t RedAndGreen(int x, int y) { return static_cast<std::uint32_t>(x * 31) << 16 | static_cast<std::uint32_t>(y * 29) << 8; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CookColourLoss,
+    testing::Values(
+        ColourCase{"FewerBits", Rainbow, {"-f", "R5G6B5"},
+                   "colour depth reduced to 5-6-5 bits: 58 texel(s) of level 0 change by more than 1/255 in R5G6B5; "
+                   "A8R8G8B8 or BC7 keep 8 bits"},
+        ColourCase{"ExactInFewerBits", Exact565, {"-f", "R5G6B5"}, ""},
+        ColourCase{"Luminance", Rainbow, {"-f", "L8"},
+                   "colour became luminance: 64 texel(s) of level 0 change by more than 1/255 in L8; A8R8G8B8 or "
+                   "BC7 keep colour"},
+        ColourCase{"GreyInLuminance", Grey, {"-f", "L8", "--linear"}, ""},
+        ColourCase{"NoColour", Rainbow, {"-f", "A8"},
+                   "colour dropped: 64 texel(s) of level 0 change by more than 1/255 in A8; A8R8G8B8 or BC7 keep "
+                   "colour"},
+        ColourCase{"OneChannelBlocks", Rainbow, {"-f", "BC4"},
+                   "green and blue dropped: 64 texel(s) of level 0 are not grey, and ATI1 (BC4) keeps red only"},
+        ColourCase{"GreyInOneChannel", Grey, {"-f", "BC4"}, ""},
+        ColourCase{"TwoChannelBlocks", Rainbow, {"-f", "BC5", "--linear"},
+                   "blue dropped: ATI2 (BC5) keeps red and green only (--normal-map rebuilds z from them)"},
+        ColourCase{"RedAndGreenInTwoChannels", RedAndGreen, {"-f", "BC5", "--linear"}, ""},
+        ColourCase{"NormalMapInTwoChannels", Rainbow, {"-f", "BC5", "--normal-map"}, ""},
+        ColourCase{"EightBits", Rainbow, {"-f", "A8R8G8B8"}, ""}),
+    [](const testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+// --alpha-threshold N: alpha below N becomes transparent in one-bit alpha (DXT1's three-colour
+// blocks, A1R5G5B5), where 128 is the default; a format without one-bit alpha refuses it.
+TEST_F(Cook, AlphaThresholdCutsOneBitAlpha) {
+  const std::string input = Input("in.dds", 8, 8, [](int x, int y) { return static_cast<std::uint32_t>(x * 32 + y) << 24 | 0x808080u; });
+  for (const char* format : {"DXT1", "A1R5G5B5"})
+    for (const std::uint32_t threshold : {0u, 128u, 200u}) {
+      std::vector<std::string> args = {"cook", input, "-o", Out("cut.dds"), "-f", format, "--no-mips", "-q"};
+      if (threshold) args.insert(args.end(), {"--alpha-threshold", std::to_string(threshold)});
+      ASSERT_EQ(Run(args).status, 0) << format;
+      ASSERT_EQ(Run({"decode", Out("cut.dds"), Out("decoded.dds")}).status, 0) << format;
+      const std::vector<Level> levels = ReadDds(Out("decoded.dds"))[0];
+      const std::uint32_t cut = threshold ? threshold : 128;
+      for (std::uint32_t y = 0; y < 8; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x)
+          EXPECT_EQ(levels[0].Pixel(x, y)[3], x * 32 + y >= cut ? 255 : 0) << format << " " << cut << " " << x << "," << y;
+    }
+  const ToolRun wrong = Run({"cook", input, "-o", Out("x.dds"), "-f", "DXT5", "--alpha-threshold", "100"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--alpha-threshold cuts alpha to one bit: give a format with one-bit alpha"), std::string::npos)
+      << wrong.err;
+  const ToolRun zero = Run({"cook", input, "-o", Out("x.dds"), "-f", "DXT1", "--alpha-threshold", "0"});
+  EXPECT_EQ(zero.status, 2);
+  EXPECT_NE(zero.err.find("--alpha-threshold takes an alpha from 1 to 255, not 0"), std::string::npos) << zero.err;
+}
+
+// --height-to-normal: a grey bowl becomes a normal map whose level 0 leans the way the bowl's walls
+// do (y up), and every level holds unit vectors.
+TEST_F(Cook, HeightToNormalMakesANormalMap) {
+  const std::string input = Input("bowl.dds", 16, 16, [](int x, int y) {
+    return 0xFF000000u | 0x010101u * static_cast<std::uint32_t>((x - 8) * (x - 8) + (y - 8) * (y - 8));
+  });
+  const std::vector<Level> levels = CookLevels(input, {"--height-to-normal", "20"});
+  ASSERT_EQ(levels.size(), 5u);
+  const auto channel = [&](std::uint32_t x, std::uint32_t y, int c) { return int(levels[0].Pixel(x, y)[2 - c]); };
+  EXPECT_GT(channel(3, 8, 0), 150) << "the left wall faces right";
+  EXPECT_LT(channel(12, 8, 0), 105) << "the right wall faces left";
+  EXPECT_LT(channel(8, 3, 1), 105) << "the top wall faces down";
+  EXPECT_GT(channel(8, 12, 1), 150) << "the bottom wall faces up";
+  for (const Level& level : levels)
+    for (std::size_t i = 0; i < level.bgra.size(); i += 4) {
+      double squares = 0;
+      for (int c = 0; c < 3; ++c) squares += std::pow(level.bgra[i + c] / 127.5 - 1, 2);
+      EXPECT_NEAR(std::sqrt(squares), 1.0, 0.02) << "level " << level.size.width;
+    }
+}
 
 // --no-alpha makes the texture opaque before anything else (so BC1 uses its four-colour blocks),
 // and --flip-y turns every image upside down first: level 0 is the unflipped one's rows reversed.
@@ -322,6 +429,29 @@ TEST_F(Cook, CubeAssembledFromSixImagesKeepsEveryFace) {
   EXPECT_NE(png.err.find("a .png holds one image, not the faces or slices of a cube map"), std::string::npos)
       << png.err;
   EXPECT_FALSE(std::filesystem::exists(Out("sky.png")));
+}
+
+// Six faces that cannot make a cube: the message names the face and its file; nothing is written.
+TEST_F(Cook, CubeOfMismatchedFacesNamesTheFace) {
+  struct Mismatch {
+    int face, width, height;
+    std::string message;  // {face} stands for that face's file, {first} for +X's
+  };
+  for (const Mismatch& m : {Mismatch{0, 8, 4, "face +X ({face}) is 8 x 4; faces are square"},
+                            Mismatch{4, 4, 4, "face +Z ({face}) is 4 x 4, face +X ({first}) 8 x 8; the six faces are one size"}}) {
+    std::vector<std::string> args = {"cook", "--cube"};
+    for (int f = 0; f < 6; ++f)
+      args.push_back(Input("face" + std::to_string(f) + ".dds", f == m.face ? m.width : 8, f == m.face ? m.height : 8,
+                           [](int x, int y) { return 0xFF000000u | x << 4 | y; }));
+    args.insert(args.end(), {"-o", Out("cube.dds")});
+    std::string message = m.message;
+    message.replace(message.find("{face}"), 6, args[2 + m.face]);
+    if (const std::size_t at = message.find("{first}"); at != std::string::npos) message.replace(at, 7, args[2]);
+    const ToolRun run = Run(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "plenvora-tex cook: --cube: " + message + " [bad data]\n");
+    EXPECT_FALSE(std::filesystem::exists(Out("cube.dds")));
+  }
 }
 
 // A 4 x 4 x 4 volume whose slices differ: the output is a volume of the full chain 4, 2, 1 whose
@@ -568,6 +698,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "an .astc file holds ASTC blocks only; choose one with -f (ASTC4x4 to ASTC12x12)"},
         RefusedCase{"UnknownQuality", {"--quality", "best"}, "o.dds", "--quality takes fast|normal|high, not 'best'"},
         RefusedCase{"UnknownWeights", {"--weights", "luma"}, "o.dds", "--weights takes uniform|perceptual, not 'luma'"},
+        RefusedCase{"HeightScaleZero", {"--height-to-normal", "0"}, "o.dds",
+                    "--height-to-normal takes a scale above 0 (texels of height for a height of 1), not '0'"},
+        RefusedCase{"HeightToNormalPremultiplied", {"--height-to-normal", "2", "--premultiply"}, "o.dds",
+                    "--height-to-normal and --premultiply exclude each other"},
         RefusedCase{"PremultiplyWithoutAlpha",
                     {"-f", "x8r8g8b8", "--premultiply"},
                     "o.dds",

@@ -291,6 +291,8 @@ TEST_F(Ktx2Tool, InfoNamesVkFormatSupercompressionAndColourSpace) {
   EXPECT_EQ(run.out, "{\"file\":\"" + Out("t.ktx2") +
                          "\",\"width\":9,\"height\":6,\"depth\":1,\"mipLevels\":4,\"format\":\"DXT4\",\"faces\":1,"
                          "\"vkFormat\":138,\"supercompression\":\"zstd\",\"colorSpace\":\"srgb\",\"premultiplied\":true}\n");
+  const ToolRun text = Run({"info", "--format", "text", Out("t.ktx2")});
+  EXPECT_EQ(text.out, Out("t.ktx2") + ": 9 x 6, 4 levels, DXT4; KTX2 vkFormat 138, zstd, sRGB, premultiplied alpha\n");
 }
 
 // Every level decodes to the same PNG as the DDS twin's, and compare finds them equal.

@@ -3,6 +3,7 @@
 // is a usage error.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace {
 
 struct LimitRun {
   const char* name;
-  std::vector<std::string> args;  // "{bomb}": a 1080-byte BMP claiming 32768 x 32768; "{png}": a 19 x 11 PNG
+  // "{bomb}": a 1080-byte BMP claiming 32768 x 32768; "{png}": a 19 x 11 PNG; "{dds}": a 19 x 11 DDS
+  std::vector<std::string> args;
   int status;
   std::string err;  // "{file}" stands for the input's path; "{out}" for the output's
 };
@@ -34,11 +36,12 @@ TEST_P(ToolLimits, NameTheLimitOrRefuseTheValue) {
   const std::string bomb = (dir_ / "bomb.bmp").string(), out = (dir_ / "out.dds").string();
   const Bytes bytes = hostile::RunLengthBmp(32768, 32768);
   std::ofstream(bomb, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const std::string png = FixturePath("png_rgba_8bit.png");
+  const std::map<std::string, std::string> inputs = {
+      {"{bomb}", bomb}, {"{png}", FixturePath("png_rgba_8bit.png")}, {"{dds}", FixturePath("dds_a8r8g8b8.dds")}};
   std::vector<std::string> args = c.args;
   std::string file;
   for (std::string& arg : args) {
-    if (arg == "{bomb}" || arg == "{png}") file = arg = arg == "{bomb}" ? bomb : png;
+    if (inputs.count(arg)) file = arg = inputs.at(arg);
     Replace(arg, "{out}", out);
   }
   std::string err = c.err;
@@ -55,6 +58,32 @@ INSTANTIATE_TEST_SUITE_P(
                              {"info", "{bomb}"},
                              1,
                              "{file}: BMP: width 32768 is above the width limit of 16384 [over a limit]\n"},
+                    // cook holds the texture it would make to the limits, before any work.
+                    LimitRun{"CookOutputMeetsTheWidthLimit",
+                             {"cook", "{png}", "--resize", "4096x4096", "--limit-width", "1000", "-o", "{out}"},
+                             1,
+                             "{file}: cook: width 4096 is above the width limit of 1000 [over a limit]\n"},
+                    LimitRun{"CookOutputAboveTheDefaultSide",
+                             {"cook", "{png}", "--resize", "20000x4", "-o", "{out}"},
+                             1,
+                             "{file}: cook: width 20000 is above the width limit of 16384 [over a limit]\n"},
+                    LimitRun{"CookChainMeetsTheMemoryLimit",
+                             {"cook", "{png}", "--resize", "4096x4096", "--limit-memory", "10M", "-o", "{out}"},
+                             1,
+                             "{file}: cook: 4096 x 4096 pixels take 89478484 bytes, above the memory limit of "
+                             "10485760 [over a limit]\n"},
+                    LimitRun{"CookDdsInputMeetsTheWidthLimit",
+                             {"cook", "{dds}", "--limit-width", "10", "-o", "{out}"},
+                             1,
+                             "{file}: DDS: width 19 is above the width limit of 10 [over a limit]\n"},
+                    LimitRun{"InfoDdsMeetsTheWidthLimit",
+                             {"info", "{dds}", "--limit-width", "10"},
+                             1,
+                             "{file}: DDS: width 19 is above the width limit of 10 [over a limit]\n"},
+                    LimitRun{"CookResizeBeyondTheLargestSideIsAUsageError",
+                             {"cook", "{png}", "--resize", "65537x1", "-o", "{out}"},
+                             2,
+                             "plenvora-tex cook: --resize 65537x1: a side is at most 65536\n"},
                     LimitRun{"AWiderLimitMeetsTheHeightLimit",
                              {"--limit-width", "40000", "info", "{bomb}"},
                              1,

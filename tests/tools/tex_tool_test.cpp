@@ -51,6 +51,29 @@ TEST_F(TexTool, InfoCountsCubeFacesAndEscapesTheName) {
       << run.out;
 }
 
+// --format text: a line for people per file, the same facts as the JSON; a volume shows its depth.
+TEST_F(TexTool, InfoFormatTextPrintsASentencePerFile) {
+  DdsTestHeader volume;
+  volume.flags |= 0x800000, volume.height = 4, volume.width = 4, volume.depth = 2, volume.mipMapCount = 1;
+  volume.pixelFormatFlags = kDdsFourCcFlag, volume.fourCc = D3DFMT_DXT1;
+  volume.caps2 = 0x200000;
+  Bytes bytes = DdsHeaderBytes(volume);
+  bytes.resize(128 + 2 * 8, 0);
+  const fs::path path = dir_ / "volume.dds";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const ToolRun run = Run({"info", "--format", "text", Fixture("dds_dxt5_mips.dds"), Fixture("jpeg_grey.jpg"),
+                           path.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Fixture("dds_dxt5_mips.dds") + ": 32 x 16, 4 levels, DXT5\n" + Fixture("jpeg_grey.jpg") +
+                         ": 19 x 11, 1 level, L8\n" + path.string() + ": 4 x 4 x 2 (volume), 1 level, DXT1\n");
+  const ToolRun json = Run({"info", "--format=json", Fixture("jpeg_grey.jpg")});
+  EXPECT_EQ(json.out, "{\"file\":\"" + Fixture("jpeg_grey.jpg") +
+                          "\",\"width\":19,\"height\":11,\"depth\":1,\"mipLevels\":1,\"format\":\"L8\",\"faces\":1}\n");
+  const ToolRun wrong = Run({"info", "--format", "yaml", Fixture("jpeg_grey.jpg")});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("--format takes json|text, not 'yaml'"), std::string::npos) << wrong.err;
+}
+
 TEST_F(TexTool, InfoReportsEachFailedFileOnOneLineAndExitsOne) {
   const std::string text = Fixture("make_fixtures.py"), missing = (dir_ / "missing.png").string();
   const ToolRun run = Run({"info", text, Fixture("jpeg_grey.jpg"), missing});

@@ -116,6 +116,33 @@ TEST_F(ToolDocs, CompletionOffersExactlyTheCommandsOfTheHelp) {
   EXPECT_EQ(offered, commands);
 }
 
+// The man page's OPTIONS and the completion's words are made from the help by scripts/make_docs.py:
+// both files as they stand are what it makes from this build's help.
+TEST_F(ToolDocs, ManPageAndCompletionAreMadeFromTheHelp) {
+  const std::string command = "/usr/bin/python3 '" + SourceFolder() + "/scripts/make_docs.py' '" + TexToolPath() +
+                              "' --check >'" + (dir_ / "check.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(dir_ / "check.txt");
+}
+
+// Each command's options in the completion are exactly those of its help (and --help, and the limits).
+TEST_F(ToolDocs, CompletionOffersEachCommandExactlyItsOptions) {
+  const std::string completion = ReadText(kCompletion);
+  std::set<std::string> limits = HelpOptions();
+  limits.erase("--help"), limits.erase("--version"), limits.erase("-h");
+  for (const std::string& command : HelpCommands()) {
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(completion, line, std::regex("\\n    " + command + R"re(\) options="([^"]*)")re")))
+        << command;
+    std::istringstream words(line[1].str());
+    std::set<std::string> offered{std::istream_iterator<std::string>(words), {}};
+    offered.insert(limits.begin(), limits.end());
+    std::set<std::string> expected = HelpOptions(command);
+    expected.insert("--help");
+    expected.insert(limits.begin(), limits.end());
+    EXPECT_EQ(offered, expected) << command;
+  }
+}
+
 TEST_F(ToolDocs, ManPageAndCompletionNameEveryOptionOfEachCommand) {
   const std::string man = Unescaped(ReadText(kManPage));
   const std::string completion = ReadText(kCompletion);
