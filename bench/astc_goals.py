@@ -4,8 +4,9 @@ bench images, and the goals table.
 
 Both as whole processes on one core, one level: ours `plenvora-tex cook IMAGE -o x.astc -f ASTCnxn
 --quality fast|normal|high --no-mips` with PLENVORA_THREADS=1, the peer `astcenc -cs IMAGE x.astc nxn
--fast|-medium|-thorough -j 1` (with `-a 1`, its alpha weighting, for images with alpha, as cook
-weighs by alpha there). CPU time is user + system of the process (wait4), the median of --runs runs.
+-fast|-medium|-thorough -j 1` (with `-a 0` for images with alpha: the library's alpha weighting at
+radius 0, each texel's error weighted by its own alpha, which is how cook weighs by alpha; the
+command's `-a 1` and up also weigh by the neighbours' alpha and give other blocks). CPU time is user + system of the process (wait4), the median of --runs runs.
 Both files are decoded by `astcenc -ds` (the library's sRGB decoding) and compared with the source
 through Pillow: RGB PSNR, and alpha PSNR for images with alpha.
 
@@ -80,7 +81,7 @@ def main():
                                  "--no-mips", "-q"]
                     peer_argv = ["astcenc", "-cs", path, peer_file, block, preset, "-j", "1", "-silent"]
                     if translucent:
-                        peer_argv += ["-a", "1"]
+                        peer_argv += ["-a", "0"]
                     ours_cpu = statistics.median(cpu_seconds(ours_argv, ours_env) for _ in range(args.runs))
                     peer_cpu = statistics.median(cpu_seconds(peer_argv) for _ in range(args.runs))
                     with open(ours_file, "rb") as a, open(peer_file, "rb") as b:
