@@ -5,7 +5,7 @@
 include(CMakePackageConfigHelpers)
 
 # The texture layer and every library below it, lowest first; the export name is the folder's.
-set(PLENVORA_PACKAGE_LIBRARIES api base dxt bcn pixel imageio platform texload)
+set(PLENVORA_PACKAGE_LIBRARIES api base dxt bcn astc pixel imageio platform texload)
 set(PLENVORA_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Plenvora")
 
 # The headers use C++20 (span, string_view, designated initialisers), so consumers get it too.

@@ -78,7 +78,7 @@ EncodedLevel EncodeLevel(const Rgba8Surface& level, const LevelEncoding& encodin
   if (const std::string why = WhyNotEncodable(encoding.format); !why.empty()) throw CookError("encode: " + why);
   const pixel::FormatDesc& row = RowOf(encoding.format);
   EncodedLevel out = Allocate(level, row);
-  const pixel::BcnEncoding blocks{encoding.blocks, encoding.translucent};
+  const pixel::BcnEncoding blocks{encoding.blocks, encoding.translucent, encoding.srgb, encoding.normalMap};
   for (std::uint32_t z = 0; z < out.depth; ++z) {
     Rgba8Image copy;
     const Rgba8Image& slice = WithAlphaThreshold(level[z], row, encoding.blocks.alphaThreshold, copy);

@@ -2,9 +2,9 @@
 // holds.
 //
 // Cook writes every format through its door (pixel/rgba_doors.h): the block formats through the
-// BCn encoder the format table names, the others as their codecs write them. It refuses palette
-// formats (it does not choose palettes), the YUV pair formats (video layouts) and bump formats
-// (colour does not become signed data).
+// BCn encoder the format table names or the astc layer (ASTC), the others as their codecs write
+// them. It refuses palette formats (it does not choose palettes), the YUV pair formats (video
+// layouts) and bump formats (colour does not become signed data).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,9 @@ std::string WhyNotEncodable(std::uint32_t format);
 struct LevelEncoding {
   std::uint32_t format = 0;  // a code of the format table WhyNotEncodable accepts
   bcn::Options blocks;       // quality, weights and threads of the block formats
-  bool translucent = false;  // the texture has alpha below 1: DXT1 keeps 1-bit alpha (BC1a)
+  bool translucent = false;  // the texture has alpha below 1: DXT1 keeps 1-bit alpha (BC1a), ASTC weighs by alpha
+  bool srgb = false;         // ASTC: colour is sRGB-encoded (the encoder's sRGB profile)
+  bool normalMap = false;    // ASTC: the encoder's normal-map mode
 };
 
 // One level in the output format: its slices one after the other, storage rows packed.

@@ -12,7 +12,7 @@ seconds=${1:-300}
 build=${2:-$ROOT/build-fuzz}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file ktx2_file cook hdr_file)
+((${#targets[@]})) || targets=(read_image load_texture dds_round_trip dib_tga_rle dds_file ktx2_file astc_file cook hdr_file)
 
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$build" -G Ninja -DPLENVORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all" \
@@ -28,6 +28,7 @@ declare -A SEEDS=(
   [dib_tga_rle]=""
   [dds_file]="$ROOT/fuzz/corpus/dds_file"
   [ktx2_file]="$ROOT/fuzz/corpus/ktx2_file"
+  [astc_file]="$ROOT/fuzz/corpus/astc_file"
   [cook]="$ROOT/fuzz/corpus/cook"
   [hdr_file]="$ROOT/fuzz/corpus/hdr_file"
 )
@@ -38,6 +39,7 @@ declare -A OPTIONS=(
   [dib_tga_rle]=""
   [dds_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [ktx2_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
+  [astc_file]=""
   [cook]="-dict=$ROOT/fuzz/dictionaries/images.dict"
   [hdr_file]="-dict=$ROOT/fuzz/dictionaries/images.dict"
 )

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
+#include "imageio/astc_file.h"
 #include "imageio/dds_file_reader.h"
 #include "imageio/dds_layout.h"
 #include "imageio/hdr_readers.h"
@@ -44,6 +45,10 @@ HRESULT ReadLinearImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
   return S_OK;
 }
 
+HRESULT ReadAstcImage(std::span<const std::uint8_t> bytes, AnyImage* image) {
+  return ReadAstcFile(bytes, image->records, &image->info);
+}
+
 HRESULT ReadThroughChain(std::span<const std::uint8_t> bytes, AnyImage* image) {
   if (const HRESULT hr = image->records.ReadImage(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &image->info);
       FAILED(hr))
@@ -66,6 +71,7 @@ constexpr FileReader kFileReaders[] = {
     {Ktx2Bytes, ReadKtx2Image},
     {HasRadianceSignature, ReadLinearImage<ReadRadiance>},
     {HasOpenExrMagic, ReadLinearImage<ReadOpenExr>},
+    {HasAstcMagic, ReadAstcImage},
     {AnyBytes, ReadThroughChain},
 };
 

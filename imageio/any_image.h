@@ -1,10 +1,10 @@
 // The front door for image files: the tool and the texture pipeline read every file they take
 // here, whatever its container, with every face, every slice of a volume and every level the file
 // holds. DDS files go through the tool's DDS reader (every format of the table, DX10 headers, cube
-// maps, volumes), KTX2 files through the KTX2 reader (raw or Zstandard), HDR sources (Radiance,
-// OpenEXR) through their readers into linear floats (hdr_readers.h); every other file through the
-// reader chain (loaded_image.h), as the loader reads it. A further container is one more row of the
-// door's list of readers (any_image.cpp).
+// maps, volumes), KTX2 files through the KTX2 reader (raw or Zstandard), .astc files through the
+// .astc reader, HDR sources (Radiance, OpenEXR) through their readers into linear floats
+// (hdr_readers.h); every other file through the reader chain (loaded_image.h), as the loader reads
+// it. A further container is one more row of the door's list of readers (any_image.cpp).
 #pragma once
 
 #include <cstdint>

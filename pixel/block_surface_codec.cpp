@@ -1,6 +1,6 @@
 // The surface codec of the block rows: one cached block row (grouped_codec.h), whose blocks are
 // decoded and encoded by the legacy DXT block codec for DXT1 to DXT5, by the BC6H codec in floats
-// for the BC6H rows and by the BCn codec for the other block rows.
+// for the BC6H rows, by the astc layer for the ASTC rows and by the BCn codec for the other block rows.
 #include "pixel/block_surface_codec.h"
 
 #include <array>
@@ -8,9 +8,13 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "api/d3d8.h"
+#include "astc/astc.h"
 #include "base/float_texels.h"
+#include "base/unit_scale.h"
 #include "bcn/bc6h.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
@@ -48,10 +52,10 @@ constexpr std::array<LegacyBlockCodec, 5> kLegacyBlockCodecs = {{
     {D3DFMT_DXT5, &EncodeInterpolatedAlpha, &dxt::DecompressBlockInterpolatedAlpha},
 }};
 
-// Every block row has a codec here, and every codec works in 4x4 blocks.
+// Every block row other than ASTC's has a codec here, and every codec works in 4x4 blocks.
 constexpr bool EveryBlockRowHasAFourByFourCodec() {
   for (const FormatDesc& row : format_rows::kFormats) {
-    if (row.storage != FormatStorage::kBlock) continue;
+    if (row.storage != FormatStorage::kBlock || IsAstc(row)) continue;
     bool legacy = false;
     for (const LegacyBlockCodec& codec : kLegacyBlockCodecs) legacy = legacy || codec.code == row.code;
     if (!legacy && !row.bcn && !Bc6hSignOf(row)) return false;
@@ -195,11 +199,78 @@ class BlockUnits {
 
 }  // namespace
 
+// An ASTC row's blocks through the astc layer: a block row of `count` blocks is one image of count
+// blocks across and one down. The box does not say whether colour is sRGB-encoded, so blocks decode
+// and encode under the linear profile (sRGB blocks decode to within one step of it). A decoder or
+// encoder the library cannot make leaves the rows as they are.
+class AstcUnits {
+ public:
+  explicit AstcUnits(const FormatDesc& row)
+      : block_{row.block.width, row.block.height}, state_(new (std::nothrow) State) {}
+
+  void Read(const std::uint8_t* blocks, std::uint32_t count, ColorValue* const* rows) const {
+    if (state_ == nullptr || !Staging(count)) return;
+    std::string error;
+    if (state_->decoder == nullptr) state_->decoder = astc::Decoder::Make(block_, false, &error);
+    if (state_->decoder == nullptr) return;
+    const std::uint32_t width = count * block_.width;
+    if (!state_->decoder
+             ->Decode(blocks, std::size_t{count} * astc::kBlockBytes, width, block_.height, state_->rgba.data(),
+                      std::size_t{width} * 4)
+             .empty())
+      return;
+    const std::uint8_t* in = state_->rgba.data();
+    for (std::uint32_t y = 0; y < block_.height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x, in += 4)
+        rows[y][x] = {in[0] * base::kInv255, in[1] * base::kInv255, in[2] * base::kInv255, in[3] * base::kInv255};
+  }
+
+  void Write(ColorValue* const* rows, std::uint32_t count, std::uint8_t* blocks) const {
+    if (state_ == nullptr || !Staging(count)) return;
+    std::string error;
+    if (state_->encoder == nullptr) state_->encoder = astc::Encoder::Make(block_, {}, &error);
+    if (state_->encoder == nullptr) return;
+    const std::uint32_t width = count * block_.width;
+    std::uint8_t* out = state_->rgba.data();
+    for (std::uint32_t y = 0; y < block_.height; ++y)
+      for (std::uint32_t x = 0; x < width; ++x, out += 4) {
+        const ColorValue& c = rows[y][x];
+        out[0] = std::uint8_t(ToByte(c.r)), out[1] = std::uint8_t(ToByte(c.g));
+        out[2] = std::uint8_t(ToByte(c.b)), out[3] = std::uint8_t(ToByte(c.a));
+      }
+    state_->encoder->Encode({state_->rgba.data(), width, block_.height, std::size_t{width} * 4}, blocks,
+                            std::size_t{count} * astc::kBlockBytes);
+  }
+
+ private:
+  // The library's contexts, made when first needed, and the bytes of one block row.
+  struct State {
+    std::unique_ptr<astc::Decoder> decoder;
+    std::unique_ptr<astc::Encoder> encoder;
+    std::vector<std::uint8_t> rgba;
+  };
+
+  bool Staging(std::uint32_t count) const {
+    try {
+      state_->rgba.resize(std::size_t{count} * block_.width * block_.height * 4);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  astc::BlockSize block_;
+  std::shared_ptr<State> state_;  // shared by the codec's copies of the policy
+};
+
 std::unique_ptr<PixelCodec> MakeBlockSurfaceCodec(const PixelBox& box) {
   const FormatDesc* row = FindAnyFormat(box.format);
   if (row == nullptr || row->storage != FormatStorage::kBlock) return nullptr;
-  std::unique_ptr<PixelCodec> codec(new (std::nothrow)
-                                        GroupedCodec<BlockUnits>(box, row->block, BlockUnits(box, *row)));
+  std::unique_ptr<PixelCodec> codec;
+  if (IsAstc(*row))
+    codec.reset(new (std::nothrow) GroupedCodec<AstcUnits>(box, row->block, AstcUnits(*row)));
+  else
+    codec.reset(new (std::nothrow) GroupedCodec<BlockUnits>(box, row->block, BlockUnits(box, *row)));
   if (codec != nullptr) codec->valueKind = row->valueKind;  // the BC6H rows hold floats
   return codec;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "api/d3d8.h"
+#include "astc/astc.h"
 #include "bcn/bc6h.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
@@ -18,8 +19,8 @@ namespace pixel {
 
 namespace format_rows {
 
-inline constexpr std::size_t kListedCount = 29;   // the legacy rows, which the legacy lookups see
-inline constexpr std::size_t kPipelineCount = 11;  // the rows after them, seen by the pipeline's lookups
+inline constexpr std::size_t kListedCount = 29;    // the legacy rows, which the legacy lookups see
+inline constexpr std::size_t kPipelineCount = 25;  // the rows after them, seen by the pipeline's lookups
 inline constexpr std::size_t kEndRow = kListedCount + kPipelineCount;
 
 using enum FormatStorage;
@@ -40,6 +41,15 @@ inline constexpr BlockShape kBc5Block = {4, 4, bcn::BlockBytes(kBC5)};
 inline constexpr BlockShape kBc7Block = {4, 4, bcn::BlockBytes(kBC7)};
 inline constexpr BlockShape kPixel8 = {1, 1, 8}, kPixel16 = {1, 1, 16};
 inline constexpr BlockShape kBc6hBlock = {4, 4, bcn::kBc6hBlockBytes};
+
+// An ASTC row: its block, its VkFormats (UNORM, SRGB and the HDR SFLOAT, which go up in the block
+// sizes' order) and its descriptor (one 128-bit sample, channel 0). No DDS number names ASTC.
+#define ASTC_ROW(w, h, unorm, sfloat)                                                                     \
+  {                                                                                                       \
+    "ASTC" #w "x" #h, AstcFormatCode(w, h), kClassColor, 16, 0, 8, 8, 8, 8, false, false, kBlock,         \
+        {w, h, astc::kBlockBytes}, true, kUnorm, {}, {unorm, unorm + 1, sfloat}, {kAstc, 1, {kChannel0}}, \
+        std::nullopt, false, false                                                                        \
+  }
 
 // Container numbers and descriptor facts, for the rows' second lines.
 inline constexpr FormatNumbers kNoNumbers = {};
@@ -149,6 +159,12 @@ inline constexpr std::array<FormatDesc, kEndRow + 1> kFormats = {{
                        {96, 0},    {144, 0},         {kBc6h, 1, {kChannel0}},              kNoBcn,                  false, false},
     {"RGBA16",   kFormatRgba16,   kClassColor, 64, 0, 16, 16, 16, 16, false, false, kPacked, kPixel8, false, kUnorm,
                        {11, 0},    {91, 0},          kRgbsdaDfd,                           kNoBcn,                  false, false},
+    // ASTC rows: encoded and decoded by the astc layer, not the BCn encoder.
+    ASTC_ROW(4, 4, 157, 1000066000),   ASTC_ROW(5, 4, 159, 1000066001),   ASTC_ROW(5, 5, 161, 1000066002),
+    ASTC_ROW(6, 5, 163, 1000066003),   ASTC_ROW(6, 6, 165, 1000066004),   ASTC_ROW(8, 5, 167, 1000066005),
+    ASTC_ROW(8, 6, 169, 1000066006),   ASTC_ROW(8, 8, 171, 1000066007),   ASTC_ROW(10, 5, 173, 1000066008),
+    ASTC_ROW(10, 6, 175, 1000066009),  ASTC_ROW(10, 8, 177, 1000066010),  ASTC_ROW(10, 10, 179, 1000066011),
+    ASTC_ROW(12, 10, 181, 1000066012), ASTC_ROW(12, 12, 183, 1000066013),
     // End row: what an unlisted format reads as; outside the searched range.
     {"", 0,            kClassColor,     32, 0, 8, 8,  8,  8,  false, false, kPacked, kPixel4,        false, kUnorm,
                        kNoNumbers, kNoNumbers,       kNoDfd,                               kNoBcn,                  false, true},
@@ -156,6 +172,7 @@ inline constexpr std::array<FormatDesc, kEndRow + 1> kFormats = {{
 // clang-format on
 
 #undef NAMED
+#undef ASTC_ROW
 
 static_assert(kFormats[kEndRow].code == 0 && !kFormats[kEndRow].searchable);
 

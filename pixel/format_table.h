@@ -41,10 +41,12 @@ enum class ValueKind : std::uint8_t {
 };
 
 // The numbers a container names a format by: the plain number (UNORM, SNORM for signed rows) and
-// the _SRGB twin that marks sRGB-encoded colour; 0 where there is none.
+// the _SRGB twin that marks sRGB-encoded colour; 0 where there is none. A block format that also
+// holds high dynamic range (ASTC) has its SFLOAT number too, for float input.
 struct FormatNumbers {
   std::uint32_t plain = 0;
   std::uint32_t srgb = 0;
+  std::uint32_t sfloat = 0;
 };
 
 // Colour models of the Khronos data format descriptor (the DFD of a KTX2 file).
@@ -105,6 +107,10 @@ struct FormatDesc {
   bool legacyDds;                 // the legacy DDS header can name it; otherwise only a DX10 header can (BC7)
 };
 
+// Whether a row holds ASTC blocks, which the astc layer encodes and decodes (told by its descriptor's
+// colour model).
+constexpr bool IsAstc(const FormatDesc& row) { return row.dfd.model == DfdModel::kAstc; }
+
 inline constexpr std::uint32_t FORMATDIST_REJECT = 0xFFFFFFFFu;
 
 // Formats beyond the legacy ones, which the texture pipeline writes. Their rows follow the listed
@@ -125,6 +131,16 @@ inline constexpr std::uint32_t kFormatR11G11B10f = MakeFourCC('R', '1', '1', 'F'
 inline constexpr std::uint32_t kFormatRgb9e5 = MakeFourCC('R', '9', 'E', '5');      // shared-exponent RGB
 inline constexpr std::uint32_t kFormatBc6h = MakeFourCC('B', 'C', '6', 'H');        // BC6H UF16 blocks
 inline constexpr std::uint32_t kFormatBc6hSf = MakeFourCC('B', 'C', '6', 'S');      // BC6H SF16 blocks
+
+// ASTC: RGBA in blocks of 4x4 to 12x12 texels, 16 bytes each. No DDS header names it: the code
+// only tells the rows apart ('A', 'S', then the block's width and height as letters from '@').
+constexpr std::uint32_t AstcFormatCode(std::uint32_t width, std::uint32_t height) {
+  return MakeFourCC('A', 'S', static_cast<char>('@' + width), static_cast<char>('@' + height));
+}
+inline constexpr std::uint32_t kFormatAstc4x4 = AstcFormatCode(4, 4);
+inline constexpr std::uint32_t kFormatAstc6x6 = AstcFormatCode(6, 6);
+inline constexpr std::uint32_t kFormatAstc8x8 = AstcFormatCode(8, 8);
+inline constexpr std::uint32_t kFormatAstc12x12 = AstcFormatCode(12, 12);
 
 // Row for the code, or the end row (32-bit 8888, one pixel of 4 bytes per unit, not searchable)
 // for an unlisted code.

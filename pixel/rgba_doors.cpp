@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "astc/astc.h"
 #include "base/unit_scale.h"
 #include "pixel/format_rows.h"
 #include "pixel/pixel_codec.h"
@@ -226,6 +227,29 @@ std::string EncodeBc6h(const float* rgba, std::size_t stride, const PixelBox& bo
       });
 }
 
+constexpr astc::Effort kAstcEfforts[] = {astc::Effort::kFast, astc::Effort::kMedium, astc::Effort::kThorough};
+static_assert(static_cast<int>(bcn::Quality::kFast) == 0 && static_cast<int>(bcn::Quality::kHigh) == 2);
+
+// The astc layer over whole surfaces: one library context for every slice.
+std::string EncodeAstc(const std::uint8_t* rgba, std::size_t stride, const PixelBox& box, const FormatDesc& row,
+                       const BcnEncoding& blocks) {
+  const astc::BlockSize block{row.block.width, row.block.height};
+  const std::uint32_t width = box.right - box.left, height = box.bottom - box.top;
+  astc::EncodeOptions options;
+  options.effort = kAstcEfforts[static_cast<int>(blocks.options.quality)];
+  options.srgb = blocks.srgb;
+  options.normalMap = blocks.normalMap;
+  options.alphaWeight = blocks.translucent;
+  options.threads = bcn::EncodeThreads(width, height, blocks.options);
+  std::string error;
+  const std::unique_ptr<astc::Encoder> encoder = astc::Encoder::Make(block, options, &error);
+  if (encoder == nullptr) return error;
+  return EncodeWholeSlices(rgba, stride, box, row, "ASTC", astc::EncodedBytes(block, width, height),
+                           [&](const std::uint8_t* slice, std::uint8_t* out, std::uint64_t bytes) {
+                             return encoder->Encode({slice, width, height, stride}, out, bytes);
+                           });
+}
+
 }  // namespace
 
 std::string DecodeToRgba8ThroughCodec(const PixelBox& box, std::uint8_t* rgba, std::size_t rowStride) {
@@ -269,6 +293,7 @@ std::string EncodeFromRgba8(const std::uint8_t* rgba, std::size_t rowStride, con
                             const BcnEncoding* blocks) {
   const FormatDesc* row = FindAnyFormat(box.format);
   if (blocks != nullptr && row != nullptr && row->bcn) return EncodeBcn(rgba, rowStride, box, *row, *blocks);
+  if (blocks != nullptr && row != nullptr && IsAstc(*row)) return EncodeAstc(rgba, rowStride, box, *row, *blocks);
   if (const RowShuffle shuffle = ShuffleFor(box, false))
     return ShuffleBox(box, shuffle, false, const_cast<std::uint8_t*>(rgba), rowStride);
   return EncodeFromRgba8ThroughCodec(rgba, rowStride, box);

@@ -29,17 +29,22 @@ namespace pixel {
 std::string DecodeToRgba8(const PixelBox& box, std::uint8_t* rgba, std::size_t rowStride);
 std::string DecodeToRgba8ThroughCodec(const PixelBox& box, std::uint8_t* rgba, std::size_t rowStride);
 
-// How the pipeline encodes a block row that names a BCn encoder (FormatDesc::bcn) instead of through
-// its codec: the encoder's options, and whether the surface has alpha below 1 (the row's
-// translucent encoder, BC1a for DXT1). The encoder writes whole surfaces: the box's work box must
-// start at (0, 0) and its rows be packed (rowPitch the storage row's bytes).
+// How the pipeline encodes a block row that names a BCn encoder (FormatDesc::bcn) or holds ASTC
+// instead of through its codec: the encoder's options, and whether the surface has alpha below 1
+// (the row's translucent encoder, BC1a for DXT1; ASTC weighs colour error by alpha). ASTC also takes
+// the colour space and the normal-map mode from here, its preset from options.quality (fast, medium,
+// thorough) and its threads as the BCn encoder counts them. The encoders write whole surfaces: the
+// box's work box must start at (0, 0) and its rows be packed (rowPitch the storage row's bytes).
 struct BcnEncoding {
   bcn::Options options;
   bool translucent = false;
+  bool srgb = false;       // ASTC: colour is sRGB-encoded
+  bool normalMap = false;  // ASTC: x and y in red and green, stored as the format's normal maps hold them
 };
 
-// With `blocks` (the caller's), a block row that names a BCn encoder goes through it, slice by slice,
-// its edge blocks completed by repeating the last column and row.
+// With `blocks` (the caller's), a block row that names a BCn encoder goes through it and an ASTC row
+// through the astc layer, slice by slice, their edge blocks completed by repeating the last column
+// and row.
 std::string EncodeFromRgba8(const std::uint8_t* rgba, std::size_t rowStride, const PixelBox& box,
                             const BcnEncoding* blocks = nullptr);
 std::string EncodeFromRgba8ThroughCodec(const std::uint8_t* rgba, std::size_t rowStride, const PixelBox& box);

@@ -27,7 +27,8 @@ GRAPH = {
     "base": ["api"],                                             # small facts and helpers every layer shares
     "dxt": ["base"],                                             # the legacy DXT 4x4 block codec
     "bcn": ["base"],                                             # the BCn block encoder (and base's float texels)
-    "pixel": ["api", "base", "dxt", "bcn"],                      # formats, codecs and conversion on memory
+    "astc": ["base"],                                            # ASTC blocks through Arm's astcenc library
+    "pixel": ["api", "base", "dxt", "bcn", "astc"],              # formats, codecs and conversion on memory
     "imageio": ["api", "base", "pixel"],                         # image readers and writers
     "cook": ["api", "base", "bcn", "pixel", "imageio"],          # the texture pipeline
     "platform/text": [],                                         # code pages

@@ -120,7 +120,7 @@ std::optional<PlanProblem> PlanBatch(const BatchOptions& options, std::span<cons
   if (!shard) return Usage("--shard takes I/N with 0 <= I < N, not '" + std::string(*options.shard) + "'");
   std::optional<OutputKind> to;
   if (options.to && !(to = ParseOutputKind(*options.to)))
-    return Usage("--to takes dds, png or ktx2, not '" + std::string(*options.to) + "'");
+    return Usage("--to takes dds, png, ktx2 or astc, not '" + std::string(*options.to) + "'");
   const OutputKind folderKind = to.value_or(OutputKind::kDds);
 
   const std::string out(*options.output);

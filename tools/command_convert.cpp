@@ -123,8 +123,11 @@ int RunConvert(const TexCommand& self, std::span<const std::string_view> args) {
     std::fprintf(stderr, "%s\n", problem->message.c_str());
     return problem->exitCode;
   }
-  if (std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::kKtx2; }))
-    return UsageError(self, "convert writes .dds or .png as the loader makes them; plenvora-tex cook writes .ktx2");
+  if (std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) {
+        return job.kind == OutputKind::kKtx2 || job.kind == OutputKind::kAstc;
+      }))
+    return UsageError(self,
+                      "convert writes .dds or .png as the loader makes them; plenvora-tex cook writes .ktx2 and .astc");
   const bool anyPng =
       std::any_of(plan.jobs.begin(), plan.jobs.end(), [](const BatchJob& job) { return job.kind == OutputKind::kPng; });
   if (request.level && !anyPng && !plan.jobs.empty())

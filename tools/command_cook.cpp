@@ -138,7 +138,7 @@ int RunAssembly(const Assembly& assembly, const CookCommandRequest& request, con
       output == kStandardStream ? ParseOutputKind(batch.to.value_or("dds")) : OutputKindOf(output);
   if (kind != OutputKind::kDds && kind != OutputKind::kKtx2)
     return RefuseUsage(option + " writes a " + shape + ", which only a .dds or .ktx2 holds");
-  const OutputKindsUsed used{kind == OutputKind::kDds, false, kind == OutputKind::kKtx2};
+  const OutputKindsUsed used{kind == OutputKind::kDds, false, kind == OutputKind::kKtx2, false};
   if (const std::string problem = CheckOutputKinds(request.cook, settings, used); !problem.empty())
     return RefuseUsage(problem);
   std::vector<cook::Rgba8Image> images;
@@ -199,7 +199,8 @@ int RunCook(const TexCommand& self, std::span<const std::string_view> args) {
   };
   if (!plan.jobs.empty())
     if (const std::string problem = CheckOutputKinds(
-            request.cook, settings, {anyOf(OutputKind::kDds), anyOf(OutputKind::kPng), anyOf(OutputKind::kKtx2)});
+            request.cook, settings,
+            {anyOf(OutputKind::kDds), anyOf(OutputKind::kPng), anyOf(OutputKind::kKtx2), anyOf(OutputKind::kAstc)});
         !problem.empty())
       return RefuseUsage(problem);
   return RunBatch(plan, request.batch, "cooked", [&](const BatchJob& job, std::span<const std::uint8_t> input) {

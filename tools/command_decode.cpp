@@ -145,8 +145,8 @@ int RunDecode(const TexCommand& self, std::span<const std::string_view> args) {
   if (const FloatFileKind* floats = FloatFileOf(output); floats != nullptr && !to)
     return WriteFloatLevel(*floats, input, output, face, layer, level.value_or(0));
   const std::optional<OutputKind> kind = ChooseKind(output, to);
-  if (kind == OutputKind::kKtx2)
-    return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2");
+  if (kind == OutputKind::kKtx2 || kind == OutputKind::kAstc)
+    return UsageError(self, "decode writes one level as .png or .dds; plenvora-tex cook writes .ktx2 and .astc");
   if (!kind)
     return UsageError(self, "OUT must end in .png or .dds, or be - with --to png|dds; '" + output + "' is neither");
 

@@ -1,6 +1,7 @@
 #include "tools/cook_job.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,6 +15,7 @@
 #include "cook/level_encode.h"
 #include "cook/size_rules.h"
 #include "cook/srgb.h"
+#include "imageio/astc_file.h"
 #include "imageio/dds_writer.h"
 #include "imageio/image_limits.h"
 #include "imageio/ktx2_writer.h"
@@ -28,6 +30,11 @@ namespace tools {
 namespace {
 
 constexpr const char* kShapeNames[] = {"texture", "volume", "cube map", "texture array"};
+
+cook::LevelEncoding EncodingOf(const CookSettings& settings, std::uint32_t format, bool translucent) {
+  return {format, settings.blocks, translucent, settings.pipeline.space == cook::ColorSpace::kSrgb,
+          settings.pipeline.normalMap};
+}
 
 // A cooked texture in its output format: every level of every face (or layer), face by face,
 // largest first.
@@ -116,12 +123,43 @@ ToolError EncodeKtx2File(const CookSettings& settings, EncodedTexture encodedTex
   return {};
 }
 
+// The refusal of a cube map, volume or array by an output that holds one image, naming the output
+// that holds them; no error for a plain texture.
+ToolError OneImageOnly(cook::TextureShape shape, const char* holds, const char* instead) {
+  if (shape == cook::TextureShape::kPlain) return {};
+  return {std::string(holds) + ", not the faces or slices of a " + kShapeNames[static_cast<int>(shape)] +
+              "; write a " + instead,
+          base::FailureKind::Unsupported};
+}
+
+// Level 0 after the 16-byte header of the plain .astc file; a cube map or volume does not fit it.
+ToolError EncodeAstcFile(const CookSettings& settings, const cook::CookedTexture& cooked, std::uint32_t format,
+                         bool translucent, OutputPieces* output) {
+  if (ToolError error = OneImageOnly(cooked.shape, "an .astc file holds one 2D image", ".ktx2")) return error;
+  struct AstcFile {
+    std::array<std::uint8_t, imageio::kAstcHeaderBytes> header;
+    cook::EncodedLevel level;
+  };
+  auto file = std::make_shared<AstcFile>();
+  file->level = cook::EncodeLevel(cooked.faces[0][0], EncodingOf(settings, format, translucent));
+  const std::string error = imageio::MakeAstcHeader(format, file->level.width, file->level.height, &file->header);
+  if (!error.empty()) return {error, base::FailureKind::OverLimit};
+  *output = {{std::span<const std::uint8_t>(file->header), std::span<const std::uint8_t>(file->level.bytes)}, file};
+  return {};
+}
+
+// The warning for the levels an .astc output leaves out: it holds level 0 only.
+template <class Cooked>
+std::string AstcLevelsWarning(OutputKind kind, const Cooked& cooked) {
+  const std::size_t levels = cooked.faces[0].size();
+  if (kind != OutputKind::kAstc || levels < 2) return {};
+  return "an .astc file holds level 0 only: " + std::to_string(levels - 1) +
+         " further level(s) left out (write .ktx2 for the chain, or give --no-mips)";
+}
+
 // A .png shows one level of a plain texture: the problem with showing this one, if any.
 ToolError PngLevelProblem(const CookSettings& settings, cook::TextureShape shape, std::size_t levels) {
-  if (shape != cook::TextureShape::kPlain)
-    return {std::string("a .png holds one image, not the faces or slices of a ") +
-                kShapeNames[static_cast<int>(shape)] + "; write a .dds",
-            base::FailureKind::Unsupported};
+  if (ToolError error = OneImageOnly(shape, "a .png holds one image", ".dds")) return error;
   if (settings.pngLevel >= levels)
     return {"there is no level " + std::to_string(settings.pngLevel) + ": the texture has " + std::to_string(levels) +
                 " level(s)",
@@ -144,7 +182,7 @@ ToolError EncodePngFile(const CookSettings& settings, const cook::CookedTexture&
                         bool translucent, OutputPieces* output) {
   if (ToolError problem = PngLevelProblem(settings, cooked.shape, cooked.faces[0].size())) return problem;
   const cook::EncodedLevel level =
-      cook::EncodeLevel(cooked.faces[0][settings.pngLevel], {format, settings.blocks, translucent});
+      cook::EncodeLevel(cooked.faces[0][settings.pngLevel], EncodingOf(settings, format, translucent));
   return WritePng(cook::DecodeLevelSlice(level, format, 0), pixel::FindAnyFormat(format)->alphaBits != 0, output,
                   settings);
 }
@@ -217,18 +255,19 @@ JobResult RunCookSteps(Steps steps) {
   return result;
 }
 
-// The cooked texture written as the kind asks: a .png through png(), a DDS or KTX2 file of every
-// level encode(level) gives; then the warnings that are not empty.
-template <class Cooked, class EncodeOne, class Png>
+// The cooked texture written as the kind asks: a file of one image (.png, .astc) through
+// oneImage(kind), a DDS or KTX2 file of every level encode(level) gives; then the warnings.
+template <class Cooked, class EncodeOne, class OneImage>
 void WriteCooked(const CookSettings& settings, OutputKind kind, const Cooked& cooked, std::uint32_t format,
-                 EncodeOne encode, Png png, JobResult& result) {
-  if (kind == OutputKind::kPng)
-    result.error = png();
+                 EncodeOne encode, OneImage oneImage, JobResult& result) {
+  if (kind == OutputKind::kPng || kind == OutputKind::kAstc)
+    result.error = oneImage(kind);
   else if (kind == OutputKind::kKtx2)
     result.error = EncodeKtx2File(settings, EncodeFaces(cooked, encode), format, &result.output);
   else
     result.error = EncodeDdsFile(settings, EncodeFaces(cooked, encode), format, &result.output);
   result.warnings = CookWarnings(settings, cooked, format);
+  if (std::string warning = AstcLevelsWarning(kind, cooked); !warning.empty()) result.warnings.push_back(std::move(warning));
 }
 
 }  // namespace
@@ -251,7 +290,12 @@ JobResult CookFloatTextureFile(const CookSettings& requested, OutputKind kind, c
                                unorm && sourceSpace == cook::ColorSpace::kSrgb};
     WriteCooked(
         settings, kind, cooked, format, [&](const cook::Surface& level) { return storage.Encode(level); },
-        [&] { return EncodeFloatPngFile(settings, cooked, storage, &result.output); }, result);
+        [&](OutputKind one) {
+          return one == OutputKind::kPng ? EncodeFloatPngFile(settings, cooked, storage, &result.output)
+                                         : ToolError{"an .astc file holds ASTC blocks, not floats",
+                                                     base::FailureKind::Unsupported};
+        },
+        result);
   });
 }
 
@@ -266,11 +310,15 @@ JobResult CookTextureFile(const CookSettings& requested, OutputKind kind, cook::
     const cook::CookedTexture cooked = cook::CookTexture(std::move(texture), settings.pipeline);
     const bool translucent = cooked.translucent;
     const std::uint32_t format = OutputFormat(settings, kind, translucent);
-    const cook::LevelEncoding encoding{format, settings.blocks, translucent};
+    const cook::LevelEncoding encoding = EncodingOf(settings, format, translucent);
     WriteCooked(
         settings, kind, cooked, format,
         [&](const cook::Rgba8Surface& level) { return cook::EncodeLevel(level, encoding); },
-        [&] { return EncodePngFile(settings, cooked, format, translucent, &result.output); }, result);
+        [&](OutputKind one) {
+          return one == OutputKind::kAstc ? EncodeAstcFile(settings, cooked, format, translucent, &result.output)
+                                          : EncodePngFile(settings, cooked, format, translucent, &result.output);
+        },
+        result);
   });
 }
 

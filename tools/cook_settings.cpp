@@ -162,6 +162,8 @@ std::string DataOptions(const CookRequest& request, cook::CookOptions* pipeline)
   return {};
 }
 
+bool IsAstcCode(std::uint32_t format) { return pixel::IsAstc(*pixel::FindAnyFormat(format)); }
+
 std::string WritableFormatNames() {
   std::string names;
   for (const pixel::FormatDesc& row : pixel::AllFormats())
@@ -189,7 +191,9 @@ std::string FormatOptions(const CookRequest& request, CookSettings* settings) {
                                      Choose(request.weights, "--weights", kWeights, &settings->blocks.weights),
                                      Choose(request.dds, "--dds", kHeaders, &settings->header)})
     if (!problem.empty()) return problem;
-  if (settings->header == imageio::DdsHeader::kDx10) {
+  // ASTC has no DXGI number at all: its DDS outputs are refused with their own reason (CheckOutputKinds).
+  const bool astc = settings->format && IsAstcCode(*settings->format);
+  if (settings->header == imageio::DdsHeader::kDx10 && !astc) {
     // Without a format, the output is A8R8G8B8 or X8R8G8B8; both have DXGI numbers.
     const std::uint32_t format = settings->format.value_or(D3DFMT_A8R8G8B8);
     const pixel::FormatDesc& row = *pixel::FindAnyFormat(format);
@@ -235,6 +239,9 @@ std::string CheckOutputKinds(const CookRequest& request, const CookSettings& set
     return "--level chooses the level of a .png output; a .dds or .ktx2 holds every level";
   if (request.pngZlibLevel && !used.png) return kPngLevelWithoutPng;
   if (request.zstd && !used.ktx2) return "--zstd supercompresses a .ktx2 output; .dds and .png have no Zstandard";
+  if (used.dds && settings.format && IsAstcCode(*settings.format)) return "DDS cannot hold ASTC; write .ktx2 or .astc";
+  if (used.astc && !(settings.format && IsAstcCode(*settings.format)))
+    return "an .astc file holds ASTC blocks only; choose one with -f (ASTC4x4 to ASTC12x12)";
   if (used.ktx2 && settings.format)
     if (const std::string why = imageio::WhyNotKtx2(*settings.format); !why.empty()) return why;
   return {};

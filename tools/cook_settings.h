@@ -36,7 +36,7 @@ struct CookSettings {
 
 // The kinds of output a batch writes.
 struct OutputKindsUsed {
-  bool dds = false, png = false, ktx2 = false;
+  bool dds = false, png = false, ktx2 = false, astc = false;
 };
 
 // The settings the options ask for, checked against each other; an empty string, or the one-line

@@ -15,7 +15,7 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {{"dds", ".dds", OutputKind::kDds}, {"png", ".png", OutputKind::kPng},
-                             {"ktx2", ".ktx2", OutputKind::kKtx2}};
+                             {"ktx2", ".ktx2", OutputKind::kKtx2}, {"astc", ".astc", OutputKind::kAstc}};
 
 }  // namespace
 

@@ -74,19 +74,21 @@ constexpr TexCommand kCommands[] = {
      "says so on stderr; the exit status does not change.\n",
      RunConvert},
     {"cook", "IN... -o OUT [options]",
-     "Cook images into textures the way today's texture pipelines do, written as DDS, KTX2 or PNG.",
+     "Cook images into textures the way today's texture pipelines do, written as DDS, KTX2, ASTC or PNG.",
      "\nEvery size gets its full mip chain (level n is max(1, w >> n) x max(1, h >> n)), each level\n"
      "filtered from the one above it in linear light; alpha weights the colour filtering, so\n"
      "transparent pixels never bleed into their neighbours. convert keeps the loader's rules.\n"
      "  -f, --format NAME        output format in any case: A8R8G8B8, X8R8G8B8, R8G8B8, A8B8G8R8,\n"
      "                           L8, A8, R5G6B5, ..., DXT1-DXT5 (BC1, BC2, BC3), ATI1 (BC4),\n"
-     "                           ATI2 (BC5), BC7; default A8R8G8B8, or X8R8G8B8 when all is opaque;\n"
+     "                           ATI2 (BC5), BC7, ASTC4x4 ... ASTC12x12 (.ktx2 or .astc only);\n"
+     "                           default A8R8G8B8, or X8R8G8B8 when all is opaque;\n"
      "                           -f list prints the names; float rows RGBA16F (the default for\n"
      "                           HDR sources), RGBA32F, R11G11B10F, RGB9E5, BC6H, BC6H_SF and 16-bit\n"
      "                           RGBA16 hold linear values (an sRGB source is decoded into them);\n"
      "                           HDR sources (.hdr, .exr) go only into these, never clamped; a .png\n"
      "                           of them shows the values clamped to 0..1 and sRGB encoded\n"
-     "  --quality fast|normal|high   block encoder effort (default normal)\n"
+     "  --quality fast|normal|high   block encoder effort (default normal; ASTC: the astcenc\n"
+     "                           presets fast, medium, thorough)\n"
      "  --weights uniform|perceptual\n"
      "                           colour error weights of the block encoder (default uniform)\n"
      "  --levels N, --no-mips    N levels (0 = the full chain, the default), or level 0 only\n"
@@ -122,6 +124,8 @@ constexpr TexCommand kCommands[] = {
      "-o and --to also take .ktx2: every format with a VkFormat, sRGB unless --linear, premultiplied\n"
      "with --premultiply; an opaque texture without -f is A8R8G8B8 there, and P8, YUY2, X8R8G8B8\n"
      "and the like are refused, naming the nearest format that has one.\n"
+     "-o and --to also take .astc (astcenc's file): level 0 of an ASTC format, one 2D image; the\n"
+     "levels it leaves out are named in a warning. ASTC normal maps hold x in r, g, b and y in a.\n"
      "A warning (stderr and the manifest; the exit status does not change) says when the texture\n"
      "holds less than the input: alpha dropped or cut to one bit, colour in fewer than 8 bits, as\n"
      "luminance or dropped, channels a BC4/BC5 texture leaves out, fewer levels than --levels.\n"

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "KTX 10": not read as KTX2 at all.
         DamagedCase{"BadIdentifier", 0, {{4, 0x31205854}}, BadData("not a recognised image format")},
         DamagedCase{"ShortHeader", 0, {}, BadData("KTX2: file ends inside the header (60 of 80 bytes)"), 60},
-        DamagedCase{"UnknownVkFormat", 0, {{12, 157}}, Unsupported("KTX2: VkFormat 157 is not supported")},  // ASTC 4x4
+        DamagedCase{"UnknownVkFormat", 0, {{12, 147}}, Unsupported("KTX2: VkFormat 147 is not supported")},  // ETC2 RGB
         DamagedCase{"BasisLz", 0, {{44, 1}}, Unsupported("KTX2: supercompression scheme 1 is not supported")},
         DamagedCase{"LevelIndexPastTheEnd", 0, {},
                     BadData("KTX2: the level index of 4 level(s) lies past the end of the file"), kLevel0 + 40},

@@ -25,7 +25,7 @@ def diagram():
     return subprocess.run([sys.executable, SCRIPT, "--diagram"], capture_output=True, text=True, check=True).stdout
 
 
-LAYER_ORDER = ["api", "base", "dxt", "bcn", "pixel", "imageio", "cook", "platform", "texload", "sprite", "app", "tools"]
+LAYER_ORDER = ["api", "base", "dxt", "bcn", "astc", "pixel", "imageio", "cook", "platform", "texload", "sprite", "app", "tools"]
 
 FOLLOWING = {
     "api/d3d8.h": "#pragma once\n",

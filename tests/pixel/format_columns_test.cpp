@@ -14,6 +14,7 @@
 #include "api/d3d8.h"
 #include "bcn/bcn.h"
 #include "pixel/float_texel_codecs.h"
+#include "pixel/format_rows.h"
 #include "pixel/format_table.h"
 #include "pixel/plain_layouts.h"
 #include "tests/pixel/pixel_test_support.h"
@@ -162,7 +163,7 @@ TEST_P(EveryRowOfAll, ValueKindFollowsTheClass) {
   EXPECT_EQ(row.valueKind, expected);
 }
 
-// Exactly the block rows name a BCn encoder, of their block size; only 1-bit alpha takes another
+// Exactly the block rows other than ASTC's name a BCn encoder, of their block size; only 1-bit alpha takes another
 // encoder for translucent surfaces; premultiplied rows are block rows with a straight twin.
 TEST_P(EveryRowOfAll, BlockRowsNameTheirEncoders) {
   const FormatDesc& row = GetParam();
@@ -171,7 +172,8 @@ TEST_P(EveryRowOfAll, BlockRowsNameTheirEncoders) {
     EXPECT_FALSE(row.bcn.has_value());
     return;
   }
-  ASSERT_EQ(row.bcn.has_value(), row.storage == pixel::FormatStorage::kBlock);
+  ASSERT_EQ(row.bcn.has_value(), row.storage == pixel::FormatStorage::kBlock && !pixel::IsAstc(row))
+      << "every block row but ASTC's (the astc layer's) names its BCn encoder";
   if (!row.bcn) {
     EXPECT_FALSE(row.premultiplied);
     return;
@@ -201,6 +203,11 @@ TEST_P(EveryRowOfAll, DescriptorFactsGoWithTheVkFormat) {
   } else if (pixel::Bc6hSignOf(row)) {
     EXPECT_EQ(row.dfd.model, pixel::DfdModel::kBc6h);
     EXPECT_EQ(row.dfd.blockSamples, 1u);
+  } else if (pixel::IsAstc(row)) {
+    // ASTC: one 128-bit sample of channel 0 whatever the block's texels.
+    EXPECT_EQ(row.dfd.blockSamples, 1u);
+    EXPECT_EQ(row.dfd.channels[0], 0u);
+    EXPECT_EQ(row.block.bytes, 16u);
   } else {
     ASSERT_TRUE(row.bcn.has_value());
     EXPECT_EQ(static_cast<std::uint32_t>(row.dfd.model), 127 + Family(row.bcn->opaque)) << "BC1A is 128, then BC2 ...";
@@ -270,34 +277,16 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedDescriptor{"BC3_UNORM_BLOCK", 137, kBc3, {{15, 0, 64}, {0, 64, 64}}},
         WorkedDescriptor{"BC4_UNORM_BLOCK", 139, kBc4, {{0, 0, 64}}},
         WorkedDescriptor{"BC5_UNORM_BLOCK", 141, kBc5, {{0, 0, 64}, {1, 64, 64}}},
-        WorkedDescriptor{"BC7_UNORM_BLOCK", 145, kBc7, {{0, 0, 128}}}),
+        WorkedDescriptor{"BC7_UNORM_BLOCK", 145, kBc7, {{0, 0, 128}}},
+        WorkedDescriptor{"ASTC_4x4_UNORM_BLOCK", 157, kAstc, {{0, 0, 128}}},
+        WorkedDescriptor{"ASTC_4x4_SRGB_BLOCK", 158, kAstc, {{0, 0, 128}}}),
     [](const testing::TestParamInfo<WorkedDescriptor>& info) { return std::string(info.param.name); });
 
-// ---- rows still to come fit the table's shape and its storage helpers ----
+// ---- the widest block row and rows still to come fit the table's shape and its storage helpers ----
 
-// An ASTC 12 x 12 block row (16 bytes a block) and a 16-byte float pixel row, as the next formats
-// will have them.
-constexpr FormatDesc kAstc12x12 = {"ASTC_12x12",
-                                   0x41313231,
-                                   pixel::kClassColor,
-                                   16,
-                                   0,
-                                   8,
-                                   8,
-                                   8,
-                                   8,
-                                   false,
-                                   false,
-                                   pixel::FormatStorage::kBlock,
-                                   {12, 12, 16},
-                                   true,
-                                   pixel::ValueKind::kUnorm,
-                                   {},
-                                   {183, 184},
-                                   {kAstc, 1, {0}},
-                                   std::nullopt,
-                                   false,
-                                   false};
+// The ASTC 12 x 12 block row (16 bytes a block) of the table, and a 16-byte float pixel row, as the
+// next formats will have it.
+constexpr const FormatDesc& kAstc12x12 = pixel::format_rows::Row(pixel::kFormatAstc12x12);
 constexpr FormatDesc kRgba32Float = {"R32G32B32A32_FLOAT",
                                      116,
                                      pixel::kClassColor,
@@ -329,7 +318,7 @@ static_assert(pixel::StorageSliceBytes(kRgba32Float, 7, 3) == 7 * 3 * 16);
 static_assert(!pixel::StorageSliceBytes(kRgba32Float, 0xFFFFFFFFu, 0xFFFFFFFFu).has_value(), "2^68 bytes");
 
 // The samples rule gives an ASTC block its one 128-bit sample.
-TEST(RowsToCome, TakeTheirDescriptorSamplesFromTheTable) {
+TEST(WidestBlockRow, TakesItsDescriptorSamplesFromTheTable) {
   EXPECT_EQ(SamplesOf(kAstc12x12), (std::vector<Sample>{{0, 0, 128}}));
 }
 

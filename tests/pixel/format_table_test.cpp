@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/d3d8.h"
+#include "astc/astc.h"
 #include "bcn/bcn.h"
 #include "dxt/block_codec.h"
 #include "pixel/float_texel_codecs.h"
@@ -232,6 +233,15 @@ TEST_P(EveryPipelineRow, BlocksAreTheEncodersAndPixelsHaveALayout) {
     EXPECT_FALSE(row.legacyDds) << row.name;
     EXPECT_NE(row.dxgi.plain, 0u) << row.name;
     EXPECT_FALSE(row.bcn.has_value()) << row.name;
+    return;
+  }
+  if (pixel::IsAstc(row)) {
+    // ASTC: blocks of a size the library has, which no DDS header names and no BCn encoder writes.
+    EXPECT_TRUE(astc::IsBlockSize({row.block.width, row.block.height})) << row.name;
+    EXPECT_EQ(row.block.bytes, astc::kBlockBytes);
+    EXPECT_FALSE(row.legacyDds);
+    EXPECT_EQ(row.dxgi.plain, 0u);
+    EXPECT_FALSE(row.bcn.has_value());
     return;
   }
   if (row.storage == pixel::FormatStorage::kBlock) {

@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{"TreeIntoItself", {"-r", "art", "-o", "art"}, "the output art/old.dds is the input itself"},
         ProblemCase{"ShardOutOfRange", {"-r", "art", "-o", "out", "--shard", "4/4"}, "--shard takes I/N"},
         ProblemCase{"ShardWithoutCount", {"-r", "art", "-o", "out", "--shard", "1"}, "--shard takes I/N"},
-        ProblemCase{"UnknownKind", {"-r", "art", "-o", "out", "--to", "tga"}, "--to takes dds, png or ktx2, not 'tga'"},
+        ProblemCase{"UnknownKind", {"-r", "art", "-o", "out", "--to", "tga"}, "--to takes dds, png, ktx2 or astc, not 'tga'"},
         ProblemCase{"KindAgainstTheExtension", {"art/top.ppm", "-o", "x.dds", "--to", "png"}, "does not match OUT"},
         ProblemCase{"FileForSeveralInputs", {"art/top.ppm", "a.dds", "-o", "x.dds"}, "names a file, but the inputs"},
         ProblemCase{"SeveralInputsToStandardOutput", {"art/top.ppm", "a.dds", "-o", "-"}, "takes exactly one input"},

@@ -638,8 +638,9 @@ struct RefusedCase {
 // What an unknown -f lists: every format cook writes, then the BCn names.
 constexpr char kCookFormats[] =
     "R8G8B8 A8R8G8B8 X8R8G8B8 R5G6B5 X1R5G5B5 A1R5G5B5 A4R4G4B4 R3G3B2 A8 A8R3G3B2 X4R4G4B4 L8 A8L8 A4L4 DXT1 "
-    "DXT2 DXT3 DXT4 DXT5 A8B8G8R8 ATI1 ATI2 BC7 RGBA16F RGBA32F R11G11B10F RGB9E5 BC6H BC6H_SF RGBA16 (BC1 to BC5 "
-    "name DXT1, DXT3, DXT5, ATI1, ATI2)";
+    "DXT2 DXT3 DXT4 DXT5 A8B8G8R8 ATI1 ATI2 BC7 RGBA16F RGBA32F R11G11B10F RGB9E5 BC6H BC6H_SF RGBA16 ASTC4x4 "
+    "ASTC5x4 ASTC5x5 ASTC6x5 ASTC6x6 ASTC8x5 ASTC8x6 ASTC8x8 ASTC10x5 ASTC10x6 ASTC10x8 ASTC10x10 ASTC12x10 ASTC12x12 "
+    "(BC1 to BC5 name DXT1, DXT3, DXT5, ATI1, ATI2)";
 
 class CookRefuses : public Cook, public testing::WithParamInterface<RefusedCase> {};
 
@@ -682,6 +683,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-f", "bc9h"},
                     "o.dds",
                     "unknown format 'bc9h'; did you mean BC6H? the formats are " + std::string(kCookFormats)},
+        RefusedCase{"AstcIntoDds", {"-f", "astc6x6"}, "o.dds", "DDS cannot hold ASTC; write .ktx2 or .astc"},
+        RefusedCase{"AstcIntoDx10Dds", {"-f", "ASTC4x4", "--dds", "dx10"}, "o.dds", "DDS cannot hold ASTC; write .ktx2 or .astc"},
+        RefusedCase{"Bc7IntoAstcFile",
+                    {"-f", "bc7"},
+                    "o.astc",
+                    "an .astc file holds ASTC blocks only; choose one with -f (ASTC4x4 to ASTC12x12)"},
+        RefusedCase{"NoFormatIntoAstcFile",
+                    {},
+                    "o.astc",
+                    "an .astc file holds ASTC blocks only; choose one with -f (ASTC4x4 to ASTC12x12)"},
         RefusedCase{"UnknownQuality", {"--quality", "best"}, "o.dds", "--quality takes fast|normal|high, not 'best'"},
         RefusedCase{"UnknownWeights", {"--weights", "luma"}, "o.dds", "--weights takes uniform|perceptual, not 'luma'"},
         RefusedCase{"HeightScaleZero", {"--height-to-normal", "0"}, "o.dds",

@@ -17,6 +17,7 @@
 #include "imageio/ktx2_layout.h"
 #include "imageio/texture_shape.h"
 #include "pixel/format_table.h"
+#include "pixel/rgba_doors.h"
 #include "tests/support/image_files.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/tool_run.h"
@@ -78,7 +79,8 @@ Bytes InputFor(Layout layout) {
 }
 
 class Ktx2Cook : public TexTool, public testing::WithParamInterface<Case> {
- protected:
+ public:
+  using TexTool::Run;
   // Cooks the case's input into `output` (.ktx2 or .dds) in the case's format and colour space.
   void CookTo(const std::string& output) {
     const auto& [format, layout, zstd] = GetParam();
@@ -173,19 +175,24 @@ std::string ExpectedSummary(const FormatCase& format, Layout layout, bool zstd, 
          " size=" + std::to_string(side) + "x" + std::to_string(height) + "x" + std::to_string(depth) +
          " layers=0 faces=" + std::to_string(faces) + " levels=" + std::to_string(levels) +
          " scheme=" + (zstd ? "2" : "0") + " lengths=" + lengths + " model=" + std::to_string(format.colorModel) +
-         " primaries=1 transfer=" + (srgb ? "2" : "1") + " flags=0 block=" + (block ? "3,3,0,0" : "0,0,0,0") +
+         " primaries=1 transfer=" + (srgb ? "2" : "1") + " flags=0 block=" +
+         (block ? std::to_string(row.block.width - 1) + "," + std::to_string(row.block.height - 1) + ",0,0"
+                : "0,0,0,0") +
          " bytes=" + std::to_string(row.block.bytes) + " samples=" + samples + " kv=" + kv;
 }
 
-TEST_P(Ktx2Cook, ParsesInKtxParseAsExpected) {
+// ktx-parse finds in the cooked file what the case says it holds.
+void ExpectKtxParseFinds(Ktx2Cook& test, const Case& c) {
   if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed: ktx-parse cannot run";
-  const auto& [format, layout, zstd] = GetParam();
-  ASSERT_NO_FATAL_FAILURE(CookTo(Out("out.ktx2")));
-  const ToolRun version = Run({"--version"});
+  const auto& [format, layout, zstd] = c;
+  ASSERT_NO_FATAL_FAILURE(test.CookTo(test.Out("out.ktx2")));
+  const ToolRun version = test.Run({"--version"});
   std::string writer = version.out;
   if (!writer.empty() && writer.back() == '\n') writer.pop_back();
-  EXPECT_EQ(KtxParseSummary(Out("out.ktx2")), ExpectedSummary(format, layout, zstd, writer));
+  EXPECT_EQ(KtxParseSummary(test.Out("out.ktx2")), ExpectedSummary(format, layout, zstd, writer));
 }
+
+TEST_P(Ktx2Cook, ParsesInKtxParseAsExpected) { ExpectKtxParseFinds(*this, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     FormatsAndLayouts, Ktx2Cook,
@@ -204,6 +211,60 @@ INSTANTIATE_TEST_SUITE_P(
                                      FormatCase{"BC5", pixel::kFormatAti2, 141, 0, 1, 132},
                                      FormatCase{"BC7", pixel::kFormatBc7, 145, 146, 1, 134}),
                      testing::Values(Layout::kMips, Layout::kCube, Layout::kVolume), testing::Bool()),
+    CaseName);
+
+// ---- ASTC: every block size, read back by the tool and by ktx-parse ----
+
+// ASTC has no DDS twin: the tool's reader gives every level of every face at its size in blocks of
+// the row's geometry (partial blocks on the 9 x 6 image's edges at every size), and each decodes.
+class Ktx2CookAstc : public Ktx2Cook {};
+
+TEST_P(Ktx2CookAstc, ReadsBackEveryLevelInItsBlocks) {
+  const auto& [format, layout, zstd] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CookTo(Out("out.ktx2")));
+  const Bytes bytes = ReadFileBytes(Out("out.ktx2"));
+  imageio::AnyImage ktx;
+  ASSERT_EQ(imageio::ReadAnyImage(bytes, &ktx), S_OK) << base::LastFailure().reason;
+  EXPECT_EQ(ktx.info.format, static_cast<std::int32_t>(format.code));
+  const std::uint32_t side = layout == Layout::kMips ? 9 : 8, height = layout == Layout::kMips ? 6 : 8;
+  EXPECT_EQ(ktx.info.mipLevels, imageio::FullChainLength(side, height, 1));
+  EXPECT_EQ(ktx.faces, layout == Layout::kCube ? 6u : 1u);
+  // The block size as the name says it, and level 0's bytes in whole 16-byte blocks of that size.
+  std::uint32_t blockWidth = 0, blockHeight = 0;
+  ASSERT_EQ(std::sscanf(format.name, "ASTC%ux%u", &blockWidth, &blockHeight), 2);
+  const pixel::FormatDesc& row = *pixel::FindAnyFormat(format.code);
+  EXPECT_EQ(pixel::StorageRowBytes(row, side) * pixel::StorageRows(row, height),
+            (side + blockWidth - 1) / blockWidth * ((height + blockHeight - 1) / blockHeight) * 16);
+  for (std::uint32_t face = 0; face < ktx.faces; ++face)
+    for (std::uint32_t level = 0; level < ktx.info.mipLevels; ++level) {
+      const imageio::LoadedImage& record = *ktx.Record(face, level);
+      EXPECT_EQ(record.right, static_cast<std::int32_t>(imageio::LevelExtent(side, level)));
+      EXPECT_EQ(record.bottom, static_cast<std::int32_t>(imageio::LevelExtent(height, level)));
+      Bytes rgba(std::size_t(record.right) * record.bottom * 4);
+      EXPECT_EQ(pixel::DecodeToRgba8(ktx.Box(face, level), rgba.data(), std::size_t(record.right) * 4), "")
+          << "face " << face << " level " << level;
+    }
+}
+
+TEST_P(Ktx2CookAstc, ParsesInKtxParseAsExpected) { ExpectKtxParseFinds(*this, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockSizes, Ktx2CookAstc,
+    testing::Combine(testing::Values(FormatCase{"ASTC4x4", pixel::AstcFormatCode(4, 4), 157, 158, 1, 162},
+                                     FormatCase{"ASTC5x4", pixel::AstcFormatCode(5, 4), 159, 160, 1, 162},
+                                     FormatCase{"ASTC5x5", pixel::AstcFormatCode(5, 5), 161, 162, 1, 162},
+                                     FormatCase{"ASTC6x5", pixel::AstcFormatCode(6, 5), 163, 164, 1, 162},
+                                     FormatCase{"ASTC6x6", pixel::AstcFormatCode(6, 6), 165, 166, 1, 162},
+                                     FormatCase{"ASTC8x5", pixel::AstcFormatCode(8, 5), 167, 168, 1, 162},
+                                     FormatCase{"ASTC8x6", pixel::AstcFormatCode(8, 6), 169, 170, 1, 162},
+                                     FormatCase{"ASTC8x8", pixel::AstcFormatCode(8, 8), 171, 172, 1, 162},
+                                     FormatCase{"ASTC10x5", pixel::AstcFormatCode(10, 5), 173, 174, 1, 162},
+                                     FormatCase{"ASTC10x6", pixel::AstcFormatCode(10, 6), 175, 176, 1, 162},
+                                     FormatCase{"ASTC10x8", pixel::AstcFormatCode(10, 8), 177, 178, 1, 162},
+                                     FormatCase{"ASTC10x10", pixel::AstcFormatCode(10, 10), 179, 180, 1, 162},
+                                     FormatCase{"ASTC12x10", pixel::AstcFormatCode(12, 10), 181, 182, 1, 162},
+                                     FormatCase{"ASTC12x12", pixel::AstcFormatCode(12, 12), 183, 184, 1, 162}),
+                     testing::Values(Layout::kMips, Layout::kCube), testing::Bool()),
     CaseName);
 
 // ---- texture arrays ----
