@@ -99,19 +99,39 @@ std::uint32_t Picture(int x, int y) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+// The largest difference over the first `channels` channels between our decode of a level and the
+// browser's 8-bit readback of it.
+int WorstDifference(const imageio::AnyImage& image, std::uint32_t level, const Bytes& theirs, int channels) {
+  const imageio::LoadedImage& record = *image.Record(0, level);
+  const auto width = static_cast<std::size_t>(record.right), height = static_cast<std::size_t>(record.bottom);
+  Bytes ours(width * height * 4);
+  EXPECT_EQ(pixel::DecodeToRgba8(image.Box(0, level), ours.data(), width * 4), "");
+  int worst = 0;
+  for (std::size_t texel = 0; texel < width * height; ++texel)
+    for (int channel = 0; channel < channels; ++channel)
+      worst = std::max(worst, std::abs(int(ours[texel * 4 + channel]) - int(theirs[texel * 4 + channel])));
+  return worst;
+}
+
 struct Ktx2Case {
   const char* format;  // as cook's -f takes it
   bool zstdLinear;     // --zstd 3 --linear, else raw and sRGB where the format has an sRGB VkFormat
   bool srgb;           // what the browser must report: the file says sRGB
   int channels;        // channels the format holds, from red: BC4 and L8 red, BC5 red and green
-  int tolerance;       // largest difference allowed: the browser interpolates BC1-BC5 in its own rounding
+  // Largest difference allowed, in 8-bit steps: the browser interpolates BC1-BC5 in its own
+  // rounding, and our ASTC decoder reads sRGB blocks under the linear profile (within a step).
+  int tolerance;
+  bool floats = false;  // a float row: read back as floats, which must be our decoder's exactly
 };
 
 constexpr Ktx2Case kKtx2Cases[] = {
-    {"A8B8G8R8", false, true, 4, 0}, {"A8B8G8R8", true, false, 4, 0}, {"DXT1", false, true, 4, 1},
-    {"DXT1", true, false, 4, 1},     {"DXT5", false, true, 4, 1},     {"DXT5", true, false, 4, 1},
-    {"ATI1", false, false, 1, 1},    {"ATI2", true, false, 2, 1},     {"BC7", false, true, 4, 0},
-    {"BC7", true, false, 4, 0},      {"L8", false, false, 1, 0},
+    {"A8B8G8R8", false, true, 4, 0},  {"A8B8G8R8", true, false, 4, 0}, {"DXT1", false, true, 4, 1},
+    {"DXT1", true, false, 4, 1},      {"DXT5", false, true, 4, 1},     {"DXT5", true, false, 4, 1},
+    {"ATI1", false, false, 1, 1},     {"ATI2", true, false, 2, 1},     {"BC7", false, true, 4, 0},
+    {"BC7", true, false, 4, 0},       {"L8", false, false, 1, 0},      {"ASTC4x4", false, true, 4, 2},
+    {"ASTC4x4", true, false, 4, 0},   {"ASTC6x6", false, true, 4, 2},  {"ASTC6x6", true, false, 4, 0},
+    {"RGBA16F", true, false, 4, 0, true}, {"R11G11B10F", false, false, 3, 0, true},
+    {"RGB9E5", true, false, 3, 0, true},
 };
 
 TEST_F(WebGlClient, ThreeKtx2LoaderDrawsEveryLevelOfOurFilesAsWeDecodeThem) {
@@ -122,6 +142,7 @@ TEST_F(WebGlClient, ThreeKtx2LoaderDrawsEveryLevelOfOurFilesAsWeDecodeThem) {
     job.name = std::string(c.format) + (c.zstdLinear ? "_zstd" : "_raw");
     job.kind = "ktx2";
     job.file = job.name + ".ktx2";
+    job.floats = c.floats;
     std::vector<std::string> args = {"cook", Path("in.dds"), "-f", c.format, "-q", "-o", Path(job.file)};
     if (c.zstdLinear) args.insert(args.end(), {"--zstd", "3", "--linear"});
     const ToolRun run = Run(args);
@@ -143,16 +164,46 @@ TEST_F(WebGlClient, ThreeKtx2LoaderDrawsEveryLevelOfOurFilesAsWeDecodeThem) {
     for (std::uint32_t level = 0; level < levels; ++level) {
       const imageio::LoadedImage& record = *image.Record(0, level);
       const auto width = static_cast<std::size_t>(record.right), height = static_cast<std::size_t>(record.bottom);
-      Bytes ours(width * height * 4);
-      ASSERT_EQ(pixel::DecodeToRgba8(image.Box(0, level), ours.data(), width * 4), "");
       const Bytes theirs = Readback(job, level);
-      ASSERT_EQ(theirs.size(), ours.size()) << "level " << level;
-      int worst = 0;
-      for (std::size_t texel = 0; texel < width * height; ++texel)
-        for (int channel = 0; channel < c.channels; ++channel)
-          worst = std::max(worst, std::abs(int(ours[texel * 4 + channel]) - int(theirs[texel * 4 + channel])));
-      EXPECT_LE(worst, c.tolerance) << "level " << level;
+      if (c.floats) {
+        std::vector<float> ours(width * height * 4);
+        ASSERT_EQ(pixel::DecodeToRgbaF32(image.Box(0, level), ours.data(), width * 4), "");
+        ASSERT_EQ(theirs.size(), ours.size() * 4) << "level " << level;
+        std::size_t differing = 0;
+        for (std::size_t texel = 0; texel < width * height; ++texel)
+          for (int channel = 0; channel < c.channels; ++channel) {
+            float gpu;
+            std::memcpy(&gpu, &theirs[(texel * 4 + channel) * 4], 4);
+            differing += gpu != ours[texel * 4 + channel];
+          }
+        EXPECT_EQ(differing, 0u) << "level " << level;
+        continue;
+      }
+      ASSERT_EQ(theirs.size(), width * height * 4) << "level " << level;
+      EXPECT_LE(WorstDifference(image, level, theirs, c.channels), c.tolerance) << "level " << level;
     }
+  }
+}
+
+// A 2048 x 2048 photograph with alpha as ASTC 4x4 in one run: every level of its chain (linear-light
+// mips keeping the alpha-test coverage), Zstandard; three.js draws each as our decoder gives it.
+TEST_F(WebGlClient, ThreeKtx2LoaderDrawsAWholeAstcChainOfALargeImage) {
+  const std::string photo = SourceFolder() + "/bench/images/hubble_2048_rgba.png";
+  const ToolRun run = Run({"cook", photo, "-f", "ASTC4x4", "--quality", "fast", "--coverage", "0.5", "--zstd", "3",
+                           "-q", "-o", Path("large.ktx2")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  Job job;
+  job.name = "large", job.kind = "ktx2", job.file = "large.ktx2";
+  ASSERT_NO_FATAL_FAILURE(RunInBrowser({job}));
+  const Bytes file = ReadFileBytes(Path(job.file));
+  imageio::AnyImage image;
+  ASSERT_EQ(imageio::ReadAnyImage(file, &image), S_OK);
+  ASSERT_EQ(image.info.mipLevels, 12u);
+  ASSERT_EQ(Outcome(job, true, 12), "");
+  for (std::uint32_t level = 0; level < 12; ++level) {
+    const Bytes theirs = Readback(job, level);
+    ASSERT_EQ(theirs.size(), std::size_t{2048u >> level} * (2048u >> level) * 4) << "level " << level;
+    EXPECT_LE(WorstDifference(image, level, theirs, 4), 2) << "level " << level;
   }
 }
 
