@@ -13,7 +13,8 @@ namespace astc {
 
 namespace {
 
-constexpr float kPresets[] = {ASTCENC_PRE_FAST, ASTCENC_PRE_MEDIUM, ASTCENC_PRE_THOROUGH};  // Effort order
+// The library declares its presets static const, not constexpr (clang refuses them in a constant expression).
+const float kPresets[] = {ASTCENC_PRE_FAST, ASTCENC_PRE_MEDIUM, ASTCENC_PRE_THOROUGH};  // Effort order
 
 // An encoding context never decodes foreign blocks: its tables keep only the modes its own search
 // uses, which makes it much faster to set up (the bytes are the same).
