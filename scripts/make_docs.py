@@ -36,28 +36,28 @@ def help_text(tool, *args):
 
 
 def option_rows(text):
-    """[(spec, text)] of the option rows of a help."""
+    """[(part, text)] of the option rows of a help."""
     rows = []
     for line in text.splitlines():
         if rows and line.startswith(" " * TEXT_COLUMN) and line.strip():
-            spec, words = rows[-1]
-            rows[-1] = (spec, (words + " " + line.strip()).strip())
+            part, words = rows[-1]
+            rows[-1] = (part, (words + " " + line.strip()).strip())
             continue
         if not re.match(r"^  --?[a-z]", line):
             continue
         body = line[2:]
         if len(line) > TEXT_COLUMN and line[TEXT_COLUMN - 1] == " " and line[TEXT_COLUMN] != " " \
                 and "  " not in line[2:TEXT_COLUMN - 1].rstrip():
-            spec, words = line[2:TEXT_COLUMN - 1], line[TEXT_COLUMN:]
+            part, words = line[2:TEXT_COLUMN - 1], line[TEXT_COLUMN:]
         else:
-            spec, _, words = body.partition("  ")
-        rows.append((spec.strip(), words.strip()))
+            part, _, words = body.partition("  ")
+        rows.append((part.strip(), words.strip()))
     return rows
 
 
-def options_of(spec):
+def options_of(part):
     """[(name, value)] of a row's option part: "--width W, --height H" gives two."""
-    return [tuple((piece.split(" ", 1) + [""])[:2]) for piece in spec.split(", ")]
+    return [tuple((piece.split(" ", 1) + [""])[:2]) for piece in part.split(", ")]
 
 
 def choices_of(value, text):
@@ -82,9 +82,9 @@ def roff(text):
     return "\\&" + text if text.startswith((".", "'")) else text
 
 
-def roff_spec(spec):
+def roff_option_part(part):
     parts = []
-    for name, value in options_of(spec):
+    for name, value in options_of(part):
         parts.append("\\fB" + roff(name) + "\\fR" + (" \\fI" + roff(value) + "\\fR" if value else ""))
     return ", ".join(parts)
 
@@ -108,25 +108,25 @@ def man_block(tool, names):
             sections.append((" and ".join(owners[shared[0]]), shared))
     for title, rows in sections:
         lines.append('.SS "Options of ' + title + '"')
-        for spec, text in rows:
-            lines += [".TP", roff_spec(spec), roff(text)]
+        for part, text in rows:
+            lines += [".TP", roff_option_part(part), roff(text)]
     lines.append('.SS "Limits, for every command"')
-    for spec, text in option_rows(help_text(tool).split("commands:")[0]):
-        lines += [".TP", roff_spec(spec), roff(text)]
+    for part, text in option_rows(help_text(tool).split("commands:")[0]):
+        lines += [".TP", roff_option_part(part), roff(text)]
     lines.append(MAN_END)
     return lines
 
 
 def completion_block(tool, names):
     lines = [SH_BEGIN]
-    limits = [n for spec, _ in option_rows(help_text(tool).split("commands:")[0]) for n, _ in options_of(spec)]
+    limits = [n for part, _ in option_rows(help_text(tool).split("commands:")[0]) for n, _ in options_of(part)]
     lines.append('  local limits="' + " ".join(limits) + '"')
     lines.append("  case $command in")
     values = []
     for name in names:
         words = []
-        for spec, text in option_rows(help_text(tool, name)):
-            for option, value in options_of(spec):
+        for part, text in option_rows(help_text(tool, name)):
+            for option, value in options_of(part):
                 if option not in words:
                     words.append(option)
                 set_ = choices_of(value, text)
